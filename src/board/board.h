@@ -1,0 +1,47 @@
+// The board record: the mailbox, piece and pawn lists, counts, pawn-file bit sets,
+// material and piece-square sums, the three hash keys and the key history for draw
+// detection. Set up from FEN with board_from_fen; kept exact by make_move/unmake_move.
+// A Board holds no pointers: copy it whole.
+#pragma once
+
+#include <cstdint>
+
+#include "board/square.h"
+
+namespace veskar {
+
+using HashKey = std::uint64_t;
+
+constexpr int HistoryCapacity = 4096;
+
+struct Board {
+    int material[2];
+    int square[256];
+    int list_index[256];
+    int piece_list[2][32];
+    int piece_count[2];
+    int pawn_list[2][16];
+    int pawn_count[2];
+    int man_count;
+    int kind_count[12];
+    int pawn_file[2][16];
+    int turn;
+    int castle_flags;
+    int ep_square;
+    int halfmove_clock;
+    int history_size;
+    int pst_opening;
+    int pst_endgame;
+    HashKey key;
+    HashKey pawn_key;
+    HashKey material_key;
+    HashKey history[HistoryCapacity];
+};
+
+void board_clear(Board& board);
+void board_from_fen(Board& board, const char* fen);   // fatal on a bad FEN
+void board_init_list(Board& board);                   // fatal on an impossible position
+bool board_in_check(const Board& board);
+bool board_is_legal(const Board& board);
+
+}  // namespace veskar

@@ -1,0 +1,36 @@
+// Making and unmaking moves with exact incremental updates of every derived field,
+// and the null move of the search's null-move pruning.
+#pragma once
+
+#include "board/board.h"
+#include "board/move.h"
+
+namespace veskar {
+
+struct UndoRecord {
+    bool capture;
+    int capture_square;
+    int captured;
+    int captured_index;
+    int pawn_index;
+    int turn;
+    int castle_flags;
+    int ep_square;
+    int halfmove_clock;
+    int pst_opening;
+    int pst_endgame;
+    HashKey key;
+    HashKey pawn_key;
+    HashKey material_key;
+};
+
+extern int castle_mask[256];
+void castle_mask_init();
+
+void make_move(Board& board, int m, UndoRecord& undo);
+void unmake_move(Board& board, int m, const UndoRecord& undo);
+void make_null_move(Board& board, UndoRecord& undo);
+void unmake_null_move(Board& board, const UndoRecord& undo);
+void move_man(Board& board, int from, int to, int piece, bool update);
+
+}  // namespace veskar

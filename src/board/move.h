@@ -1,0 +1,58 @@
+// Move codes and notation: a move is a 16-bit code (to, from, promotion piece, kind);
+// MoveList is the fixed-size container every generator fills; moves are written and
+// read in UCI coordinate notation.
+#pragma once
+
+#include <cstdint>
+
+#include "board/square.h"
+
+namespace veskar {
+
+struct Board;
+
+using Move = std::uint16_t;
+
+constexpr Move NoMove = 0;
+constexpr Move NullMoveCode = 11;
+constexpr int KindNormal = 0x0000;
+constexpr int KindCastle = 0x4000;
+constexpr int KindPromotion = 0x8000;
+constexpr int KindEnPassant = 0xC000;
+constexpr int KindMask = 0xC000;
+constexpr int PromoteQueen = 0xB000, PromoteKnight = 0x8000, PromoteRook = 0xA000, PromoteBishop = 0x9000;
+
+constexpr int MoveListCapacity = 256;
+
+struct MoveList {
+    int size;
+    Move move[MoveListCapacity];
+    std::int16_t value[MoveListCapacity];
+};
+
+inline int move_make(int from, int to) { return square_to_64[from] << 6 | square_to_64[to]; }
+inline int move_from(int m) { return square_from_64[(m >> 6) & 63]; }
+inline int move_to(int m) { return square_from_64[m & 63]; }
+inline int move_kind(int m) { return m & KindMask; }
+inline bool move_is_valid(int m) { return m >= 1 && m <= 0xFFFF && m != NullMoveCode; }
+int move_promote(int m);
+bool move_is_underpromotion(int m);
+bool move_is_capture(int m, const Board& board);
+bool move_is_noisy(int m, const Board& board);
+int move_captured(int m, const Board& board);
+
+bool move_to_string(int m, char* text, int size);
+Move move_from_string(const char* text, const Board& board);
+bool line_to_string(const Move* line, char* text, int size);
+
+inline void movelist_clear(MoveList& list) { list.size = 0; }
+inline void movelist_append(MoveList& list, int m) { list.move[list.size++] = static_cast<Move>(m); }
+void movelist_remove(MoveList& list, int pos);
+bool movelist_contains(const MoveList& list, int m);
+void movelist_filter(MoveList& list, Board& board, bool (*test)(int, Board&), bool wanted);
+void movelist_copy(MoveList& destination, const MoveList& source);
+void movelist_sort(MoveList& list);
+void movelist_value_by_code(MoveList& list);
+void add_promotions(MoveList& list, int from_to);
+
+}  // namespace veskar

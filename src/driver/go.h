@@ -1,0 +1,47 @@
+// The go command and time control: parse_go turns a go line into SearchLimits with
+// the time budget; periodic_check runs every few thousand nodes of each thread, reads
+// input on the main thread and decides, with the end-of-line tests, when a search ends.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace veskar {
+
+struct SearchLimits {
+    bool infinite;
+    bool depth_limited;
+    int depth_limit;
+    int last_line;
+    bool time_limited;
+    double time_normal;
+    double time_max;
+};
+
+struct ThreadControl {
+    std::atomic<bool> may_stop;
+    std::atomic<bool> stop;
+    std::atomic<bool> idle;
+    std::atomic<bool> exited;
+    int check_countdown;
+    int check_interval;
+    double last_info_time;
+};
+
+// Thrown by periodic_check to abandon a thread's search; caught in search_iterate.
+struct SearchAborted {};
+
+extern SearchLimits search_limits;
+extern ThreadControl thread_control[MaxThreads];
+
+void search_reset();                  // the reset step: limits and every thread's state
+void parse_go(const char* line);      // fatal on a missing argument
+void time_budget(double own_time, double own_increment, int moves_to_go, bool ponder,
+                 double& time_normal, double& time_max);
+void periodic_check(int thread);      // may throw SearchAborted
+void uci_poll();
+bool end_of_line_tests(int depth, int line_index);   // true: the iteration loop ends
+
+}  // namespace veskar

@@ -1,0 +1,25 @@
+// The option table: every setting of the engine is a UCI option held here as text.
+// Consumers read options by name when they need them and convert the text themselves.
+#pragma once
+
+namespace veskar {
+
+struct Option {
+    const char* name;          // nullptr ends the table
+    bool declared;             // listed in the answer to "uci"
+    const char* default_text;
+    const char* type_text;     // "spin", "check", "combo" or "string"
+    const char* extra_text;    // "min .. max ..", "var .." or ""
+    char* value_text;          // current value, a heap copy owned by the entry
+};
+
+bool string_equal_nocase(const char* a, const char* b);
+Option* option_find(const char* name);
+const char* option_get(const char* name);   // fatal on an unknown name
+int option_get_int(const char* name);
+bool option_get_bool(const char* name);
+bool option_set(const char* name, const char* value);
+void options_init();
+void options_print_uci();
+
+}  // namespace veskar

@@ -1,0 +1,33 @@
+// The UCI command loop: reads one line at a time from standard input and executes it.
+// It owns the engine's position (root_board), the driver flags and the deferred
+// initialisation, and send_line, the one routine through which protocol lines leave.
+#pragma once
+
+#include <cstdio>
+
+#include "board/board.h"
+
+namespace veskar {
+
+struct UciState {
+    bool initialised;
+    bool searching;
+    bool hold_bestmove;
+    bool bestmove_pending;
+};
+
+constexpr int CommandBufferSize = 65536;
+extern const char* const StartFen;
+extern Board root_board;
+extern UciState uci_state;
+
+void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool my_file_read_line(std::FILE* stream, char* buffer, int size);
+void read_command_line(char* buffer, int size);
+void uci_execute(char* line);   // dispatch one command line (modifiable: parsing cuts it)
+void uci_command();             // read one line and execute it
+[[noreturn]] void uci_loop();
+void uci_lazy_init();
+bool uci_busy();
+
+}  // namespace veskar

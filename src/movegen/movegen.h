@@ -1,0 +1,35 @@
+// Move generation: pseudo-legal generators in their fixed order (all moves, captures
+// and promotions, quiet moves, castling), check evasions, quiet checking moves, the
+// full legal list, and the legality and position tests built on them.
+#pragma once
+
+#include "board/attack.h"
+#include "board/board.h"
+#include "board/move.h"
+
+namespace veskar {
+
+void gen_moves(MoveList& list, const Board& board);
+void gen_captures(MoveList& list, const Board& board);
+void gen_quiets(MoveList& list, const Board& board);
+void gen_castles(MoveList& list, const Board& board);
+void gen_legal_moves(MoveList& list, Board& board);
+
+// Evasions; legal: test each move; stop: return true at the first one instead of listing.
+bool gen_evasions(MoveList& list, Board& board, const CheckerList& checkers, bool legal, bool stop);
+bool has_legal_evasion(Board& board, const CheckerList& checkers);
+
+void gen_checking_quiets(MoveList& list, Board& board);
+
+bool move_is_plausible(int m, Board& board);
+bool quiet_is_plausible(int m, Board& board);
+bool move_keeps_king_safe(int m, Board& board);
+bool move_gives_check(int m, Board& board);
+bool move_is_generated(int m, const Board& board);
+bool board_is_checkmate(Board& board);
+bool board_is_stalemate(Board& board);
+bool board_is_draw(Board& board);
+
+int exchange_value(int m, const Board& board);
+
+}  // namespace veskar

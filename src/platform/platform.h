@@ -1,0 +1,61 @@
+// Platform services: clocks and per-thread stopwatches, the non-blocking input test,
+// the processor count, the worker threads and their wake-ups, the one lock, checked
+// allocation and the fatal-error exit. posix/ and windows/ each implement this header;
+// exactly one of them is compiled into a program. Nothing else in the engine talks to
+// the operating system.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+namespace veskar {
+
+constexpr int MaxThreads = 16;
+
+// ---- clocks ----
+double now_real();  // wall clock, seconds
+double now_cpu();   // user CPU time of the whole process, seconds
+
+struct Timer {
+    double start_real;
+    double start_cpu;
+    double elapsed_real;
+    double elapsed_cpu;
+    bool running;
+};
+
+void timer_reset(Timer& timer);
+void timer_start(Timer& timer);
+double timer_elapsed_real(const Timer& timer);
+double timer_elapsed_cpu(const Timer& timer);
+double timer_cpu_usage(const Timer& timer);
+
+// ---- input ----
+// True when a line (or the end of input) waits on standard input; never blocks.
+bool input_available();
+
+// ---- threads ----
+// Running thread count: 1 at start, set by threads_count_init to min(processors, "Threads").
+extern int thread_count;
+int processor_count();
+void threads_count_init();
+// What a woken worker runs (the engine sets its search iteration before threads_create).
+using WorkerBody = void (*)(int thread);
+void threads_set_body(WorkerBody body);
+void threads_create();   // workers 1 .. thread_count-1 come into being and wait
+void threads_resume();   // wake every worker once; a wake-up is never lost
+void threads_exit();     // make every worker leave and wait until each has exited
+extern std::atomic<bool> exit_request;
+
+// ---- the report lock ----
+void report_lock_init();
+void report_lock_take();
+void report_lock_release();
+
+// ---- memory and errors ----
+void* my_malloc(std::size_t size);
+void my_free(void* pointer);
+char* my_strdup(const char* text);
+[[noreturn]] void my_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace veskar
