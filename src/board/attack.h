@@ -26,6 +26,6 @@ bool is_attacked(const Board& board, int square, int colour);
 bool path_is_clear(const Board& board, int from, int to);
 bool is_pinned(const Board& board, int square, int colour);
 void compute_checkers(CheckerList& checkers, const Board& board);
-void attack_tables_init();   // also builds the king-zone reach table of the king-safety term
+void attack_tables_init();
 
 }  // namespace veskar
