@@ -1,0 +1,22 @@
+// Start-up: the option defaults first, then every table that depends on no option.
+// The tables must exist before the first command is read; none of them reads an option
+// or allocates memory.
+#include "driver/startup.h"
+
+#include "driver/options.h"
+
+namespace veskar {
+
+void start_up_init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+
+    options_init();
+    // Table builders, in start-up order (each module adds its call here when it lands):
+    // square_tables_init, piece_tables_init, rank_bit_tables_init, piece_value_init,
+    // distance_init, attack_tables_init, castle_mask_init, castle_keys_init, tt_init,
+    // book_init.
+}
+
+}  // namespace veskar

@@ -1,0 +1,270 @@
+// The UCI command loop: line input, the command dispatch, the deferred initialisation
+// and the single output routine. Commands also arrive from inside a running search
+// (through uci_poll), which is why several of them first ask whether the engine is busy.
+#include "driver/uci.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cerrno>
+
+#include "board/make_move.h"
+#include "board/move.h"
+#include "book/book.h"
+#include "driver/go.h"
+#include "driver/options.h"
+#include "driver/report.h"
+#include "eval/evaluate.h"
+#include "eval/pst.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace veskar {
+
+const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+Board root_board;
+UciState uci_state;
+
+namespace {
+
+constexpr int SendBufferSize = 4096;
+constexpr int MoveTextSize = 6;   // four square letters, a promotion letter, the zero
+
+bool starts_with(const char* line, const char* prefix) {
+    return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+bool is(const char* line, const char* word) { return std::strcmp(line, word) == 0; }
+
+void command_go(const char* line) {
+    if (uci_busy()) return;
+    uci_lazy_init();
+    parse_go(line);
+    uci_state.searching = true;
+    uci_state.hold_bestmove = search_limits.infinite;
+    uci_state.bestmove_pending = false;
+    search_start();
+    for (int i = 0; i < thread_count; ++i) update_thread_stats(i);
+    uci_state.searching = false;
+    uci_state.bestmove_pending = uci_state.hold_bestmove;
+    if (!uci_state.hold_bestmove) report_best_move();
+}
+
+void command_isready() {
+    if (!uci_busy()) uci_lazy_init();
+    send_line("readyok");
+}
+
+// A held result (infinite or ponder search that ended on its own) is released by
+// "stop" and "ponderhit" alike.
+void release_pending_bestmove() {
+    report_best_move();
+    uci_state.bestmove_pending = false;
+}
+
+void command_ponderhit() {
+    if (uci_state.searching) {
+        search_limits.infinite = false;
+        uci_state.hold_bestmove = false;
+    } else if (uci_state.bestmove_pending) {
+        release_pending_bestmove();
+    }
+}
+
+// Plays the moves after "moves " on root_board. A move is played only when its code is
+// in the legal list of the current position; the first one that is not ends the list,
+// so no text a controlling program sends can corrupt the board.
+void play_move_list(const char* text) {
+    const char* cursor = text;
+    while (*cursor == ' ') ++cursor;
+    while (*cursor != '\0') {
+        char move_text[MoveTextSize] = {};
+        int length = 0;
+        while (length < 4 && cursor[length] != '\0') {
+            move_text[length] = cursor[length];
+            ++length;
+        }
+        if (length == 4 && cursor[4] != ' ' && cursor[4] != '\0') {
+            move_text[4] = cursor[4];
+            length = 5;
+        }
+        cursor += length;
+
+        MoveList legal;
+        gen_legal_moves(legal, root_board);
+        const Move m = move_from_string(move_text, root_board);
+        if (m == NoMove || !movelist_contains(legal, m)) return;
+        UndoRecord undo;
+        make_move(root_board, m, undo);
+
+        while (*cursor == ' ') ++cursor;
+    }
+}
+
+void command_position(char* line) {
+    if (uci_busy()) return;
+    uci_lazy_init();
+    char* fen = std::strstr(line, "fen ");
+    char* moves = std::strstr(line, "moves ");
+    if (fen != nullptr) {
+        if (moves != nullptr) moves[-1] = '\0';
+        board_from_fen(root_board, fen + 4);
+    } else {
+        board_from_fen(root_board, StartFen);
+    }
+    if (moves != nullptr) play_move_list(moves + 6);
+}
+
+[[noreturn]] void command_quit() {
+    exit_request.store(true, std::memory_order_relaxed);
+    threads_resume();
+    std::exit(0);
+}
+
+void command_setoption(char* line) {
+    if (uci_busy()) return;
+    char* name = std::strstr(line, "name ");
+    char* value = std::strstr(line, "value ");
+    if (name != nullptr && value != nullptr && name < value) {
+        value[-1] = '\0';
+        // "name value x" leaves an empty name; value[-1] is then the name's terminator.
+        const char* option_name = name + 5 < value ? name + 5 : value - 1;
+        option_set(option_name, value + 6);
+
+        if (uci_state.initialised && string_equal_nocase(option_name, "Hash") &&
+            option_get_int("Hash") > 3) {
+            tt_free();
+            tt_alloc();
+        }
+        if (uci_state.initialised && string_equal_nocase(option_name, "Threads") &&
+            option_get_int("Threads") < thread_count) {
+            threads_exit();
+            // The lowered value becomes the running count of the re-created set.
+            threads_count_init();
+            pawn_table_alloc();
+            material_table_alloc();
+            search_reset();
+            threads_create();
+        }
+    }
+    pawn_read_options();
+    material_read_options();
+    book_reopen();
+    pst_init();
+    eval_read_options();
+}
+
+void command_stop() {
+    if (uci_state.searching) {
+        for (int i = 0; i < thread_count; ++i) thread_control[i].stop.store(true, std::memory_order_relaxed);
+        uci_state.hold_bestmove = false;
+    } else if (uci_state.bestmove_pending) {
+        release_pending_bestmove();
+    }
+}
+
+void command_uci() {
+    send_line("id name Veskar 1.1 QX  ");
+    send_line("id author Marlund & Cie");
+    options_print_uci();
+    send_line("uciok");
+}
+
+void command_ucinewgame() {
+    if (uci_busy() || !uci_state.initialised) return;
+    tt_clear();
+}
+
+}  // namespace
+
+void send_line(const char* format, ...) {
+    char buffer[SendBufferSize + 1];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = std::vsnprintf(buffer, SendBufferSize, format, arguments);
+    va_end(arguments);
+    if (length < 0) length = 0;
+    if (length > SendBufferSize - 1) length = SendBufferSize - 1;
+    // The newline goes out in the same write, so a reader never sees half a line.
+    buffer[length] = '\n';
+    std::fwrite(buffer, 1, static_cast<std::size_t>(length) + 1, stdout);
+}
+
+bool my_file_read_line(std::FILE* stream, char* buffer, int size) {
+    if (std::fgets(buffer, size, stream) == nullptr) {
+        if (std::ferror(stream)) my_fatal("my_file_read_line(): fgets(): %s\n", std::strerror(errno));
+        return false;
+    }
+    char* newline = std::strchr(buffer, '\n');
+    if (newline != nullptr) *newline = '\0';
+    return true;
+}
+
+void read_command_line(char* buffer, int size) {
+    if (!my_file_read_line(stdin, buffer, size)) std::exit(0);
+}
+
+void uci_execute(char* line) {
+    if (starts_with(line, "debug ")) {
+        // accepted and ignored
+    } else if (starts_with(line, "go ")) {
+        command_go(line);
+    } else if (is(line, "isready")) {
+        command_isready();
+    } else if (is(line, "ponderhit")) {
+        command_ponderhit();
+    } else if (starts_with(line, "position ")) {
+        command_position(line);
+    } else if (is(line, "quit")) {
+        command_quit();
+    } else if (starts_with(line, "setoption ")) {
+        command_setoption(line);
+    } else if (is(line, "stop")) {
+        command_stop();
+    } else if (is(line, "uci")) {
+        command_uci();
+    } else if (is(line, "ucinewgame")) {
+        command_ucinewgame();
+    }
+}
+
+void uci_command() {
+    // Local, not static: a command read from inside a running search (uci_poll) gets a
+    // buffer of its own while the go line below it is still in use.
+    char line[CommandBufferSize];
+    read_command_line(line, CommandBufferSize);
+    uci_execute(line);
+}
+
+void uci_loop() {
+    uci_state = UciState{false, false, false, false};
+    search_reset();
+    board_from_fen(root_board, StartFen);
+    for (;;) uci_command();
+}
+
+void uci_lazy_init() {
+    if (uci_state.initialised) return;
+    uci_state.initialised = true;
+    threads_count_init();
+    book_reopen();
+    tt_alloc();
+    pawn_read_options();
+    pawn_init();
+    pawn_table_alloc();
+    material_read_options();
+    material_table_alloc();
+    pst_init();
+    eval_init();
+    report_lock_init();
+    exit_request.store(false, std::memory_order_relaxed);
+    threads_set_body(search_iterate);
+    threads_create();
+}
+
+bool uci_busy() { return uci_state.searching || uci_state.bestmove_pending; }
+
+}  // namespace veskar

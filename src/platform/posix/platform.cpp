@@ -1,0 +1,231 @@
+// The Linux form of the platform layer: gettimeofday/getrusage clocks, select on
+// descriptor 0 for the input test, POSIX threads with a counted wake-up per worker,
+// one statically initialised mutex for the reports, and the checked allocation.
+#include "platform/platform.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/go.h"
+#include "driver/options.h"
+
+namespace veskar {
+
+int thread_count = 1;
+std::atomic<bool> exit_request{false};
+
+namespace {
+
+// A wake-up is counted under the worker's mutex, so a resume that arrives before the
+// worker is back in its wait is consumed at that wait instead of being lost.
+struct ResumeSignal {
+    int wake_count;
+    pthread_mutex_t mutex;
+    pthread_cond_t condition;
+};
+
+struct WorkerSlot {
+    int thread_number;   // the argument word handed to the thread
+    pthread_t handle;
+    ResumeSignal signal;
+};
+
+WorkerSlot workers[MaxThreads];
+
+// Workers 1 .. created_count-1 exist. Wake-ups and the exit wait go to exactly the
+// threads that were started, even if thread_count is recomputed in between.
+int created_count = 1;
+
+void idle_body(int) {}
+
+std::atomic<WorkerBody> worker_body{idle_body};
+
+pthread_mutex_t report_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+void wait_for_wake_up(ResumeSignal& signal) {
+    pthread_mutex_lock(&signal.mutex);
+    while (signal.wake_count == 0) pthread_cond_wait(&signal.condition, &signal.mutex);
+    signal.wake_count -= 1;
+    pthread_mutex_unlock(&signal.mutex);
+}
+
+void* worker_thread_main(void* argument) {
+    const int i = *static_cast<int*>(argument);
+    ThreadControl& control = thread_control[i];
+    control.exited.store(false, std::memory_order_relaxed);
+    for (;;) {
+        wait_for_wake_up(workers[i].signal);
+        if (exit_request.load(std::memory_order_relaxed)) break;
+        worker_body.load(std::memory_order_relaxed)(i);
+        control.idle.store(true, std::memory_order_relaxed);
+    }
+    control.exited.store(true, std::memory_order_relaxed);
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- clocks ----
+
+double now_real() {
+    timeval tv;
+    if (gettimeofday(&tv, nullptr) == -1) my_fatal("now_real(): gettimeofday(): %s\n", std::strerror(errno));
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+}
+
+double now_cpu() {
+    rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) == -1) my_fatal("now_cpu(): getrusage(): %s\n", std::strerror(errno));
+    return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
+}
+
+void timer_reset(Timer& timer) {
+    timer.start_real = 0.0;
+    timer.start_cpu = 0.0;
+    timer.elapsed_real = 0.0;
+    timer.elapsed_cpu = 0.0;
+    timer.running = false;
+}
+
+void timer_start(Timer& timer) {
+    timer.running = true;
+    timer.start_real = now_real();
+    timer.start_cpu = now_cpu();
+}
+
+double timer_elapsed_real(const Timer& timer) {
+    double elapsed = timer.elapsed_real;
+    if (timer.running) elapsed = (elapsed - timer.start_real) + now_real();
+    return std::max(elapsed, 0.0);
+}
+
+double timer_elapsed_cpu(const Timer& timer) {
+    double elapsed = timer.elapsed_cpu;
+    if (timer.running) elapsed = (elapsed - timer.start_cpu) + now_cpu();
+    return std::max(elapsed, 0.0);
+}
+
+double timer_cpu_usage(const Timer& timer) {
+    const double real = timer_elapsed_real(timer);
+    const double cpu = timer_elapsed_cpu(timer);
+    if (cpu <= 0.0 || real <= 0.0) return 0.0;
+    return std::min(cpu / real, 1.0);
+}
+
+// ---- input ----
+
+bool input_available() {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(0, &readable);
+    timeval no_wait{0, 0};
+    const int result = select(1, &readable, nullptr, nullptr, &no_wait);
+    if (result == -1) {
+        if (errno == EINTR) return false;
+        my_fatal("input_available(): select(): %s\n", std::strerror(errno));
+    }
+    return result > 0;
+}
+
+// ---- threads ----
+
+int processor_count() {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online < 1 ? 1 : static_cast<int>(std::min<long>(online, MaxThreads));
+}
+
+void threads_count_init() {
+    // The thread tables have MaxThreads slots: an out-of-range "Threads" is clamped here.
+    const int wanted = std::clamp(option_get_int("Threads"), 1, MaxThreads);
+    thread_count = std::min(processor_count(), wanted);
+}
+
+void threads_set_body(WorkerBody body) {
+    worker_body.store(body != nullptr ? body : idle_body, std::memory_order_relaxed);
+}
+
+void threads_create() {
+    for (int i = 1; i < thread_count; ++i) {
+        WorkerSlot& slot = workers[i];
+        slot.thread_number = i;
+        slot.signal.wake_count = 0;
+        pthread_mutex_init(&slot.signal.mutex, nullptr);
+        pthread_cond_init(&slot.signal.condition, nullptr);
+        thread_control[i].exited.store(false, std::memory_order_relaxed);
+        pthread_create(&slot.handle, nullptr, worker_thread_main, &slot.thread_number);
+    }
+    created_count = std::max(thread_count, 1);
+}
+
+void threads_resume() {
+    for (int i = 1; i < created_count; ++i) {
+        ResumeSignal& signal = workers[i].signal;
+        pthread_mutex_lock(&signal.mutex);
+        signal.wake_count += 1;
+        pthread_cond_signal(&signal.condition);
+        pthread_mutex_unlock(&signal.mutex);
+    }
+}
+
+void threads_exit() {
+    exit_request.store(true, std::memory_order_relaxed);
+    threads_resume();
+    for (int i = 1; i < created_count; ++i) {
+        while (!thread_control[i].exited.load(std::memory_order_relaxed)) {
+        }
+    }
+    // The workers have left their loops; joining releases their resources so that a
+    // re-created set does not leak the old one.
+    for (int i = 1; i < created_count; ++i) {
+        pthread_join(workers[i].handle, nullptr);
+        pthread_cond_destroy(&workers[i].signal.condition);
+        pthread_mutex_destroy(&workers[i].signal.mutex);
+    }
+    created_count = 1;
+    exit_request.store(false, std::memory_order_relaxed);
+}
+
+// ---- the report lock ----
+
+void report_lock_init() {}   // statically initialised on Linux
+
+void report_lock_take() { pthread_mutex_lock(&report_mutex); }
+
+void report_lock_release() { pthread_mutex_unlock(&report_mutex); }
+
+// ---- memory and errors ----
+
+void* my_malloc(std::size_t size) {
+    void* pointer = std::malloc(size == 0 ? 1 : size);
+    if (pointer == nullptr) my_fatal("my_malloc(): malloc(): %s\n", std::strerror(errno));
+    return pointer;
+}
+
+void my_free(void* pointer) { std::free(pointer); }
+
+char* my_strdup(const char* text) {
+    const std::size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(my_malloc(size));
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+void my_fatal(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::exit(1);
+}
+
+}  // namespace veskar

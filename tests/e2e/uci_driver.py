@@ -1,0 +1,257 @@
+"""The shared end-to-end driver: starts the engine, talks UCI to it, reads its answers.
+
+Every end-to-end test uses this module (Python standard library only). A typical test:
+
+    from uci_driver import Engine
+
+    with Engine() as engine:
+        engine.skip_banner()
+        engine.send("uci")
+        engine.read_until("uciok")
+        engine.send("isready")
+        engine.expect("readyok")
+        engine.send("quit")
+        assert engine.wait_exit() == 0
+
+Environment:
+    VESKAR_ENGINE          path of the program (fallback: build/veskar-linux of the
+                           source tree)
+    VESKAR_ENGINE_WRAPPER  optional command prefix placed before the program, split with
+                           shlex, e.g. "qemu-arm -L /usr/arm-linux-gnueabihf"
+    VESKAR_SANITIZED       "1" in the sanitizer build: use smaller depths (see
+                           `sanitized()`)
+    VESKAR_BIN_DIR         the build directory (tools live there)
+
+Standard output is read by a thread into a queue, so every read has a time-out and a
+hanging engine fails a test instead of hanging it. Standard error is collected by a
+second thread; `stderr_text()` returns all of it once the program has ended.
+"""
+
+import os
+import queue
+import shlex
+import subprocess
+import threading
+import time
+
+SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+# Time-outs in seconds. Emulated and sanitized builds are slow: scale generously.
+DEFAULT_TIMEOUT = 10.0
+QUIET_WINDOW = 0.5
+
+# The banner: six text lines and an empty line, printed before any command is read.
+BANNER_LINES = 7
+
+_EOF = object()
+
+
+class EngineError(AssertionError):
+    """A failed expectation about the engine's output or exit (fails the test)."""
+
+
+def engine_path():
+    """Path of the engine program under test."""
+    return os.environ.get("VESKAR_ENGINE") or os.path.join(SOURCE_DIR, "build", "veskar-linux")
+
+
+def engine_command(args=()):
+    """The full command line: the wrapper prefix (if any), the program, extra arguments."""
+    wrapper = shlex.split(os.environ.get("VESKAR_ENGINE_WRAPPER", ""))
+    return wrapper + [engine_path()] + list(args)
+
+
+def sanitized():
+    """True in the sanitizer build, where tests should use smaller depths."""
+    return os.environ.get("VESKAR_SANITIZED", "0") == "1"
+
+
+def time_scale():
+    """Factor for time-outs: emulated and sanitized runs are slower."""
+    scale = 1.0
+    if sanitized():
+        scale *= 4.0
+    if os.environ.get("VESKAR_ENGINE_WRAPPER"):
+        scale *= 4.0
+    return scale
+
+
+class Engine:
+    """One running engine process.
+
+    Lines are sent with `send`; output lines (without the newline) are taken one at a
+    time with `read_line`, or checked with `expect`, `read_until` and `expect_silence`.
+    Every line read so far is kept in `transcript` for failure messages.
+    """
+
+    def __init__(self, args=(), env=None, timeout=DEFAULT_TIMEOUT):
+        self.timeout = timeout * time_scale()
+        self.transcript = []
+        self._lines = queue.Queue()
+        self._stderr_chunks = []
+        self._exit_status = None
+        self.process = subprocess.Popen(
+            engine_command(args),
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=env,
+        )
+        self._out_reader = threading.Thread(target=self._read_stdout, daemon=True)
+        self._err_reader = threading.Thread(target=self._read_stderr, daemon=True)
+        self._out_reader.start()
+        self._err_reader.start()
+
+    # ---- context manager: the process never outlives the test ----
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+        return False
+
+    # ---- readers ----
+    def _read_stdout(self):
+        for raw in iter(self.process.stdout.readline, b""):
+            self._lines.put(raw.decode("utf-8", "replace").rstrip("\n"))
+        self._lines.put(_EOF)
+
+    def _read_stderr(self):
+        for chunk in iter(lambda: self.process.stderr.read(4096), b""):
+            self._stderr_chunks.append(chunk)
+
+    def _context(self):
+        tail = "\n".join(self.transcript[-15:])
+        return f"\n--- last lines read ---\n{tail}\n--- end ---"
+
+    # ---- writing ----
+    def send(self, line):
+        """Write one command line (a newline is added)."""
+        self.process.stdin.write((line + "\n").encode())
+        self.process.stdin.flush()
+
+    def send_raw(self, data):
+        """Write bytes or text exactly as given (no newline added)."""
+        if isinstance(data, str):
+            data = data.encode()
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+
+    def close_stdin(self):
+        """End the engine's input (end of file)."""
+        try:
+            self.process.stdin.close()
+        except BrokenPipeError:
+            pass
+
+    # ---- reading ----
+    def read_line(self, timeout=None):
+        """The next output line. Raises EngineError on time-out or end of output."""
+        timeout = self.timeout if timeout is None else timeout * time_scale()
+        try:
+            line = self._lines.get(timeout=timeout)
+        except queue.Empty:
+            raise EngineError(f"no output line within {timeout:.1f} s" + self._context()) from None
+        if line is _EOF:
+            self._lines.put(_EOF)   # stay at end for later reads
+            raise EngineError("output ended (the engine closed standard output)" + self._context())
+        self.transcript.append(line)
+        return line
+
+    def expect(self, expected, timeout=None):
+        """The next line must equal `expected` exactly (trailing blanks count)."""
+        line = self.read_line(timeout)
+        if line != expected:
+            raise EngineError(f"expected {expected!r}, got {line!r}" + self._context())
+        return line
+
+    def read_until(self, match, timeout=None):
+        """Read lines until one matches; return all lines read, the match last.
+
+        `match` is a prefix text (the line starts with it) or a predicate on the line.
+        The time-out applies to the whole wait, not to each line.
+        """
+        test = match if callable(match) else (lambda line: line.startswith(match))
+        limit = self.timeout if timeout is None else timeout * time_scale()
+        deadline = time.monotonic() + limit
+        lines = []
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise EngineError(f"no line matching {match!r} within {limit:.1f} s" + self._context())
+            line = self.read_line(remaining / time_scale())
+            lines.append(line)
+            if test(line):
+                return lines
+
+    def skip_banner(self):
+        """Read the credits banner (six lines and an empty one); return its lines."""
+        lines = [self.read_line() for _ in range(BANNER_LINES)]
+        if lines[-1] != "":
+            raise EngineError(f"banner does not end with an empty line: {lines!r}")
+        return lines
+
+    def expect_silence(self, window=QUIET_WINDOW):
+        """Check that no output line arrives within `window` seconds."""
+        try:
+            line = self._lines.get(timeout=window * time_scale())
+        except queue.Empty:
+            return
+        if line is _EOF:
+            self._lines.put(_EOF)
+            return
+        self.transcript.append(line)
+        raise EngineError(f"unexpected output {line!r}" + self._context())
+
+    def sync(self):
+        """Send "isready" and wait for "readyok": every earlier command has been executed
+        and its output (if any) has been read before the returned list's last line."""
+        self.send("isready")
+        return self.read_until(lambda line: line == "readyok")
+
+    def output_after(self, *lines):
+        """Send the lines, then synchronise; return what came out, without "readyok"."""
+        for line in lines:
+            self.send(line)
+        return self.sync()[:-1]
+
+    # ---- ending ----
+    def wait_exit(self, timeout=None):
+        """Wait for the program to end; return its exit status (negative: a signal)."""
+        timeout = self.timeout if timeout is None else timeout * time_scale()
+        try:
+            self._exit_status = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise EngineError(f"the engine did not exit within {timeout:.1f} s" + self._context()) from None
+        self._out_reader.join(timeout=2)
+        self._err_reader.join(timeout=2)
+        return self._exit_status
+
+    def remaining_output(self):
+        """After the exit: every line not yet read."""
+        rest = []
+        while True:
+            try:
+                line = self._lines.get(timeout=1)
+            except queue.Empty:
+                return rest
+            if line is _EOF:
+                self._lines.put(_EOF)
+                return rest
+            self.transcript.append(line)
+            rest.append(line)
+
+    def stderr_text(self):
+        """Everything written to standard error (complete once the program has ended)."""
+        return b"".join(self._stderr_chunks).decode("utf-8", "replace")
+
+    def kill(self):
+        """Stop the program if it still runs (used on the way out of a test)."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            try:
+                stream.close()
+            except (BrokenPipeError, OSError):
+                pass
