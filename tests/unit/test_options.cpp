@@ -1,0 +1,129 @@
+// The option table: lookup in any case, text storage without range checks, the
+// integer and boolean readings, and the fatal exit on a name the program does not know.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "driver/options.h"
+#include "driver/startup.h"
+
+namespace veskar {
+namespace {
+
+class OptionTable : public ::testing::Test {
+protected:
+    void SetUp() override { start_up_init(); }
+    // Every test leaves the table as start-up made it.
+    void TearDown() override { options_init(); }
+};
+
+TEST_F(OptionTable, DefaultsAreTheTableTextsIncludingLeadingBlanks) {
+    struct Case { const char* name; const char* text; int number; };
+    const Case cases[] = {
+        {"Hash", "32", 32},     {"Threads", "16", 16},  {"MultiPV", "1", 1},
+        {"PO", " 83", 83},      {"BPO", " 45", 45},     {"BPE", " 65", 65},
+        {"QE", "1000", 1000},   {"Vesk Exchange Bonus", "20", 20},
+        {"Vesk History Threshold", "40", 40},
+        {"BookFile", "performance.bin", 0}, {"NullMove Pruning", "Always", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(option_get(c.name), c.text);
+        EXPECT_EQ(option_get_int(c.name), c.number);
+    }
+}
+
+TEST_F(OptionTable, NamesCompareWithoutCaseButWholeLength) {
+    struct Case { const char* a; const char* b; bool equal; };
+    const Case cases[] = {
+        {"Hash", "hash", true},       {"MultiPV", "MULTIpv", true}, {"", "", true},
+        {"Hash", "Has", false},       {"Has", "Hash", false},       {"Hash", "Hash ", false},
+        {"Hash", "", false},          {"NO", "ON", false},          {"Search Time", "search time", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(string_equal_nocase(c.a, c.b), c.equal);
+    }
+}
+
+TEST_F(OptionTable, FindReachesDeclaredAndUndeclaredEntriesOnly) {
+    const Option* hash = option_find("hASH");
+    ASSERT_NE(hash, nullptr);
+    EXPECT_STREQ(hash->name, "Hash");
+    EXPECT_TRUE(hash->declared);
+
+    const Option* hidden = option_find("vesk exchange bonus");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->declared);
+    EXPECT_FALSE(option_find("Vesk History Threshold")->declared);
+
+    EXPECT_EQ(option_find("Hash "), nullptr);
+    EXPECT_EQ(option_find("Nonexistent"), nullptr);
+    EXPECT_EQ(option_find(""), nullptr);
+}
+
+TEST_F(OptionTable, SetStoresAnOwnCopyUncheckedAndRejectsUnknownNames) {
+    char text[] = "Fail High";
+    EXPECT_TRUE(option_set("nullmove pruning", text));
+    text[0] = 'X';   // the table holds its own copy
+    EXPECT_STREQ(option_get("NullMove Pruning"), "Fail High");
+
+    // No range or type check: out-of-range and nonsense texts are stored as given.
+    EXPECT_TRUE(option_set("MultiPV", "250"));
+    EXPECT_EQ(option_get_int("MultiPV"), 250);
+    EXPECT_TRUE(option_set("Hash", "  lots  "));
+    EXPECT_STREQ(option_get("Hash"), "  lots  ");
+
+    // Setting an option to its own current text must not read freed memory.
+    EXPECT_TRUE(option_set("Hash", option_get("Hash")));
+    EXPECT_STREQ(option_get("Hash"), "  lots  ");
+
+    EXPECT_FALSE(option_set("No Such Option", "1"));
+    EXPECT_TRUE(option_set("Vesk History Threshold", "77"));
+    EXPECT_EQ(option_get_int("Vesk History Threshold"), 77);
+}
+
+TEST_F(OptionTable, IntegerReadingFollowsTheDecimalReader) {
+    struct Case { const char* text; int number; };
+    const Case cases[] = {
+        {" 83", 83}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"-5", -5}, {"+7", 7}, {"  \t9", 9}, {"3.9", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        option_set("Delta Margin", c.text);
+        EXPECT_EQ(option_get_int("Delta Margin"), c.number);
+    }
+}
+
+TEST_F(OptionTable, BooleanReadingKnowsTrueYesAndOneInAnyCase) {
+    struct Case { const char* text; bool value; };
+    const Case cases[] = {
+        {"true", true}, {"TRUE", true}, {"Yes", true}, {"1", true},
+        {"false", false}, {"no", false}, {"0", false}, {"on", false},
+        {"", false}, {" true", false}, {"true ", false}, {"11", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        option_set("Ponder", c.text);
+        EXPECT_EQ(option_get_bool("Ponder"), c.value);
+    }
+}
+
+TEST_F(OptionTable, InitRestoresEveryDefault) {
+    option_set("MultiPV", "7");
+    option_set("PO", "120");
+    options_init();
+    EXPECT_STREQ(option_get("MultiPV"), "1");
+    EXPECT_STREQ(option_get("PO"), " 83");
+}
+
+TEST(OptionTableDeathTest, UnknownNameIsAFatalProgrammingError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start_up_init();
+    EXPECT_EXIT(option_get("Hashh"), ::testing::ExitedWithCode(1),
+                "^option_get\\(\\): unknown option \"Hashh\"\n$");
+}
+
+}  // namespace
+}  // namespace veskar

@@ -1,0 +1,269 @@
+// The Linux platform layer: stopwatch arithmetic, the non-blocking input test on a
+// real pipe, the counted wake-ups of the worker threads, their exit, the thread count
+// and the fatal exits of allocation and my_fatal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "driver/go.h"
+#include "driver/options.h"
+#include "driver/startup.h"
+#include "platform/platform.h"
+
+#if VESKAR_SANITIZED
+// Let an impossible allocation return nothing, as the C library does, so that the
+// my_malloc failure path can be tested in the sanitizer build too.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
+namespace veskar {
+namespace {
+
+// ---- clocks ----
+
+TEST(Timer, ResetTimerReadsZeroEverywhere) {
+    Timer timer;
+    std::memset(&timer, 0x5a, sizeof timer);
+    timer_reset(timer);
+    EXPECT_FALSE(timer.running);
+    EXPECT_EQ(timer_elapsed_real(timer), 0.0);
+    EXPECT_EQ(timer_elapsed_cpu(timer), 0.0);
+    EXPECT_EQ(timer_cpu_usage(timer), 0.0);
+}
+
+TEST(Timer, StoppedTimerReportsItsAccumulatedTimeNeverBelowZero) {
+    struct Case { double real; double cpu; double expected_real; double expected_cpu; double usage; };
+    const Case cases[] = {
+        {2.0, 1.0, 2.0, 1.0, 0.5},
+        {1.0, 3.0, 1.0, 3.0, 1.0},    // CPU of several threads exceeds wall time: capped at 1
+        {-4.0, -1.0, 0.0, 0.0, 0.0},  // negative sums read as 0
+        {5.0, 0.0, 5.0, 0.0, 0.0},    // no CPU time measured yet
+    };
+    for (const Case& c : cases) {
+        Timer timer;
+        timer_reset(timer);
+        timer.elapsed_real = c.real;
+        timer.elapsed_cpu = c.cpu;
+        EXPECT_EQ(timer_elapsed_real(timer), c.expected_real);
+        EXPECT_EQ(timer_elapsed_cpu(timer), c.expected_cpu);
+        EXPECT_EQ(timer_cpu_usage(timer), c.usage);
+    }
+}
+
+TEST(Timer, RunningTimerGrowsWithTheClocks) {
+    Timer timer;
+    timer_reset(timer);
+    const double before = now_real();
+    timer_start(timer);
+    EXPECT_TRUE(timer.running);
+    EXPECT_GE(timer.start_real, before);
+
+    // Burn some CPU so that both clocks move.
+    volatile std::uint64_t sink = 0;
+    const double cpu_start = now_cpu();
+    while (now_cpu() - cpu_start < 0.05) {
+        for (int i = 0; i < 100000; ++i) sink = sink + static_cast<std::uint64_t>(i);
+    }
+    const double real = timer_elapsed_real(timer);
+    const double cpu = timer_elapsed_cpu(timer);
+    EXPECT_GT(real, 0.0);
+    EXPECT_LE(real, now_real() - before);
+    EXPECT_GT(cpu, 0.0);
+    const double usage = timer_cpu_usage(timer);
+    EXPECT_GT(usage, 0.0);
+    EXPECT_LE(usage, 1.0);
+    EXPECT_GE(timer_elapsed_real(timer), real);
+}
+
+TEST(Clocks, WallClockIsCalendarTimeInSeconds) {
+    const double now = now_real();
+    const double calendar = static_cast<double>(time(nullptr));
+    EXPECT_NEAR(now, calendar, 2.0);
+}
+
+// ---- input ----
+
+// In a child whose descriptor 0 is the read end of a fresh pipe: idle pipe, a waiting
+// line, the same line once it has been read, and the end of input. The child's exit
+// code lists the first step that went wrong (0: none).
+int input_test_child() {
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[0], 0) < 0) return 10;
+    close(ends[0]);
+    if (input_available()) return 1;
+    if (write(ends[1], "uci\n", 4) != 4) return 11;
+    if (!input_available()) return 2;
+    if (!input_available()) return 3;   // asking does not consume anything
+    char buffer[8];
+    if (read(0, buffer, sizeof buffer) != 4) return 12;
+    if (input_available()) return 4;
+    close(ends[1]);
+    if (!input_available()) return 5;   // end of input is readable too
+    return 0;
+}
+
+TEST(Input, AvailableOnlyWhenALineOrTheEndOfInputWaits) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(input_test_child());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failing step of the input test";
+}
+
+// ---- threads ----
+
+std::atomic<int> body_runs{0};
+std::atomic<bool> body_gate_open{true};
+std::atomic<bool> body_entered{false};
+
+void counting_body(int) {
+    body_entered.store(true);
+    while (!body_gate_open.load()) {
+    }
+    body_runs.fetch_add(1);
+}
+
+// Polls until the condition holds; a generous bound keeps a broken wake-up from
+// hanging the test run. This is a liveness bound, not a speed requirement.
+template <class Condition>
+bool eventually(Condition condition) {
+    const double deadline = now_real() + 60.0;
+    while (!condition()) {
+        if (now_real() > deadline) return false;
+        usleep(100);
+    }
+    return true;
+}
+
+class WorkerThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start_up_init();
+        body_runs.store(0);
+        body_gate_open.store(true);
+        body_entered.store(false);
+        threads_set_body(counting_body);
+    }
+    void TearDown() override {
+        threads_exit();
+        threads_set_body(nullptr);
+        thread_count = 1;
+    }
+    static void start_workers(int count) {
+        thread_count = count;
+        for (int i = 0; i < MaxThreads; ++i) {
+            thread_control[i].idle.store(false);
+            thread_control[i].exited.store(false);
+        }
+        threads_create();
+    }
+    static bool all_idle(int count) {
+        for (int i = 1; i < count; ++i) {
+            if (!thread_control[i].idle.load()) return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(WorkerThreads, ResumeBeforeTheWorkerWaitsIsNotLost) {
+    start_workers(2);
+    threads_resume();   // very likely before the new thread has reached its wait
+    ASSERT_TRUE(eventually([] { return all_idle(2); }));
+    EXPECT_EQ(body_runs.load(), 1);
+
+    // A wake-up that arrives while the body still runs is kept for the next wait.
+    thread_control[1].idle.store(false);
+    body_gate_open.store(false);
+    body_entered.store(false);
+    threads_resume();
+    ASSERT_TRUE(eventually([] { return body_entered.load(); }));
+    threads_resume();   // the worker is busy, not waiting
+    body_gate_open.store(true);
+    ASSERT_TRUE(eventually([] { return body_runs.load() == 3; }));
+    ASSERT_TRUE(eventually([] { return all_idle(2); }));
+}
+
+TEST_F(WorkerThreads, EachResumeRunsTheBodyOnceInEveryWorker) {
+    start_workers(4);
+    threads_resume();
+    ASSERT_TRUE(eventually([] { return all_idle(4); }));
+    EXPECT_EQ(body_runs.load(), 3);
+    EXPECT_FALSE(thread_control[0].idle.load()) << "the main thread has no worker";
+}
+
+TEST_F(WorkerThreads, ExitSeesEveryWorkerLeaveAndAllowsANewSet) {
+    start_workers(4);
+    threads_exit();
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(thread_control[i].exited.load()) << "worker " << i;
+    EXPECT_FALSE(exit_request.load());
+    EXPECT_EQ(body_runs.load(), 0) << "a worker told to leave must not search";
+
+    // A smaller set can be created after the old one has left.
+    start_workers(2);
+    threads_resume();
+    ASSERT_TRUE(eventually([] { return all_idle(2); }));
+    EXPECT_EQ(body_runs.load(), 1);
+    threads_exit();
+    EXPECT_TRUE(thread_control[1].exited.load());
+}
+
+TEST(ThreadCount, IsTheOptionClampedToTheTablesAndTheProcessors) {
+    start_up_init();
+    const int processors = processor_count();
+    ASSERT_GE(processors, 1);
+    struct Case { const char* value; int count; };
+    const Case cases[] = {
+        {"1", 1}, {"2", std::min(2, processors)}, {"16", std::min(16, processors)},
+        {"99", std::min(16, processors)}, {"0", 1}, {"-3", 1}, {"abc", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        option_set("Threads", c.value);
+        threads_count_init();
+        EXPECT_EQ(thread_count, c.count);
+    }
+    options_init();
+    thread_count = 1;
+}
+
+// ---- memory and errors ----
+
+TEST(Memory, StrdupCopiesIncludingTheTerminator) {
+    const char text[] = "Marlund & Cie";
+    char* copy = my_strdup(text);
+    ASSERT_NE(copy, text);
+    EXPECT_STREQ(copy, text);
+    my_free(copy);
+    char* empty = my_strdup("");
+    EXPECT_STREQ(empty, "");
+    my_free(empty);
+}
+
+TEST(MemoryDeathTest, FailedAllocationEndsWithTheMallocMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+#if VESKAR_SANITIZED
+    const char* const start = "";   // the sanitizer prints its own warning first
+#else
+    const char* const start = "^";
+#endif
+    EXPECT_EXIT(my_malloc(SIZE_MAX / 2), ::testing::ExitedWithCode(1),
+                std::string(start) + "my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$");
+}
+
+TEST(FatalDeathTest, PrintsTheFormattedMessageAndExitsWithOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(my_fatal("routine(): call(): %s %d\n", "text", 42), ::testing::ExitedWithCode(1),
+                "^routine\\(\\): call\\(\\): text 42\n$");
+}
+
+}  // namespace
+}  // namespace veskar
