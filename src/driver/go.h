@@ -42,6 +42,20 @@ void time_budget(double own_time, double own_increment, int moves_to_go, bool po
                  double& time_normal, double& time_max);
 void periodic_check(int thread);      // may throw SearchAborted
 void uci_poll();
-bool end_of_line_tests(int depth, int line_index);   // true: the iteration loop ends
+
+// After each finished root line of the main thread (its stats refreshed and the depth-end
+// line sent): sets may_stop, the easy-move flag at depth 1, moves score_dropped into
+// score_dropped_before at later depths, records previous_best_score from line 0 and applies
+// the depth and time tests. True: the iteration loop ends (stop, or a stop request while
+// the search is not infinite). The caller applies none of these steps itself.
+bool end_of_line_tests(int depth, int line_index);
+
+// A root line of the main thread was reported (called by send_pv_lines under the report
+// lock): a score 50 or more below previous_best_score at depth > 1 marks a drop.
+void score_drop_test(int score, int depth);
+
+// A root move failed high on its null window and is searched again: the best move may
+// change, so a pending time stop and the easy move are withdrawn.
+void research_event(int thread);
 
 }  // namespace veskar

@@ -13,6 +13,7 @@
 #include "eval/pst.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#include "search/state.h"
 #include "search/tt.h"
 
 namespace veskar {
@@ -21,6 +22,15 @@ namespace veskar {
 void board_from_fen(Board& board, const char*) { std::memset(&board, 0, sizeof board); }
 Move move_from_string(const char*, const Board&) { return NoMove; }
 void make_move(Board&, int, UndoRecord&) {}
+bool move_to_string(int m, char* text, int size) {
+    if (size < 6) return false;
+    text[0] = static_cast<char>('a' + ((m >> 6) & 7));
+    text[1] = static_cast<char>('1' + ((m >> 9) & 7));
+    text[2] = static_cast<char>('a' + (m & 7));
+    text[3] = static_cast<char>('1' + ((m >> 3) & 7));
+    text[4] = '\0';
+    return true;
+}
 bool movelist_contains(const MoveList& list, int m) {
     for (int i = 0; i < list.size; ++i) {
         if (list.move[i] == m) return true;
@@ -45,24 +55,15 @@ void eval_read_options() {}
 void tt_alloc() {}
 void tt_free() {}
 void tt_clear() {}
-
-// ---- book (src/book) ----
-void book_reopen() {}
-
-// ---- go and time control (src/driver/go.cpp) ----
-SearchLimits search_limits;
-ThreadControl thread_control[MaxThreads];
-void search_reset() {}
-void parse_go(const char* line) {
-    search_limits.infinite = std::strstr(line, " infinite") != nullptr || std::strstr(line, " ponder") != nullptr;
-}
+double tt_used_count() { return 0.0; }
+double tt_capacity() { return 0.0; }
 
 // ---- search (src/search) ----
 void search_start() {}
 void search_iterate(int) {}
-
-// ---- reports (src/driver/report.cpp) ----
-void update_thread_stats(int) {}
-void report_best_move() {}
+SearchState search_state[MaxThreads];
+RootInfo root_info[MaxThreads];
+RootLine root_lines[MaxThreads][MaxLines];
+MoveList root_move_list;
 
 }  // namespace veskar

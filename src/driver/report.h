@@ -1,16 +1,40 @@
 // Search reports: every info line and the final bestmove, the report slots of the
-// multi-PV lines and the choice of the thread whose line is played.
+// multi-PV lines and the choice of the thread whose line is played. Only the main
+// thread prints; workers pass through send_pv_lines and send_current_move without effect.
 #pragma once
+
+#include <cstdint>
+
+#include "board/move.h"
+#include "search/state.h"
 
 namespace veskar {
 
+constexpr int PvTextSize = 512;   // characters of one line's text, terminator included
+
+// One line of the current multi-PV report, in display order (slot 0 is multipv 1).
+struct ReportLine {
+    int mate;              // moves to mate, 0 for an ordinary score
+    int depth;
+    int seldepth;
+    int score;
+    double time_ms;
+    std::int64_t nodes;
+    char pv_text[PvTextSize];
+};
+
+extern ReportLine report_lines[MaxLines];
+
 void update_thread_stats(int thread);
 int score_to_mate(int score);
+// The moves of a line (ended by NoMove or NullMoveCode) in coordinate notation, separated
+// by single blanks; a line too long for the buffer is cut after the last move that fits.
+void pv_to_text(const Move* line, char* text, int size);
 void send_current_move(int thread);
 void send_pv_lines(int thread);
 void send_hashfull();
-void send_totals_periodic();
+void send_totals_periodic();   // main thread's figures, nodes and nps times the thread count
 void report_lines_clear();
-void report_best_move();
+void report_best_move();       // final totals, hashfull and the bestmove line
 
 }  // namespace veskar

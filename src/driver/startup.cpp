@@ -3,6 +3,7 @@
 // or allocates memory.
 #include "driver/startup.h"
 
+#include "book/book.h"
 #include "driver/options.h"
 
 namespace veskar {
@@ -17,6 +18,7 @@ void start_up_init() {
     // square_tables_init, piece_tables_init, rank_bit_tables_init, piece_value_init,
     // distance_init, attack_tables_init, castle_mask_init, castle_keys_init, tt_init,
     // book_init.
+    book_init();
 }
 
 }  // namespace veskar

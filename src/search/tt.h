@@ -12,4 +12,9 @@ void tt_free();
 void tt_clear();
 void tt_new_search();
 
+// For the "hashfull" report: entries that received the current date since the current
+// search began, and the number of entries in the table.
+double tt_used_count();
+double tt_capacity();
+
 }  // namespace veskar

@@ -1,0 +1,121 @@
+// The opening book. Lookups seek into the open file: a binary search for the first
+// entry of the position, then a walk over its entries that keeps one candidate, each
+// entry replacing it with probability weight / (sum of the weights so far), so that
+// every entry ends up chosen in proportion to its weight in a single pass.
+#include "book/book.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/options.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+
+namespace veskar {
+
+namespace {
+
+constexpr long EntrySize = 16;
+constexpr unsigned FromToMask = 0xFFF;
+
+std::FILE* book_file = nullptr;
+long entry_count = 0;
+
+}  // namespace
+
+void book_init() {
+    book_file = nullptr;
+    entry_count = 0;
+}
+
+bool book_is_open() { return book_file != nullptr; }
+
+long book_entry_count() { return entry_count; }
+
+void book_open(const char* path) {
+    if (book_file != nullptr) book_close();
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return;
+    if (std::fseek(file, 0, SEEK_END) != 0) my_fatal("book_open(): fseek(): %s\n", std::strerror(errno));
+    const long size = std::ftell(file);
+    if (size < 0) my_fatal("book_open(): ftell(): %s\n", std::strerror(errno));
+    book_file = file;
+    entry_count = size / EntrySize;
+}
+
+void book_close() {
+    if (book_file == nullptr) return;
+    std::FILE* file = book_file;
+    book_file = nullptr;
+    if (std::fclose(file) != 0) my_fatal("book_close(): fclose(): %s\n", std::strerror(errno));
+}
+
+void book_reopen() {
+    book_close();
+    if (option_get_bool("OwnBook")) book_open(option_get("BookFile"));
+}
+
+std::uint64_t read_integer(std::FILE* stream, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const int c = std::fgetc(stream);
+        if (c == EOF) {
+            if (std::ferror(stream)) my_fatal("read_integer(): fgetc(): %s\n", std::strerror(errno));
+            my_fatal("read_integer(): fgetc(): EOF reached\n");
+        }
+        value = value << 8 | static_cast<std::uint64_t>(c);
+    }
+    return value;
+}
+
+BookEntry read_entry(long index) {
+    if (std::fseek(book_file, index * EntrySize, SEEK_SET) != 0)
+        my_fatal("read_entry(): fseek(): %s\n", std::strerror(errno));
+    BookEntry entry;
+    entry.key = read_integer(book_file, 8);
+    entry.move = static_cast<unsigned>(read_integer(book_file, 2));
+    entry.weight = static_cast<unsigned>(read_integer(book_file, 2));
+    entry.learn_a = static_cast<unsigned>(read_integer(book_file, 2));
+    entry.learn_b = static_cast<unsigned>(read_integer(book_file, 2));
+    return entry;
+}
+
+int book_random(int n) {
+    const double r = static_cast<double>(std::rand());
+    return static_cast<int>(std::floor(n * r / (RAND_MAX + 1.0)));
+}
+
+Move book_move(Board& board) {
+    if (book_file == nullptr || entry_count == 0) return NoMove;
+    const std::uint64_t key = board.key;
+
+    long lo = 0, hi = entry_count - 1;
+    while (lo < hi) {
+        const long mid = (lo + hi) / 2;
+        if (key <= read_entry(mid).key) hi = mid;
+        else lo = mid + 1;
+    }
+
+    unsigned candidate = 0;
+    if (read_entry(lo).key == key) {
+        int sum = 0;
+        for (long index = lo; index < entry_count; ++index) {
+            const BookEntry entry = read_entry(index);
+            if (entry.key != key) break;
+            sum += static_cast<int>(entry.weight);
+            const int draw = book_random(sum);
+            if (static_cast<int>(entry.weight) > draw) candidate = entry.move;
+        }
+    }
+    if (candidate == 0) return NoMove;
+
+    MoveList legal;
+    gen_legal_moves(legal, board);
+    for (int i = 0; i < legal.size; ++i)
+        if ((legal.move[i] & FromToMask) == candidate) return legal.move[i];
+    return NoMove;
+}
+
+}  // namespace veskar

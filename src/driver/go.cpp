@@ -1,0 +1,294 @@
+// The go command and the clock: the limits of one search, the time budget drawn from
+// the clock values, and the two places where a running search is told to end (the
+// periodic check inside the tree and the tests after each finished root line).
+#include "driver/go.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/options.h"
+#include "driver/report.h"
+#include "driver/uci.h"
+#include "search/state.h"
+
+namespace veskar {
+
+SearchLimits search_limits;
+ThreadControl thread_control[MaxThreads];
+
+namespace {
+
+constexpr int CheckInterval = 10000;     // nodes between two periodic checks of a thread
+constexpr int DefaultMovesToGo = 30;     // moves planned for when the clock gives no count
+constexpr double PonderShare = 1.25;     // pondering wins back time: spend a bit more
+constexpr double SafetyFactor = 0.95;    // keep 5 % of the clock plus one second in hand
+constexpr double SafetyMargin = 1.0;
+constexpr int ScoreDropMargin = 49;      // a fall of 50 cp or more counts as a drop
+constexpr int EasyMoveMargin = 149;      // best root move this far ahead after depth 1
+
+// The go parameters as the line gives them; -1 or false when absent.
+struct GoParams {
+    double wtime = -1, btime = -1, winc = -1, binc = -1, movetime = -1;
+    int movestogo = -1, depth = -1, mate = -1;
+    bool infinite = false, ponder = false;
+};
+
+int to_int(long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The decimal reader of the standard library: text that is no number reads as 0.
+int read_int(const char* token) { return to_int(std::strtol(token, nullptr, 10)); }
+double read_ms(const char* token) { return read_int(token) * 0.001; }
+
+bool is_blank(char c) { return c == ' '; }
+
+// Splits a copy of the line at runs of blanks; tokens point into the buffer.
+int tokenize(char* buffer, const char** tokens, int capacity) {
+    int count = 0;
+    char* p = buffer;
+    while (*p != '\0') {
+        while (is_blank(*p)) *p++ = '\0';
+        if (*p == '\0') break;
+        if (count < capacity) tokens[count++] = p;
+        while (*p != '\0' && !is_blank(*p)) ++p;
+    }
+    return count;
+}
+
+GoParams read_go_params(const char* line) {
+    static char buffer[CommandBufferSize];
+    static const char* tokens[CommandBufferSize / 2];
+    std::strncpy(buffer, line, sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = '\0';
+    const int count = tokenize(buffer, tokens, CommandBufferSize / 2);
+
+    GoParams params;
+    // The argument of a keyword, or the fatal exit when the keyword ends the line.
+    auto argument = [&](int& i) -> const char* {
+        if (i + 1 >= count) my_fatal("parse_go(): missing argument\n");
+        return tokens[++i];
+    };
+    for (int i = 1; i < count; ++i) {   // token 0 is the word go
+        const char* word = tokens[i];
+        if (std::strcmp(word, "binc") == 0) params.binc = read_ms(argument(i));
+        else if (std::strcmp(word, "btime") == 0) params.btime = read_ms(argument(i));
+        else if (std::strcmp(word, "depth") == 0) params.depth = read_int(argument(i));
+        else if (std::strcmp(word, "infinite") == 0) params.infinite = true;
+        else if (std::strcmp(word, "mate") == 0) params.mate = read_int(argument(i));
+        else if (std::strcmp(word, "movestogo") == 0) params.movestogo = read_int(argument(i));
+        else if (std::strcmp(word, "movetime") == 0) params.movetime = read_ms(argument(i));
+        else if (std::strcmp(word, "nodes") == 0) {
+            // Accepted for the protocol's sake; the engine has no node limit.
+            [[maybe_unused]] const long long nodes = std::strtoll(argument(i), nullptr, 10);
+        } else if (std::strcmp(word, "ponder") == 0) params.ponder = true;
+        else if (std::strcmp(word, "winc") == 0) params.winc = read_ms(argument(i));
+        else if (std::strcmp(word, "wtime") == 0) params.wtime = read_ms(argument(i));
+        // "searchmoves" and its moves, like any unknown word, are skipped.
+    }
+    return params;
+}
+
+void clear_time_flags(TimeFlags& flags) {
+    flags.previous_best_score.store(0, std::memory_order_relaxed);
+    flags.score_dropped.store(false, std::memory_order_relaxed);
+    flags.score_dropped_before.store(false, std::memory_order_relaxed);
+    flags.best_changed.store(false, std::memory_order_relaxed);
+    flags.easy_move.store(false, std::memory_order_relaxed);
+    flags.stop_requested.store(false, std::memory_order_relaxed);
+}
+
+void empty_root_line(RootLine& line) {
+    line.move = NoMove;
+    line.score = 0;
+    line.bound = 0;
+    line.depth = 0;
+    line.moves[0] = NoMove;
+}
+
+void reset_thread(int thread) {
+    ThreadControl& control = thread_control[thread];
+    control.may_stop.store(false, std::memory_order_relaxed);
+    control.stop.store(false, std::memory_order_relaxed);
+    control.idle.store(false, std::memory_order_relaxed);
+    control.exited.store(false, std::memory_order_relaxed);
+    control.check_countdown = CheckInterval;
+    control.check_interval = CheckInterval;
+    control.last_info_time = 0.0;
+
+    RootInfo& info = root_info[thread];
+    clear_time_flags(info.flags);
+    info.current_move = NoMove;
+    info.current_move_index = 0;
+    info.move_count = 0;
+    info.depth = 0;
+
+    SearchState& state = search_state[thread];
+    state.stats = ThreadStats{0, 0.0, 0.0, 0.0};
+    state.max_height = 0;
+    state.depth = 0;
+
+    // Workers search line 0 only; the main thread keeps the index its last search ended on.
+    const int line = thread == 0 ? state.line_index : 0;
+    if (line >= 0 && line < MaxLines) empty_root_line(root_lines[thread][line]);
+}
+
+TimeFlags& main_flags() { return root_info[0].flags; }
+
+}  // namespace
+
+void search_reset() {
+    search_limits.infinite = false;
+    search_limits.depth_limited = false;
+    search_limits.time_limited = false;
+    search_limits.depth_limit = 0;
+    search_limits.time_normal = 0.0;
+    search_limits.time_max = 0.0;
+    for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
+}
+
+void time_budget(double own_time, double own_increment, int moves_to_go, bool ponder,
+                 double& time_normal, double& time_max) {
+    const int moves = moves_to_go >= 1 && moves_to_go <= DefaultMovesToGo ? moves_to_go : DefaultMovesToGo;
+    const double increment = own_increment > 0.0 ? own_increment : 0.0;
+    double available = SafetyFactor * own_time - SafetyMargin;
+    if (available < 0.0) available = 0.0;
+    const double total = available + (moves - 1) * increment;
+    const double share = total / moves * (ponder ? PonderShare : 1.0);
+    time_normal = share < available ? share : available;
+    double longest = time_normal > 0.5 * total ? time_normal : 0.5 * total;
+    time_max = longest < available ? longest : available;
+}
+
+void parse_go(const char* line) {
+    GoParams params = read_go_params(line);
+    search_reset();
+
+    const int option_depth = option_get_int("Search Depth");
+    if (option_depth > 0) {
+        search_limits.depth_limited = true;
+        search_limits.depth_limit = option_depth;
+    } else if (params.depth >= 0) {
+        search_limits.depth_limited = true;
+        search_limits.depth_limit = params.depth;
+    } else if (params.mate >= 0) {
+        search_limits.depth_limited = true;
+        search_limits.depth_limit = 2 * params.mate - 1;
+    }
+
+    const bool white = root_board.turn == White;
+    const double own_time = white ? params.wtime : params.btime;
+    const double own_increment = white ? params.winc : params.binc;
+
+    const int option_time = option_get_int("Search Time");
+    if (option_time > 0) params.movetime = option_time;
+
+    if (params.movetime >= 0.0) {
+        search_limits.time_limited = true;
+        search_limits.time_normal = 5.0 * params.movetime;
+        search_limits.time_max = params.movetime;
+    } else if (own_time >= 0.0) {
+        search_limits.time_limited = true;
+        time_budget(own_time, own_increment, params.movestogo, option_get_bool("Ponder"),
+                    search_limits.time_normal, search_limits.time_max);
+    }
+
+    search_limits.infinite = params.infinite || params.ponder;
+}
+
+void uci_poll() {
+    while (!thread_control[0].stop.load(std::memory_order_relaxed) && input_available()) uci_command();
+}
+
+void periodic_check(int thread) {
+    ThreadControl& control = thread_control[thread];
+    if (thread != 0) {
+        if (control.stop.load(std::memory_order_relaxed)) throw SearchAborted{};
+        return;
+    }
+
+    update_thread_stats(0);
+    const double elapsed = search_state[0].stats.time;
+    if (elapsed >= control.last_info_time + 1.0) {
+        control.last_info_time = elapsed;
+        send_totals_periodic();
+        send_hashfull();
+    }
+
+    uci_poll();
+
+    TimeFlags& flags = main_flags();
+    if (search_limits.depth_limited && search_state[0].depth > search_limits.depth_limit)
+        flags.stop_requested.store(true, std::memory_order_relaxed);
+    if (search_limits.time_limited) {
+        if (elapsed >= search_limits.time_max) flags.stop_requested.store(true, std::memory_order_relaxed);
+        // Past the target time, end the search unless it is in trouble or in the middle of
+        // the root list, where a better move may be about to show.
+        if (elapsed >= search_limits.time_normal && !flags.score_dropped.load(std::memory_order_relaxed) &&
+            !flags.score_dropped_before.load(std::memory_order_relaxed) && root_info[0].current_move_index == 0)
+            flags.stop_requested.store(true, std::memory_order_relaxed);
+    }
+
+    if (!control.may_stop.load(std::memory_order_relaxed)) return;
+    if (control.stop.load(std::memory_order_relaxed)) throw SearchAborted{};
+    if (flags.stop_requested.load(std::memory_order_relaxed) && !search_limits.infinite) throw SearchAborted{};
+}
+
+bool end_of_line_tests(int depth, int line_index) {
+    ThreadControl& control = thread_control[0];
+    TimeFlags& flags = main_flags();
+    control.may_stop.store(true, std::memory_order_relaxed);
+
+    if (depth == 1) {
+        const MoveList& list = root_info[0].root_list;
+        if (list.size > 1 && list.value[1] + EasyMoveMargin < list.value[0])
+            flags.easy_move.store(true, std::memory_order_relaxed);
+    } else {
+        flags.score_dropped_before.store(flags.score_dropped.load(std::memory_order_relaxed),
+                                         std::memory_order_relaxed);
+        flags.score_dropped.store(false, std::memory_order_relaxed);
+    }
+
+    flags.previous_best_score.store(root_lines[0][0].score, std::memory_order_relaxed);
+
+    if (search_limits.depth_limited && line_index >= search_limits.last_line && depth >= search_limits.depth_limit)
+        flags.stop_requested.store(true, std::memory_order_relaxed);
+
+    if (search_limits.time_limited) {
+        const double elapsed = timer_elapsed_real(search_state[0].timer);
+        const double normal = search_limits.time_normal;
+        const bool dropped_before = flags.score_dropped_before.load(std::memory_order_relaxed);
+        if (elapsed >= normal && !dropped_before) flags.stop_requested.store(true, std::memory_order_relaxed);
+        if (elapsed >= 0.2 * normal && flags.easy_move.load(std::memory_order_relaxed))
+            flags.stop_requested.store(true, std::memory_order_relaxed);
+        if (elapsed >= 0.6 * normal && !dropped_before && !flags.best_changed.load(std::memory_order_relaxed))
+            flags.stop_requested.store(true, std::memory_order_relaxed);
+    }
+
+    if (control.stop.load(std::memory_order_relaxed)) return true;
+    return flags.stop_requested.load(std::memory_order_relaxed) && !search_limits.infinite;
+}
+
+void score_drop_test(int score, int depth) {
+    TimeFlags& flags = main_flags();
+    if (depth > 1 && score < flags.previous_best_score.load(std::memory_order_relaxed) - ScoreDropMargin) {
+        flags.score_dropped.store(true, std::memory_order_relaxed);
+        flags.easy_move.store(false, std::memory_order_relaxed);
+        flags.stop_requested.store(false, std::memory_order_relaxed);
+    } else {
+        flags.score_dropped.store(false, std::memory_order_relaxed);
+    }
+}
+
+void research_event(int thread) {
+    TimeFlags& flags = root_info[thread].flags;
+    flags.best_changed.store(true, std::memory_order_relaxed);
+    flags.easy_move.store(false, std::memory_order_relaxed);
+    flags.stop_requested.store(false, std::memory_order_relaxed);
+}
+
+}  // namespace veskar

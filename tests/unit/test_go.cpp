@@ -1,0 +1,496 @@
+// The go command's limits, the time budget, the periodic check and the tests after each
+// finished root line. Clocks are driven through stopped timers with a set elapsed time,
+// and standard input is an empty pipe, so the checks see exactly the state a test sets.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "board/square.h"
+#include "driver/go.h"
+#include "driver/options.h"
+#include "driver/startup.h"
+#include "driver/uci.h"
+#include "search/state.h"
+
+namespace veskar {
+namespace {
+
+constexpr double Eps = 1e-4;
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// A stopped timer that reads as `seconds` of elapsed time.
+void set_elapsed(int thread, double seconds) {
+    Timer& timer = search_state[thread].timer;
+    timer_reset(timer);
+    timer.elapsed_real = seconds;
+}
+
+class GoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        start_up_init();
+        // Standard input becomes an empty pipe: the main thread's check polls it.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        saved_stdin = dup(0);
+        dup2(fds[0], 0);
+        close(fds[0]);
+        input_writer = fds[1];
+    }
+    static void TearDownTestSuite() {
+        close(input_writer);
+        dup2(saved_stdin, 0);
+        close(saved_stdin);
+    }
+    void SetUp() override {
+        option_set("Search Depth", "0");
+        option_set("Search Time", "0");
+        option_set("Ponder", "false");
+        root_board.turn = White;
+        thread_count = 1;
+        search_reset();
+        set_elapsed(0, 0.0);
+    }
+    void TearDown() override { thread_count = 1; }
+
+    static TimeFlags& flags() { return root_info[0].flags; }
+    static bool stop_requested() { return flags().stop_requested.load(); }
+
+    static int saved_stdin;
+    static int input_writer;
+};
+int GoTest::saved_stdin = -1;
+int GoTest::input_writer = -1;
+
+// ---- time budget ----
+
+TEST(TimeBudget, FollowsTheClockValues) {
+    struct Case {
+        double time, increment;
+        int moves_to_go;
+        bool ponder;
+        double normal, max;
+    };
+    const Case cases[] = {
+        {60.0, 0.0, -1, false, 56.0 / 30, 28.0},             // one minute, 30 moves planned
+        {60.0, 0.0, 1, false, 56.0, 56.0},                  // last move before the control
+        {60.0, 0.0, 0, false, 56.0 / 30, 28.0},             // movestogo 0 plans for 30
+        {60.0, 0.0, 31, false, 56.0 / 30, 28.0},            // beyond 30 plans for 30
+        {10.0, 0.0, 5, false, 8.5 / 5, 4.25},               // half the pool as the hard limit
+        {60.0, 1.0, -1, false, 85.0 / 30, 42.5},            // increments of the coming moves count
+        {60.0, -5.0, -1, false, 56.0 / 30, 28.0},           // a negative increment counts as none
+        {60.0, 0.0, -1, true, 56.0 / 30 * 1.25, 28.0},      // pondering spends a quarter more
+        {60.0, 0.0, 1, true, 56.0, 56.0},                   // never more than the clock holds
+        {0.0, 0.0, -1, false, 0.0, 0.0},                    // an empty clock
+        {0.5, 2.0, 1, false, 0.0, 0.0},                     // below the safety margin
+    };
+    for (const Case& c : cases) {
+        double normal = -1, max = -1;
+        time_budget(c.time, c.increment, c.moves_to_go, c.ponder, normal, max);
+        EXPECT_NEAR(normal, c.normal, Eps) << "time " << c.time << " inc " << c.increment << " mtg " << c.moves_to_go;
+        EXPECT_NEAR(max, c.max, Eps) << "time " << c.time << " inc " << c.increment << " mtg " << c.moves_to_go;
+    }
+}
+
+// ---- parse_go ----
+
+struct LimitsCase {
+    const char* line;
+    int turn;
+    bool infinite, depth_limited;
+    int depth_limit;
+    bool time_limited;
+    double normal, max;
+};
+
+TEST_F(GoTest, ParseGoSetsTheLimits) {
+    const LimitsCase cases[] = {
+        {"go wtime 60000", White, false, false, 0, true, 56.0 / 30, 28.0},
+        {"go wtime 60000 movestogo 1", White, false, false, 0, true, 56.0, 56.0},
+        {"go btime 1000", White, false, false, 0, false, 0, 0},       // the other side's clock
+        {"go wtime 60000 btime 1000", Black, false, false, 0, true, 0, 0},
+        {"go wtime 60000 winc 1000 btime 5000 binc 0", White, false, false, 0, true, 85.0 / 30, 42.5},
+        {"go wtime 0", White, false, false, 0, true, 0, 0},
+        {"go wtime x", White, false, false, 0, true, 0, 0},           // no number reads as 0
+        {"go movetime 500", White, false, false, 0, true, 2.5, 0.5},
+        {"go wtime 60000 movetime 500", White, false, false, 0, true, 2.5, 0.5},
+        {"go depth 0", White, false, true, 0, false, 0, 0},
+        {"go depth 7", White, false, true, 7, false, 0, 0},
+        {"go mate 3", White, false, true, 5, false, 0, 0},
+        {"go mate 0", White, false, true, -1, false, 0, 0},
+        {"go mate 3 depth 2", White, false, true, 2, false, 0, 0},    // depth before mate
+        {"go depth 3 depth 6", White, false, true, 6, false, 0, 0},   // the last value counts
+        {"go   depth    4  ", White, false, true, 4, false, 0, 0},    // runs of blanks
+        {"go infinite", White, true, false, 0, false, 0, 0},
+        {"go infinite depth 4", White, true, true, 4, false, 0, 0},
+        {"go ponder wtime 60000", White, true, false, 0, true, 56.0 / 30, 28.0},
+        {"go nodes 1000", White, false, false, 0, false, 0, 0},
+        {"go nodes 123456789012345 depth 2", White, false, true, 2, false, 0, 0},
+        {"go searchmoves e2e4 d2d4 depth 3", White, false, true, 3, false, 0, 0},
+        {"go Depth 3 INFINITE", White, false, false, 0, false, 0, 0}, // keywords are case-sensitive
+    };
+    for (const LimitsCase& c : cases) {
+        root_board.turn = c.turn;
+        parse_go(c.line);
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(search_limits.infinite, c.infinite);
+        EXPECT_EQ(search_limits.depth_limited, c.depth_limited);
+        EXPECT_EQ(search_limits.depth_limit, c.depth_limit);
+        EXPECT_EQ(search_limits.time_limited, c.time_limited);
+        EXPECT_NEAR(search_limits.time_normal, c.normal, Eps);
+        EXPECT_NEAR(search_limits.time_max, c.max, Eps);
+    }
+}
+
+TEST_F(GoTest, OptionsOverrideTheGoLine) {
+    option_set("Search Depth", "8");
+    parse_go("go depth 3");
+    EXPECT_TRUE(search_limits.depth_limited);
+    EXPECT_EQ(search_limits.depth_limit, 8);
+    parse_go("go mate 1");
+    EXPECT_EQ(search_limits.depth_limit, 8);
+    option_set("Search Depth", "0");
+
+    option_set("Search Time", "2");
+    parse_go("go wtime 60000");
+    EXPECT_TRUE(search_limits.time_limited);
+    EXPECT_NEAR(search_limits.time_max, 2.0, Eps);
+    EXPECT_NEAR(search_limits.time_normal, 10.0, Eps);
+    parse_go("go movetime 100");
+    EXPECT_NEAR(search_limits.time_max, 2.0, Eps);
+    option_set("Search Time", "0");
+
+    option_set("Ponder", "true");
+    parse_go("go wtime 60000");
+    EXPECT_NEAR(search_limits.time_normal, 56.0 / 30 * 1.25, Eps);
+}
+
+TEST_F(GoTest, ParseGoStartsFromAClearedRecord) {
+    parse_go("go infinite depth 5 movetime 100");
+    parse_go("go");
+    EXPECT_FALSE(search_limits.infinite);
+    EXPECT_FALSE(search_limits.depth_limited);
+    EXPECT_FALSE(search_limits.time_limited);
+    EXPECT_EQ(search_limits.depth_limit, 0);
+    EXPECT_EQ(search_limits.time_max, 0.0);
+}
+
+TEST_F(GoTest, AKeywordWithoutItsArgumentIsFatal) {
+    for (const char* line : {"go movetime", "go depth", "go wtime 1000 btime", "go nodes", "go infinite mate"}) {
+        EXPECT_EXIT(parse_go(line), ::testing::ExitedWithCode(1), "parse_go\\(\\): missing argument") << line;
+    }
+}
+
+TEST_F(GoTest, ResetClearsEveryRunningThread) {
+    thread_count = 3;
+    search_limits.last_line = 4;
+    for (int t = 0; t < 3; ++t) {
+        thread_control[t].may_stop = true;
+        thread_control[t].stop = true;
+        thread_control[t].idle = true;
+        thread_control[t].check_countdown = -5;
+        thread_control[t].last_info_time = 3.0;
+        root_info[t].flags.previous_best_score = 77;
+        root_info[t].flags.score_dropped = true;
+        root_info[t].flags.easy_move = true;
+        root_info[t].flags.stop_requested = true;
+        root_info[t].current_move = 300;
+        root_info[t].current_move_index = 4;
+        search_state[t].stats.nodes = 12345;
+        search_state[t].max_height = 9;
+        for (int l = 0; l < MaxLines; ++l) {
+            root_lines[t][l].move = 100 + l;
+            root_lines[t][l].depth = 6;
+            root_lines[t][l].moves[0] = static_cast<Move>(100 + l);
+        }
+    }
+    search_state[0].line_index = 2;
+    search_state[1].line_index = 2;   // workers always use line 0
+
+    search_reset();
+    EXPECT_EQ(search_limits.last_line, 4);
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(thread_control[t].may_stop);
+        EXPECT_FALSE(thread_control[t].stop);
+        EXPECT_FALSE(thread_control[t].idle);
+        EXPECT_EQ(thread_control[t].check_countdown, 10000);
+        EXPECT_EQ(thread_control[t].check_interval, 10000);
+        EXPECT_EQ(thread_control[t].last_info_time, 0.0);
+        EXPECT_EQ(root_info[t].flags.previous_best_score, 0);
+        EXPECT_FALSE(root_info[t].flags.score_dropped);
+        EXPECT_FALSE(root_info[t].flags.easy_move);
+        EXPECT_FALSE(root_info[t].flags.stop_requested);
+        EXPECT_EQ(root_info[t].current_move, NoMove);
+        EXPECT_EQ(root_info[t].current_move_index, 0);
+        EXPECT_EQ(search_state[t].stats.nodes, 0);
+        EXPECT_EQ(search_state[t].max_height, 0);
+        const int cleared = t == 0 ? 2 : 0;
+        for (int l = 0; l < MaxLines; ++l) {
+            if (l == cleared) {
+                EXPECT_EQ(root_lines[t][l].move, NoMove);
+                EXPECT_EQ(root_lines[t][l].depth, 0);
+                EXPECT_EQ(root_lines[t][l].moves[0], NoMove);
+            } else {
+                EXPECT_EQ(root_lines[t][l].move, 100 + l) << "line " << l;
+            }
+        }
+    }
+
+    // The main thread's loop may end with an index past the last line: nothing to empty.
+    search_state[0].line_index = MaxLines;
+    search_reset();
+    for (int l = 0; l < MaxLines; ++l) EXPECT_EQ(root_lines[0][l].move, l == 2 ? NoMove : 100 + l);
+    search_state[0].line_index = 0;
+}
+
+// ---- periodic check ----
+
+TEST_F(GoTest, WorkerAbortsOnlyWhenToldToStop) {
+    thread_count = 2;
+    search_reset();
+    EXPECT_NO_THROW(periodic_check(1));
+    thread_control[1].stop = true;
+    EXPECT_THROW(periodic_check(1), SearchAborted);
+    // The time and depth tests are the main thread's business.
+    thread_control[1].stop = false;
+    search_limits.time_limited = true;
+    set_elapsed(1, 100.0);
+    EXPECT_NO_THROW(periodic_check(1));
+    EXPECT_FALSE(root_info[1].flags.stop_requested);
+}
+
+TEST_F(GoTest, MainThreadIsNeverAbortedBeforeItsFirstLine) {
+    thread_control[0].stop = true;
+    thread_control[0].last_info_time = 5.0;
+    search_limits.time_limited = true;
+    set_elapsed(0, 5.0);
+    EXPECT_NO_THROW(periodic_check(0));
+    EXPECT_TRUE(stop_requested());   // the request waits for may_stop
+    thread_control[0].may_stop = true;
+    EXPECT_THROW(periodic_check(0), SearchAborted);
+}
+
+TEST_F(GoTest, MainThreadTimeAndDepthTests) {
+    struct Case {
+        const char* what;
+        double elapsed;
+        bool depth_limited;
+        int depth_limit, depth;
+        bool dropped, dropped_before;
+        int move_index;
+        bool infinite;
+        bool expect_request, expect_abort;
+    };
+    // time_normal 2, time_max 4 throughout.
+    const Case cases[] = {
+        {"within the target time", 1.9, false, 0, 3, false, false, 0, false, false, false},
+        {"target reached at the first root move", 2.0, false, 0, 3, false, false, 0, false, true, true},
+        {"target reached in the middle of the list", 3.0, false, 0, 3, false, false, 2, false, false, false},
+        {"target reached after a score drop", 3.0, false, 0, 3, true, false, 0, false, false, false},
+        {"target reached after a drop in the last line", 3.0, false, 0, 3, false, true, 0, false, false, false},
+        {"hard limit overrides a drop", 4.0, false, 0, 3, true, true, 5, false, true, true},
+        {"hard limit while infinite", 4.0, false, 0, 3, false, false, 0, true, true, false},
+        {"depth beyond the limit", 0.5, true, 3, 4, false, false, 2, false, true, true},
+        {"depth at the limit", 0.5, true, 3, 3, false, false, 2, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        search_reset();
+        search_limits.time_limited = true;
+        search_limits.time_normal = 2.0;
+        search_limits.time_max = 4.0;
+        search_limits.depth_limited = c.depth_limited;
+        search_limits.depth_limit = c.depth_limit;
+        search_limits.infinite = c.infinite;
+        search_state[0].depth = c.depth;
+        flags().score_dropped = c.dropped;
+        flags().score_dropped_before = c.dropped_before;
+        root_info[0].current_move_index = c.move_index;
+        thread_control[0].may_stop = true;
+        thread_control[0].last_info_time = c.elapsed;   // no periodic line in this test
+        set_elapsed(0, c.elapsed);
+        bool aborted = false;
+        try {
+            periodic_check(0);
+        } catch (const SearchAborted&) {
+            aborted = true;
+        }
+        EXPECT_EQ(stop_requested(), c.expect_request);
+        EXPECT_EQ(aborted, c.expect_abort);
+    }
+}
+
+TEST_F(GoTest, MainThreadSendsTotalsOnceASecondAndExecutesInput) {
+    thread_count = 2;
+    search_reset();
+    search_state[0].stats.nodes = 5000;
+    set_elapsed(0, 0.9);
+    ::testing::internal::CaptureStdout();
+    periodic_check(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    set_elapsed(0, 2.0);
+    ::testing::internal::CaptureStdout();
+    periodic_check(0);
+    set_elapsed(0, 2.5);
+    periodic_check(0);   // within a second of the last line
+    const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "info time 2000 nodes 10000 nps 5000 cpuload 0");
+    EXPECT_EQ(lines[1].rfind("info hashfull ", 0), 0u) << lines[1];
+    EXPECT_EQ(thread_control[0].last_info_time, 2.0);
+
+    // Pending input is executed from inside the check, with an answer at once.
+    const std::string command = "isready\n";
+    ASSERT_EQ(write(input_writer, command.data(), command.size()), static_cast<ssize_t>(command.size()));
+    ::testing::internal::CaptureStdout();
+    periodic_check(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "readyok\n");
+
+    // Once the main thread is told to stop, input waits for the end of the search.
+    thread_control[0].stop = true;
+    ASSERT_EQ(write(input_writer, command.data(), command.size()), static_cast<ssize_t>(command.size()));
+    ::testing::internal::CaptureStdout();
+    periodic_check(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    thread_control[0].stop = false;
+    ::testing::internal::CaptureStdout();
+    uci_poll();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "readyok\n");
+}
+
+// ---- end-of-line tests ----
+
+TEST_F(GoTest, EndOfLineDepthOneEasyMove) {
+    struct Case {
+        int size, first, second;
+        bool easy;
+    };
+    const Case cases[] = {{3, 250, 100, true}, {3, 249, 100, false}, {1, 500, -32767, false}, {2, -100, -250, true}};
+    for (const Case& c : cases) {
+        search_reset();
+        MoveList& list = root_info[0].root_list;
+        list.size = c.size;
+        list.value[0] = static_cast<std::int16_t>(c.first);
+        list.value[1] = static_cast<std::int16_t>(c.second);
+        end_of_line_tests(1, 0);
+        EXPECT_EQ(flags().easy_move.load(), c.easy) << c.first << " " << c.second;
+        EXPECT_TRUE(thread_control[0].may_stop);
+    }
+}
+
+TEST_F(GoTest, EndOfLineShiftsTheScoreDropAndRecordsTheBestScore) {
+    root_lines[0][0].score = 42;
+    flags().score_dropped = true;
+    EXPECT_FALSE(end_of_line_tests(1, 0));
+    EXPECT_TRUE(flags().score_dropped);   // depth 1 leaves the drop flags alone
+    EXPECT_EQ(flags().previous_best_score, 42);
+
+    EXPECT_FALSE(end_of_line_tests(2, 0));
+    EXPECT_TRUE(flags().score_dropped_before);
+    EXPECT_FALSE(flags().score_dropped);
+    EXPECT_FALSE(end_of_line_tests(3, 0));
+    EXPECT_FALSE(flags().score_dropped_before);
+}
+
+TEST_F(GoTest, EndOfLineDepthLimitWaitsForTheLastLine) {
+    search_limits.depth_limited = true;
+    search_limits.depth_limit = 3;
+    search_limits.last_line = 2;
+    EXPECT_FALSE(end_of_line_tests(3, 1));
+    EXPECT_FALSE(end_of_line_tests(2, 2));
+    EXPECT_TRUE(end_of_line_tests(3, 2));
+
+    // 'go depth 0' still finishes depth 1.
+    search_reset();
+    search_limits.depth_limited = true;
+    search_limits.depth_limit = 0;
+    search_limits.last_line = 0;
+    EXPECT_TRUE(end_of_line_tests(1, 0));
+
+    // Infinite: the request is raised but only "stop" ends the loop.
+    search_reset();
+    search_limits.depth_limited = true;
+    search_limits.depth_limit = 4;
+    search_limits.infinite = true;
+    EXPECT_FALSE(end_of_line_tests(4, 0));
+    EXPECT_TRUE(stop_requested());
+    thread_control[0].stop = true;
+    EXPECT_TRUE(end_of_line_tests(5, 0));
+}
+
+TEST_F(GoTest, EndOfLineTimeTests) {
+    struct Case {
+        const char* what;
+        double elapsed;
+        bool easy, best_changed, dropped;   // dropped: score_dropped before the line ended
+        bool ends;
+    };
+    // time_normal 10 s; depth 2, so `dropped` becomes score_dropped_before.
+    const Case cases[] = {
+        {"well within the target", 1.0, false, false, false, false},
+        {"target reached", 10.0, false, true, false, true},
+        {"target reached after a drop", 10.0, false, true, true, false},
+        {"easy move after a fifth", 2.0, true, true, true, true},
+        {"easy move before a fifth", 1.9, true, false, false, false},
+        {"steady search past 60 %", 6.0, false, false, false, true},
+        {"best move changed past 60 %", 6.0, false, true, false, false},
+        {"drop past 60 %", 6.0, false, false, true, false},
+        {"steady search before 60 %", 5.9, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        search_reset();
+        search_limits.time_limited = true;
+        search_limits.time_normal = 10.0;
+        search_limits.time_max = 50.0;
+        flags().easy_move = c.easy;
+        flags().best_changed = c.best_changed;
+        flags().score_dropped = c.dropped;
+        set_elapsed(0, c.elapsed);
+        EXPECT_EQ(end_of_line_tests(2, 0), c.ends);
+        EXPECT_EQ(stop_requested(), c.ends);
+    }
+}
+
+TEST_F(GoTest, ResearchEventWithdrawsAPendingStop) {
+    flags().stop_requested = true;
+    flags().easy_move = true;
+    research_event(0);
+    EXPECT_TRUE(flags().best_changed);
+    EXPECT_FALSE(flags().easy_move);
+    EXPECT_FALSE(flags().stop_requested);
+}
+
+TEST_F(GoTest, ScoreDropTest) {
+    struct Case {
+        int previous, score, depth;
+        bool dropped;
+    };
+    const Case cases[] = {{100, 50, 2, true}, {100, 51, 2, false}, {100, -400, 1, false}, {-20, -70, 9, true}};
+    for (const Case& c : cases) {
+        search_reset();
+        flags().previous_best_score = c.previous;
+        flags().score_dropped = !c.dropped;
+        flags().stop_requested = true;
+        flags().easy_move = true;
+        score_drop_test(c.score, c.depth);
+        SCOPED_TRACE(::testing::Message() << c.previous << " -> " << c.score << " at depth " << c.depth);
+        EXPECT_EQ(flags().score_dropped.load(), c.dropped);
+        EXPECT_EQ(flags().stop_requested.load(), !c.dropped);
+        EXPECT_EQ(flags().easy_move.load(), !c.dropped);
+    }
+}
+
+}  // namespace
+}  // namespace veskar

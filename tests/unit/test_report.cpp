@@ -1,0 +1,333 @@
+// Search reports: mate scores, the text of a principal variation, the multi-PV slots and
+// their printing, the current-move line, the totals and the final choice of bestmove.
+// Root lines and statistics are set by hand; the lines sent are captured from stdout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/go.h"
+#include "driver/report.h"
+#include "driver/startup.h"
+#include "search/state.h"
+
+namespace veskar {
+namespace {
+
+// A plain move from its coordinate text (no kind bits), independent of any board.
+Move mv(const char* text) {
+    const int from = (text[0] - 'a') + 8 * (text[1] - '1');
+    const int to = (text[2] - 'a') + 8 * (text[3] - '1');
+    return static_cast<Move>(from << 6 | to);
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+void set_elapsed(int thread, double seconds) {
+    Timer& timer = search_state[thread].timer;
+    timer_reset(timer);
+    timer.elapsed_real = seconds;
+}
+
+// Root line `index` of `thread`: the given moves, score, bound and depth.
+void set_line(int thread, int index, std::vector<const char*> moves, int score, int depth, int bound = 3) {
+    RootLine& line = root_lines[thread][index];
+    line.move = moves.empty() ? NoMove : mv(moves[0]);
+    line.score = score;
+    line.bound = bound;
+    line.depth = depth;
+    std::size_t i = 0;
+    for (; i < moves.size(); ++i) line.moves[i] = mv(moves[i]);
+    line.moves[i] = NoMove;
+}
+
+class ReportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        start_up_init();
+        report_lock_init();
+    }
+    void SetUp() override {
+        thread_count = 1;
+        search_reset();
+        report_lines_clear();
+        search_limits.last_line = 0;
+        search_state[0].line_index = 0;
+        for (int t = 0; t < MaxThreads; ++t) set_elapsed(t, 0.0);
+    }
+    void TearDown() override { thread_count = 1; }
+
+    // Stores and reports line `index` of the main thread; returns what was printed.
+    static std::vector<std::string> report(int index) {
+        search_state[0].line_index = index;
+        ::testing::internal::CaptureStdout();
+        send_pv_lines(0);
+        return split_lines(::testing::internal::GetCapturedStdout());
+    }
+};
+
+TEST(ScoreToMate, CountsMovesNotPlies) {
+    const int cases[][2] = {
+        {29999, 1},  {29998, 1},  {29997, 2},   {29995, 3},    {29745, 128}, {29744, 0}, {0, 0},
+        {-29744, 0}, {-29745, -127}, {-29996, -2}, {-29997, -1}, {-29998, -1}, {100, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(score_to_mate(c[0]), c[1]) << "score " << c[0];
+}
+
+TEST(PvText, JoinsMovesWithSingleBlanks) {
+    char text[PvTextSize];
+    const Move empty[] = {NoMove};
+    pv_to_text(empty, text, PvTextSize);
+    EXPECT_STREQ(text, "");
+
+    const Move line[] = {mv("e2e4"), mv("e7e5"), mv("g1f3"), NoMove, mv("b8c6")};
+    pv_to_text(line, text, PvTextSize);
+    EXPECT_STREQ(text, "e2e4 e7e5 g1f3");
+
+    // A null move ends the line for every reader.
+    const Move with_null[] = {mv("d2d4"), NullMoveCode, mv("c2c4"), NoMove};
+    pv_to_text(with_null, text, PvTextSize);
+    EXPECT_STREQ(text, "d2d4");
+}
+
+TEST(PvText, ALongLineIsCutAfterTheLastMoveThatFits) {
+    // 102 four-letter moves take 5 * 102 - 1 = 509 characters; the 103rd does not fit.
+    Move line[LineCapacity];
+    const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string expected;
+    for (int i = 0; i < 200; ++i) {
+        line[i] = mv(cycle[i % 4]);
+        if (i < 102) expected += std::string(i ? " " : "") + cycle[i % 4];
+    }
+    line[200] = NoMove;
+    char text[PvTextSize + 16];
+    std::memset(text, 'X', sizeof text);
+    pv_to_text(line, text, PvTextSize);
+    EXPECT_EQ(std::string(text), expected);
+    EXPECT_EQ(text[PvTextSize], 'X');   // nothing written past the buffer
+
+    // A small buffer keeps whole moves only.
+    char small[12];
+    pv_to_text(line, small, sizeof small);
+    EXPECT_STREQ(small, "g1f3 g8f6");
+}
+
+TEST_F(ReportTest, SingleLineIsPrintedWithEveryImprovement) {
+    search_state[0].max_height = 7;
+    search_state[0].stats.nodes = 4321;
+    set_elapsed(0, 0.25);
+    set_line(0, 0, {"e2e4", "e7e5"}, 31, 1);
+    EXPECT_EQ(report(0), std::vector<std::string>{
+                             "info multipv 1 depth 1 seldepth 7 score cp 31 time 250 nodes 4321 pv e2e4 e7e5"});
+    set_line(0, 0, {"d2d4"}, 40, 1);
+    EXPECT_EQ(report(0), std::vector<std::string>{
+                             "info multipv 1 depth 1 seldepth 7 score cp 40 time 250 nodes 4321 pv d2d4"});
+}
+
+TEST_F(ReportTest, BoundWordsAndMateScores) {
+    struct Case {
+        int score, bound;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {-12, 3, "info multipv 1 depth 3 seldepth 0 score cp -12 time 0 nodes 0 pv g1f3"},
+        {-12, 2, "info multipv 1 depth 3 seldepth 0 score cp -12 lowerbound time 0 nodes 0 pv g1f3"},
+        {-12, 1, "info multipv 1 depth 3 seldepth 0 score cp -12 upperbound time 0 nodes 0 pv g1f3"},
+        {29999, 3, "info multipv 1 depth 3 seldepth 0 score mate 1 time 0 nodes 0 pv g1f3"},
+        {29997, 2, "info multipv 1 depth 3 seldepth 0 score mate 2 lowerbound time 0 nodes 0 pv g1f3"},
+        {-29998, 1, "info multipv 1 depth 3 seldepth 0 score mate -1 upperbound time 0 nodes 0 pv g1f3"},
+    };
+    for (const Case& c : cases) {
+        set_line(0, 0, {"g1f3"}, c.score, 3, c.bound);
+        EXPECT_EQ(report(0), std::vector<std::string>{c.expected});
+    }
+    set_line(0, 0, {"g1f3"}, 5, 3, 0);   // a line without a bound prints nothing
+    EXPECT_TRUE(report(0).empty());
+}
+
+TEST_F(ReportTest, DepthOneLinesAppearOnceWhenTheLastIsDone) {
+    search_limits.last_line = 2;
+    set_line(0, 0, {"e2e4"}, 30, 1);
+    EXPECT_TRUE(report(0).empty());
+    set_line(0, 1, {"d2d4"}, 20, 1);
+    EXPECT_TRUE(report(1).empty());
+    set_line(0, 2, {"c2c4"}, 25, 1);
+    EXPECT_EQ(report(2), (std::vector<std::string>{
+                             "info multipv 1 depth 1 seldepth 0 score cp 30 time 0 nodes 0 pv e2e4",
+                             "info multipv 2 depth 1 seldepth 0 score cp 25 time 0 nodes 0 pv c2c4",
+                             "info multipv 3 depth 1 seldepth 0 score cp 20 time 0 nodes 0 pv d2d4",
+                         }));
+}
+
+TEST_F(ReportTest, MultiPvSlotsAreSortedAmongTheLinesAbove) {
+    search_limits.last_line = 2;
+    // Depth 4 as the previous iteration left it.
+    set_line(0, 0, {"e2e4"}, 50, 4);
+    report(0);
+    set_line(0, 1, {"d2d4"}, 30, 4);
+    report(1);
+    set_line(0, 2, {"c2c4"}, 10, 4);
+    report(2);
+
+    // Depth 5, line 1 first: it always takes slot 0; the slots below keep depth 4.
+    set_line(0, 0, {"d2d4"}, 40, 5);
+    EXPECT_EQ(report(0), (std::vector<std::string>{
+                             "info multipv 1 depth 5 seldepth 0 score cp 40 time 0 nodes 0 pv d2d4",
+                             "info multipv 2 depth 4 seldepth 0 score cp 30 time 0 nodes 0 pv d2d4",
+                             "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 pv c2c4",
+                         }));
+    // Line 2 scores better than line 1: it moves up, line 1 moves down, slot 2 is kept;
+    // every slot carries the bound word of the line just stored.
+    set_line(0, 1, {"e2e4", "e7e5"}, 45, 5, 2);
+    EXPECT_EQ(report(1), (std::vector<std::string>{
+                             "info multipv 1 depth 5 seldepth 0 score cp 45 lowerbound time 0 nodes 0 pv e2e4 e7e5",
+                             "info multipv 2 depth 5 seldepth 0 score cp 40 lowerbound time 0 nodes 0 pv d2d4",
+                             "info multipv 3 depth 4 seldepth 0 score cp 10 lowerbound time 0 nodes 0 pv c2c4",
+                         }));
+    // Line 3 with a score equal to slot 1: the older line stays first.
+    set_line(0, 2, {"g1f3"}, 40, 5);
+    EXPECT_EQ(report(2), (std::vector<std::string>{
+                             "info multipv 1 depth 5 seldepth 0 score cp 45 time 0 nodes 0 pv e2e4 e7e5",
+                             "info multipv 2 depth 5 seldepth 0 score cp 40 time 0 nodes 0 pv d2d4",
+                             "info multipv 3 depth 5 seldepth 0 score cp 40 time 0 nodes 0 pv g1f3",
+                         }));
+}
+
+TEST_F(ReportTest, WorkersNeitherStoreNorPrint) {
+    thread_count = 2;
+    search_reset();
+    set_line(1, 0, {"e2e4"}, 77, 6);
+    ::testing::internal::CaptureStdout();
+    send_pv_lines(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(report_lines[0].depth, 0);
+}
+
+TEST_F(ReportTest, ReportingALineAppliesTheScoreDropTest) {
+    root_info[0].flags.previous_best_score = 100;
+    root_info[0].flags.stop_requested = true;
+    set_line(0, 0, {"e2e4"}, 50, 2);
+    report(0);
+    EXPECT_TRUE(root_info[0].flags.score_dropped);
+    EXPECT_FALSE(root_info[0].flags.stop_requested);
+    set_line(0, 0, {"d2d4"}, 60, 2);
+    report(0);
+    EXPECT_FALSE(root_info[0].flags.score_dropped);
+}
+
+TEST_F(ReportTest, CurrentMoveOnlyAfterTheFirstSecond) {
+    root_info[0].current_move = mv("g1f3");
+    root_info[0].current_move_index = 2;
+    set_elapsed(0, 0.99);
+    ::testing::internal::CaptureStdout();
+    send_current_move(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    set_elapsed(0, 1.0);
+    ::testing::internal::CaptureStdout();
+    send_current_move(0);
+    send_current_move(1);   // workers never print
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "info currmove g1f3 currmovenumber 3\n");
+}
+
+TEST_F(ReportTest, ThreadStatistics) {
+    search_state[0].stats.nodes = 3000;
+    set_elapsed(0, 2.0);
+    update_thread_stats(0);
+    EXPECT_DOUBLE_EQ(search_state[0].stats.time, 2.0);
+    EXPECT_DOUBLE_EQ(search_state[0].stats.nps, 1500.0);
+    EXPECT_EQ(search_state[0].stats.cpu_usage, 0.0);
+    set_elapsed(0, 0.999);   // no rate during the first second
+    update_thread_stats(0);
+    EXPECT_EQ(search_state[0].stats.nps, 0.0);
+}
+
+TEST_F(ReportTest, TotalsPeriodicEstimateAndFinalSum) {
+    thread_count = 4;
+    search_reset();
+    const long long nodes[] = {1000, 2000, 3000, 4000};
+    for (int t = 0; t < 4; ++t) {
+        search_state[t].stats.nodes = nodes[t];
+        set_elapsed(t, 2.0);
+        update_thread_stats(t);
+    }
+    ::testing::internal::CaptureStdout();
+    send_totals_periodic();
+    report_best_move();
+    const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "info time 2000 nodes 4000 nps 2000 cpuload 0");
+    EXPECT_EQ(lines[1], "info time 2000 nodes 10000 nps 5000 cpuload 0");
+    EXPECT_EQ(lines[2].rfind("info hashfull ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "bestmove a1a1");
+}
+
+TEST_F(ReportTest, BestMoveComesFromTheDeepestThenBestLine) {
+    struct Case {
+        const char* what;
+        int depth[3], score[3];
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"main thread alone deepest", {6, 5, 5}, {0, 90, 90}, "bestmove e2e4 ponder e7e5"},
+        {"a deeper worker", {6, 7, 5}, {0, -50, 90}, "bestmove d2d4 ponder d7d5"},
+        {"equal depth, better score", {6, 6, 6}, {10, 20, 30}, "bestmove c2c4 ponder c7c5"},
+        {"a tie stays with the lower index", {6, 7, 7}, {0, 15, 15}, "bestmove d2d4 ponder d7d5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        thread_count = 3;
+        search_reset();
+        set_line(0, 0, {"e2e4", "e7e5"}, c.score[0], c.depth[0]);
+        set_line(1, 0, {"d2d4", "d7d5"}, c.score[1], c.depth[1]);
+        set_line(2, 0, {"c2c4", "c7c5", "g1f3"}, c.score[2], c.depth[2]);
+        ::testing::internal::CaptureStdout();
+        report_best_move();
+        const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2], c.expected);
+    }
+}
+
+TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> moves;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one move", {"e2e4"}, "bestmove e2e4"},
+        {"two moves", {"e2e4", "c7c5"}, "bestmove e2e4 ponder c7c5"},
+        {"no legal move", {}, "bestmove a1a1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        search_reset();
+        set_line(0, 0, c.moves, 0, 3);
+        root_lines[0][0].moves[c.moves.size() + 1] = mv("h7h6");   // stale entry past the end
+        ::testing::internal::CaptureStdout();
+        report_best_move();
+        EXPECT_EQ(split_lines(::testing::internal::GetCapturedStdout()).back(), c.expected);
+    }
+
+    // A line that does not start with the best move, or continues with a null move.
+    set_line(0, 0, {"g1f3", "g8f6"}, 0, 3);
+    root_lines[0][0].move = mv("e2e4");
+    ::testing::internal::CaptureStdout();
+    report_best_move();
+    EXPECT_EQ(split_lines(::testing::internal::GetCapturedStdout()).back(), "bestmove e2e4");
+    set_line(0, 0, {"g1f3", "g8f6"}, 0, 3);
+    root_lines[0][0].moves[1] = NullMoveCode;
+    ::testing::internal::CaptureStdout();
+    report_best_move();
+    EXPECT_EQ(split_lines(::testing::internal::GetCapturedStdout()).back(), "bestmove g1f3");
+}
+
+}  // namespace
+}  // namespace veskar
