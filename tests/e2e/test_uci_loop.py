@@ -1,25 +1,299 @@
-"""The command loop as a controlling program sees it: banner, identity, options,
-readiness, silence on what the engine does not understand, and how it ends."""
+"""The command loop as a controlling program sees it: banner, identity, the option
+list, setoption, readiness, silence on what the engine does not understand, and the
+three ways the program ends (quit, end of input, a fatal error)."""
 
+import os
+import tempfile
 import unittest
 
 from uci_driver import Engine
 
+EXPECTED_OPTIONS = [
+    "option name Hash type spin default 32 min 4 max 1024",
+    "option name Search Time type spin default 0 min 0 max 3600",
+    "option name Search Depth type spin default 0 min 0 max 20",
+    "option name Ponder type check default false",
+    "option name OwnBook type check default false",
+    "option name BookFile type string default performance.bin",
+    "option name MultiPV type spin default 1 min 1 max 10",
+    "option name NullMove Pruning type combo default Always var Always var Fail High var Never",
+    "option name NullMove Reduction type spin default 3 min 1 max 4",
+    "option name Verification Search type combo default Always var Always var Endgame var Never",
+    "option name Verification Reduction type spin default 5 min 1 max 6",
+    "option name History Pruning type check default true",
+    "option name History Threshold type spin default 70 min 0 max 100",
+    "option name Futility Pruning type check default true",
+    "option name Futility Margin type spin default 100 min 0 max 500",
+    "option name Extended Futility Margin type spin default 200 min 0 max 900",
+    "option name Delta Pruning type check default true",
+    "option name Delta Margin type spin default 50 min 0 max 500",
+    "option name Quiescence Check Plies type spin default 1 min 0 max 2",
+    "option name Material type spin default 100 min 0 max 400",
+    "option name Piece Activity type spin default 100 min 0 max 400",
+    "option name Piece Square Activity type spin default 100 min 0 max 400",
+    "option name King Safety type spin default 100 min 0 max 400",
+    "option name Pawn Structure type spin default 100 min 0 max 400",
+    "option name Passed Pawns type spin default 100 min 0 max 400",
+    "option name Vesk Lazy Eval type check default true",
+    "option name Vesk Lazy Eval Margin type spin default 200 min 0 max 900",
+    "option name Vesk Lazy Eval Mobility Margin type spin default 125 min 0 max 900",
+    "option name Vesk Extended History Pruning type check default false",
+    "option name Vesk King Pawn Endgame Bonus type spin default 30 min 0 max 100",
+    "option name Vesk Rook Pawn Endgame Penalty type spin default 10 min 0 max 100",
+    "option name Threads type spin default 16 min 1 max 16",
+    "option name PO type spin default  83 min 0 max 200",
+    "option name PE type spin default 100 min 0 max 200",
+    "option name NO type spin default 325 min 0 max 500",
+    "option name NE type spin default 305 min 0 max 500",
+    "option name BO type spin default 325 min 0 max 500",
+    "option name BE type spin default 320 min 0 max 500",
+    "option name RO type spin default 490 min 0 max 700",
+    "option name RE type spin default 510 min 0 max 700",
+    "option name QO type spin default 975 min 0 max 1500",
+    "option name QE type spin default 1000 min 0 max 1500",
+    "option name BPO type spin default  45 min 0 max 200",
+    "option name BPE type spin default  65 min 0 max 200",
+]
 
-class StartAndEnd(unittest.TestCase):
-    def test_uci_isready_quit(self):
+ID_LINES = ["id name Veskar 1.1 QX  ", "id author Marlund & Cie"]
+
+
+def uci_answer(options=EXPECTED_OPTIONS):
+    return ID_LINES + list(options) + ["uciok"]
+
+
+def with_option_line(options, name, line):
+    """The option list with the line of option `name` replaced."""
+    prefix = f"option name {name} type "
+    result = [line if entry.startswith(prefix) else entry for entry in options]
+    assert result != list(options) or line in options, name
+    return result
+
+
+def read_uci_answer(engine):
+    engine.send("uci")
+    return engine.read_until(lambda line: line == "uciok")
+
+
+class Identity(unittest.TestCase):
+    def test_banner_then_the_uci_answer_byte_for_byte(self):
+        with Engine() as engine:
+            # Sent before start-up has finished: read afterwards, after the banner.
+            engine.send("uci")
+            engine.send("isready")
+            banner = engine.skip_banner()
+            self.assertEqual(len(banner), 7)
+            self.assertTrue(all(line.strip() for line in banner[:6]), banner)
+            self.assertEqual(engine.read_until(lambda line: line == "uciok"), uci_answer())
+            engine.expect("readyok")
+            engine.expect_silence()
+            self.assertEqual(len(EXPECTED_OPTIONS), 44)
+
+    def test_command_line_arguments_change_nothing(self):
+        transcripts = []
+        for args in ([], ["uci", "--threads", "1", "-h"], ["position", "startpos"]):
+            with Engine(args=args) as engine:
+                engine.send("uci")
+                engine.send("isready")
+                engine.send("quit")
+                self.assertEqual(engine.wait_exit(), 0)
+                lines = engine.remaining_output()
+                transcripts.append(lines[7:])
+                self.assertEqual(engine.stderr_text(), "")
+        self.assertEqual(transcripts[0], uci_answer() + ["readyok"])
+        self.assertEqual(transcripts[1], transcripts[0])
+        self.assertEqual(transcripts[2], transcripts[0])
+
+    def test_uci_twice_lists_twice_and_works_after_initialisation(self):
         with Engine() as engine:
             engine.skip_banner()
-            engine.send("uci")
-            engine.expect("id name Veskar 1.1 QX  ")
-            engine.expect("id author Marlund & Cie")
-            engine.read_until(lambda line: line == "uciok")
+            self.assertEqual(read_uci_answer(engine), uci_answer())
+            engine.sync()
+            self.assertEqual(read_uci_answer(engine), uci_answer())
+
+
+class SetOption(unittest.TestCase):
+    CHANGES = [
+        ("setoption name multipv value 3", "MultiPV",
+         "option name MultiPV type spin default 3 min 1 max 10"),
+        ("setoption name BookFile value  My Book.BIN ", "BookFile",
+         "option name BookFile type string default  My Book.BIN "),
+        ("setoption name NULLMOVE PRUNING value Fail High", "NullMove Pruning",
+         "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never"),
+        ("setoption name Ponder value YES", "Ponder", "option name Ponder type check default YES"),
+        ("setoption name Search Depth value 99", "Search Depth",
+         "option name Search Depth type spin default 99 min 0 max 20"),
+        ("setoption name PO value 120", "PO", "option name PO type spin default 120 min 0 max 200"),
+        ("setoption  name Delta Margin value 7", "Delta Margin",
+         "option name Delta Margin type spin default 7 min 0 max 500"),
+    ]
+    NO_CHANGE = [
+        "setoption name MultiPV",
+        "setoption name MultiPV value",
+        "setoption MultiPV value 4",
+        "setoption value 4 name MultiPV",
+        "setoption name value 4",
+        "setoption name Nonexistent value 4",
+        "setoption name Vesk Exchange Bonus value 50",
+        "setoption name Vesk History Threshold value 10",
+        "setoption name MultiPV  value 4",   # the name is "MultiPV " (with a blank): unknown
+        "Setoption name MultiPV value 4",
+        "setoption",
+    ]
+
+    def check_setoption(self, initialised):
+        with Engine() as engine:
+            engine.skip_banner()
+            if initialised:
+                engine.sync()
+            expected = list(EXPECTED_OPTIONS)
+            for line, name, option_line in self.CHANGES:
+                with self.subTest(line=line):
+                    self.assertEqual(engine.output_after(line), [])
+                    expected = with_option_line(expected, name, option_line)
+                    self.assertEqual(read_uci_answer(engine), uci_answer(expected))
+            for line in self.NO_CHANGE:
+                with self.subTest(line=line):
+                    self.assertEqual(engine.output_after(line), [])
+                    self.assertEqual(read_uci_answer(engine), uci_answer(expected))
+
+    def test_before_initialisation(self):
+        self.check_setoption(initialised=False)
+
+    def test_after_initialisation(self):
+        self.check_setoption(initialised=True)
+
+    def test_hash_and_threads_values_are_stored_unchanged(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            for value in ("2", "0", "5000", "-1", "abc"):
+                with self.subTest(value=value):
+                    self.assertEqual(engine.output_after(f"setoption name Hash value {value}",
+                                                         f"setoption name threads value {value}"), [])
+                    expected = with_option_line(
+                        EXPECTED_OPTIONS, "Hash", f"option name Hash type spin default {value} min 4 max 1024")
+                    expected = with_option_line(
+                        expected, "Threads", f"option name Threads type spin default {value} min 1 max 16")
+                    self.assertEqual(read_uci_answer(engine), uci_answer(expected))
+
+
+class Silence(unittest.TestCase):
+    IGNORED = [
+        "go", "position", "setoption", "debug on", "debug", "stop", "ponderhit",
+        "ucinewgame", "Uci", " uci", "uci ", "uci\r", "isready\r", "ISREADY", "quit ", "Quit",
+        "xyzzy", "", "   ", "\t", "stop now", "ponderhit please", "ucinewgame ",
+    ]
+
+    def test_unknown_and_incomplete_lines_produce_no_output(self):
+        for initialised in (False, True):
+            with self.subTest(initialised=initialised), Engine() as engine:
+                engine.skip_banner()
+                if initialised:
+                    engine.sync()
+                for line in self.IGNORED:
+                    with self.subTest(line=line):
+                        self.assertEqual(engine.output_after(line), [])
+                engine.expect_silence()
+                self.assertIsNone(engine.process.poll(), "the engine ended on an ignored line")
+
+    def test_isready_answers_every_time(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            for _ in range(3):
+                engine.send("isready")
+            for _ in range(3):
+                engine.expect("readyok")
+            engine.expect_silence()
+
+    def test_overlong_line_is_read_in_pieces(self):
+        # 65535 characters fill the command buffer; what follows is a line of its own.
+        with Engine() as engine:
+            engine.skip_banner()
+            engine.send("x" * 65535 + "uci")
+            self.assertEqual(engine.read_until(lambda line: line == "uciok"), uci_answer())
+            engine.send("y" * 65535 + "isreadyz")
+            engine.expect_silence()
             engine.send("isready")
             engine.expect("readyok")
+
+
+class Ending(unittest.TestCase):
+    def test_quit_ends_at_once_with_status_zero(self):
+        for initialised in (False, True):
+            with self.subTest(initialised=initialised), Engine() as engine:
+                engine.skip_banner()
+                if initialised:
+                    engine.sync()
+                # Whatever follows quit in the same write is never executed.
+                engine.send_raw("quit\nuci\nisready\n")
+                self.assertEqual(engine.wait_exit(), 0)
+                self.assertEqual(engine.remaining_output(), [])
+                self.assertEqual(engine.stderr_text(), "")
+
+    def test_end_of_input_ends_with_status_zero(self):
+        for initialised in (False, True):
+            with self.subTest(initialised=initialised), Engine() as engine:
+                engine.skip_banner()
+                if initialised:
+                    engine.sync()
+                engine.close_stdin()
+                self.assertEqual(engine.wait_exit(), 0)
+                self.assertEqual(engine.remaining_output(), [])
+                self.assertEqual(engine.stderr_text(), "")
+
+    def test_last_line_without_newline_is_executed(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            engine.send_raw("uci")
+            engine.close_stdin()
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.remaining_output(), uci_answer())
+
+    @unittest.skipIf(os.environ.get("VESKAR_ENGINE_WRAPPER"), "standard input must be the engine's own")
+    def test_read_error_is_fatal_with_its_message(self):
+        # A directory as standard input: every read fails with EISDIR.
+        with tempfile.TemporaryDirectory() as directory:
+            descriptor = os.open(directory, os.O_RDONLY)
+            try:
+                with Engine(stdin=descriptor) as engine:
+                    self.assertEqual(engine.wait_exit(), 1)
+                    self.assertEqual(len(engine.remaining_output()), 7)   # the banner only
+                    self.assertEqual(engine.stderr_text(), "my_file_read_line(): fgets(): Is a directory\n")
+            finally:
+                os.close(descriptor)
+
+
+def thread_count(engine):
+    return len(os.listdir(f"/proc/{engine.process.pid}/task"))
+
+
+@unittest.skipIf(os.environ.get("VESKAR_ENGINE_WRAPPER"), "counts the native process's threads")
+@unittest.skipUnless(os.path.isdir("/proc/self/task"), "needs /proc")
+class WorkerThreads(unittest.TestCase):
+    def test_threads_come_with_initialisation_and_lowering_recreates_them(self):
+        processors = os.cpu_count() or 1
+        with Engine() as engine:
+            engine.skip_banner()
+            base = thread_count(engine)   # the main thread (and any the runtime adds)
+            # "uci" shows that the setoption has been executed without initialising.
+            engine.send("setoption name Threads value 4")
+            read_uci_answer(engine)
+            self.assertEqual(thread_count(engine), base, "setoption alone must not start threads")
+            engine.output_after("position startpos")
+            running = min(4, processors)
+            self.assertEqual(thread_count(engine), base + running - 1)
+
+            steps = [("3", min(3, running)), ("4", min(3, running)), ("99", min(3, running)),
+                     ("threads value 1", 1)]
+            for value, expected in steps:
+                with self.subTest(value=value):
+                    line = ("setoption name " + value) if value.startswith("threads") \
+                        else f"setoption name Threads value {value}"
+                    self.assertEqual(engine.output_after(line), [])
+                    self.assertEqual(thread_count(engine), base + expected - 1)
+
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
-            self.assertEqual(engine.remaining_output(), [])
-            self.assertEqual(engine.stderr_text(), "")
 
 
 if __name__ == "__main__":

@@ -84,18 +84,33 @@ class Engine:
     Every line read so far is kept in `transcript` for failure messages.
     """
 
-    def __init__(self, args=(), env=None, timeout=DEFAULT_TIMEOUT):
+    def __init__(self, args=(), extra_env=None, timeout=DEFAULT_TIMEOUT, stdin=None,
+                 preexec_fn=None):
+        """Start the engine.
+
+        args:       extra command-line arguments (the engine ignores them)
+        extra_env:  variables added to the inherited environment
+        timeout:    default time-out of every read, in seconds (scaled by time_scale())
+        stdin:      None for a pipe the test writes to, or a file descriptor/file to use
+                    as the engine's standard input instead (send() is then unavailable)
+        preexec_fn: run in the child before the engine starts (e.g. to set a limit)
+        """
         self.timeout = timeout * time_scale()
         self.transcript = []
         self._lines = queue.Queue()
         self._stderr_chunks = []
         self._exit_status = None
+        env = None
+        if extra_env:
+            env = dict(os.environ)
+            env.update(extra_env)
         self.process = subprocess.Popen(
             engine_command(args),
-            stdin=subprocess.PIPE,
+            stdin=subprocess.PIPE if stdin is None else stdin,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
             env=env,
+            preexec_fn=preexec_fn,
         )
         self._out_reader = threading.Thread(target=self._read_stdout, daemon=True)
         self._err_reader = threading.Thread(target=self._read_stderr, daemon=True)
@@ -139,6 +154,8 @@ class Engine:
 
     def close_stdin(self):
         """End the engine's input (end of file)."""
+        if self.process.stdin is None:
+            return
         try:
             self.process.stdin.close()
         except BrokenPipeError:
@@ -251,6 +268,8 @@ class Engine:
             self.process.kill()
             self.process.wait()
         for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            if stream is None:
+                continue
             try:
                 stream.close()
             except (BrokenPipeError, OSError):
