@@ -13,6 +13,11 @@ namespace veskar {
 using HashKey = std::uint64_t;
 
 constexpr int HistoryCapacity = 4096;
+// When a long game fills the history, make_move keeps only this many of the most
+// recent keys: far more than the fifty-move window (101 plies) plus the deepest
+// search line can reach back. Clocks above it are clamped to it (every clock above
+// 100 plies already means a draw).
+constexpr int HistoryKeep = 1024;
 
 struct Board {
     int material[2];

@@ -1,0 +1,128 @@
+#include "board/attack.h"
+
+namespace veskar {
+
+int reach_mask_table[239];
+int reach_step_table[239];
+int line_step_table[239];
+int step_kind_mask_table[35];
+
+void attack_tables_init() {
+    for (int i = 0; i < 239; ++i) {
+        reach_mask_table[i] = 0;
+        reach_step_table[i] = 0;
+        line_step_table[i] = 0;
+    }
+    for (int& m : step_kind_mask_table) m = 0;
+
+    reach_mask_table[-17 + 119] |= BlackPawnBit;
+    reach_mask_table[-15 + 119] |= BlackPawnBit;
+    reach_mask_table[15 + 119] |= WhitePawnBit;
+    reach_mask_table[17 + 119] |= WhitePawnBit;
+
+    for (int i = 0; knight_steps[i] != 0; ++i) {
+        const int d = knight_steps[i];
+        reach_mask_table[d + 119] |= KnightBit;
+        reach_step_table[d + 119] = d;
+    }
+    for (int i = 0; bishop_steps[i] != 0; ++i) {
+        const int d = bishop_steps[i];
+        step_kind_mask_table[d + 17] = BishopBit;
+        for (int k = 1; k <= 7; ++k) {
+            reach_mask_table[k * d + 119] |= BishopBit;
+            reach_step_table[k * d + 119] = d;
+            line_step_table[k * d + 119] = d;
+        }
+    }
+    for (int i = 0; rook_steps[i] != 0; ++i) {
+        const int d = rook_steps[i];
+        step_kind_mask_table[d + 17] = RookBit;
+        for (int k = 1; k <= 7; ++k) {
+            reach_mask_table[k * d + 119] |= RookBit;
+            reach_step_table[k * d + 119] = d;
+            line_step_table[k * d + 119] = d;
+        }
+    }
+    for (int i = 0; king_steps[i] != 0; ++i) reach_mask_table[king_steps[i] + 119] |= KingBit;
+}
+
+bool is_attacked(const Board& board, int sq, int colour) {
+    const int s = sq - pawn_push_step[colour];
+    const int pawn = pawn_of_colour[colour];
+    if (board.square[s + 1] == pawn || board.square[s - 1] == pawn) return true;
+
+    for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
+        const int from = *p;
+        if ((reach_mask(sq - from) & board.square[from]) == 0) continue;
+        const int step = reach_step(sq - from);
+        int t = from + step;
+        while (t != sq && board.square[t] == Empty) t += step;
+        if (t == sq) return true;
+    }
+    return false;
+}
+
+bool path_is_clear(const Board& board, int from, int to) {
+    const int step = reach_step(to - from);
+    for (int t = from + step; t != to; t += step) {
+        if (board.square[t] != Empty) return false;
+    }
+    return true;
+}
+
+bool is_pinned(const Board& board, int sq, int colour) {
+    const int king = board.piece_list[colour][0];
+    const int step = line_step(king - sq);
+    if (step == 0) return false;
+
+    int t = sq + step;
+    while (board.square[t] == Empty) t += step;
+    if (t != king) return false;
+
+    t = sq - step;
+    while (board.square[t] == Empty) t -= step;
+    const int x = board.square[t];
+    return (x & colour_bit(colour ^ 1)) != 0 && (x & step_kind_mask(step)) != 0;
+}
+
+void compute_checkers(CheckerList& checkers, const Board& board) {
+    const int c = board.turn;
+    const int enemy = c ^ 1;
+    const int k = board.piece_list[c][0];
+    int n = 0;
+
+    const int s = k - pawn_push_step[enemy];
+    const int enemy_pawn = pawn_of_colour[enemy];
+    if (board.square[s + 1] == enemy_pawn) {
+        checkers.square[n] = s + 1;
+        checkers.inc[n++] = 0;
+    }
+    if (board.square[s - 1] == enemy_pawn) {
+        checkers.square[n] = s - 1;
+        checkers.inc[n++] = 0;
+    }
+
+    // Entry 0 is the enemy king, which cannot give check.
+    for (const int* p = board.piece_list[enemy] + 1; *p != 0; ++p) {
+        const int from = *p;
+        const int code = board.square[from];
+        if ((reach_mask(k - from) & code) == 0) continue;
+        if ((code & (BishopBit | RookBit)) == 0) {
+            checkers.square[n] = from;
+            checkers.inc[n++] = 0;
+            continue;
+        }
+        const int step = line_step(k - from);
+        int t = from + step;
+        while (board.square[t] == Empty) t += step;
+        if (t == k) {
+            checkers.square[n] = from;
+            checkers.inc[n++] = -step;
+        }
+    }
+    checkers.count = n;
+    checkers.square[n] = 0;
+    checkers.inc[n] = 0;
+}
+
+}  // namespace veskar

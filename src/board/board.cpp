@@ -1,0 +1,249 @@
+#include "board/board.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "board/attack.h"
+#include "board/keys.h"
+#include "driver/uci.h"
+#include "eval/pst.h"
+#include "platform/platform.h"
+
+namespace veskar {
+
+namespace {
+
+[[noreturn]] void bad_fen(int pos) { my_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos); }
+[[noreturn]] void illegal_position() { my_fatal("board_init_list(): illegal position\n"); }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a pawn of the side to move could really take on ep; only then does the
+// square enter the board (and the key).
+bool en_passant_possible(const Board& board, int ep) {
+    const int us = board.turn;
+    const int behind = ep - pawn_push_step[us];
+    if (board.square[ep] != Empty) return false;
+    if (board.square[behind] != pawn_of_colour[us ^ 1]) return false;
+    return board.square[behind - 1] == pawn_of_colour[us] || board.square[behind + 1] == pawn_of_colour[us];
+}
+
+// The fifty-move window never looks further back than the clock, and every clock
+// above 100 plies means the same (a draw); a clock this large keeps that meaning
+// while leaving most of the key history free for the moves still to come.
+constexpr long FenClockLimit = HistoryKeep;
+
+void pst_add(Board& board, int piece, int sq) {
+    const PstValue v = pst[piece_to_index[piece]][square_to_64[sq]];
+    board.pst_opening += v.opening;
+    board.pst_endgame += v.endgame;
+}
+
+}  // namespace
+
+void board_clear(Board& board) {
+    for (int sq = 0; sq < 256; ++sq) board.square[sq] = Edge;
+    for (int i = 0; i < 64; ++i) board.square[square_from_64[i]] = Empty;
+    board.turn = -1;
+    board.castle_flags = 0;
+    board.ep_square = 0;
+    board.halfmove_clock = 0;
+}
+
+void board_from_fen(Board& board, const char* fen) {
+    board_clear(board);
+    int pos = 0;
+
+    // 1. Piece placement, rank 8 down to rank 1.
+    int rank = 11;
+    int file = 4;
+    for (;;) {
+        const char c = fen[pos];
+        if (c >= '1' && c <= '8') {
+            const int run = c - '0';
+            if (file + run > 12) bad_fen(pos);
+            for (int i = 0; i < run; ++i) board.square[rank * 16 + file + i] = Empty;
+            file += run;
+        } else {
+            const int piece = piece_from_char(c);
+            if (piece == 0) bad_fen(pos);
+            board.square[rank * 16 + file] = piece;
+            ++file;
+        }
+        ++pos;
+        if (file == 12) {
+            if (rank == 4) break;
+            if (fen[pos] != '/') bad_fen(pos);
+            ++pos;
+            --rank;
+            file = 4;
+        }
+    }
+
+    // 2. Separator.
+    if (fen[pos] != ' ') bad_fen(pos);
+    ++pos;
+
+    // 3. Side to move.
+    if (fen[pos] == 'w') {
+        board.turn = White;
+    } else if (fen[pos] == 'b') {
+        board.turn = Black;
+    } else {
+        bad_fen(pos);
+    }
+    ++pos;
+    if (fen[pos] != ' ') bad_fen(pos);
+    ++pos;
+
+    // 4. Castling rights, accepted only in the order K Q k q; a right whose king or
+    // rook is not at home is dropped.
+    if (fen[pos] == '-') {
+        ++pos;
+    } else {
+        const bool white_king_home = board.square[0x48] == WhiteKing;
+        const bool black_king_home = board.square[0xB8] == BlackKing;
+        if (fen[pos] == 'K') {
+            if (white_king_home && board.square[SquareH1] == WhiteRook) board.castle_flags |= 1;
+            ++pos;
+        }
+        if (fen[pos] == 'Q') {
+            if (white_king_home && board.square[SquareA1] == WhiteRook) board.castle_flags |= 2;
+            ++pos;
+        }
+        if (fen[pos] == 'k') {
+            if (black_king_home && board.square[SquareH8] == BlackRook) board.castle_flags |= 4;
+            ++pos;
+        }
+        if (fen[pos] == 'q') {
+            if (black_king_home && board.square[SquareA8] == BlackRook) board.castle_flags |= 8;
+            ++pos;
+        }
+    }
+    if (fen[pos] != ' ') bad_fen(pos);
+    ++pos;
+
+    // 5. En-passant square, kept only when a capture there is possible.
+    if (fen[pos] == '-') {
+        ++pos;
+    } else {
+        if (fen[pos] < 'a' || fen[pos] > 'h') bad_fen(pos);
+        const int ep_file = fen[pos] - 'a' + 4;
+        ++pos;
+        const char wanted_rank = board.turn == White ? '6' : '3';
+        if (fen[pos] != wanted_rank) bad_fen(pos);
+        const int ep = (fen[pos] - '1' + 4) * 16 + ep_file;
+        ++pos;
+        if (en_passant_possible(board, ep)) board.ep_square = ep;
+    }
+
+    // 6. Halfmove clock, when present; the move number is not read.
+    if (fen[pos] == ' ' && is_digit(fen[pos + 1])) {
+        errno = 0;
+        long clock = std::strtol(fen + pos + 1, nullptr, 10);
+        if (errno == ERANGE || clock > FenClockLimit) clock = FenClockLimit;
+        board.halfmove_clock = static_cast<int>(clock);
+    }
+
+    board_init_list(board);
+}
+
+void board_init_list(Board& board) {
+    for (int& i : board.list_index) i = -1;
+    board.man_count = 0;
+    for (int& n : board.kind_count) n = 0;
+
+    for (int c = White; c <= Black; ++c) {
+        const int bit = colour_bit(c);
+        board.material[c] = 0;
+
+        // Pieces in a1..h8 order.
+        int count = 0;
+        for (int i = 0; i < 64; ++i) {
+            const int sq = square_from_64[i];
+            const int piece = board.square[sq];
+            if (piece == Empty) continue;
+            if (!piece_code_valid(piece)) illegal_position();
+            if ((piece & bit) == 0 || (piece & (WhitePawnBit | BlackPawnBit)) != 0) continue;
+            if (count >= 16) illegal_position();
+            board.list_index[sq] = count;
+            board.piece_list[c][count++] = sq;
+            ++board.man_count;
+            ++board.kind_count[piece_to_index[piece]];
+            if ((piece & KingBit) == 0) board.material[c] += piece_value[piece];
+        }
+        if (board.kind_count[piece_to_index[KingBit | bit]] != 1) illegal_position();
+        if (board.kind_count[piece_to_index[WhiteBishop]] > 9) send_line("illegal position!");
+
+        board.piece_list[c][count] = 0;
+        board.piece_count[c] = count;
+        // Stable insertion sort, highest piece type first: the king lands at index 0.
+        int* list = board.piece_list[c];
+        for (int i = 1; i < count; ++i) {
+            const int sq = list[i];
+            const int type = piece_to_type[board.square[sq]];
+            int j = i;
+            while (j > 0 && piece_to_type[board.square[list[j - 1]]] < type) {
+                list[j] = list[j - 1];
+                board.list_index[list[j]] = j;
+                --j;
+            }
+            list[j] = sq;
+            board.list_index[sq] = j;
+        }
+
+        // Pawns in a1..h8 order.
+        for (int& bits : board.pawn_file[c]) bits = 0;
+        int pawns = 0;
+        const int pawn = pawn_of_colour[c];
+        for (int i = 0; i < 64; ++i) {
+            const int sq = square_from_64[i];
+            if (board.square[sq] != pawn) continue;
+            if (pawns >= 8 || promotion_rank[sq]) illegal_position();
+            board.list_index[sq] = pawns;
+            board.pawn_list[c][pawns++] = sq;
+            ++board.man_count;
+            ++board.kind_count[piece_to_index[pawn]];
+            board.pawn_file[c][file_index(sq)] |= 1 << (relative_rank_index(sq, c) - 4);
+            board.material[c] += piece_value[pawn];
+        }
+        board.pawn_list[c][pawns] = 0;
+        board.pawn_count[c] = pawns;
+        if (count + pawns > 16) illegal_position();
+    }
+
+    board.pst_opening = 0;
+    board.pst_endgame = 0;
+    for (int c = White; c <= Black; ++c) {
+        for (int i = 0; i < board.piece_count[c]; ++i) {
+            const int sq = board.piece_list[c][i];
+            pst_add(board, board.square[sq], sq);
+        }
+        for (int i = 0; i < board.pawn_count[c]; ++i) {
+            const int sq = board.pawn_list[c][i];
+            pst_add(board, board.square[sq], sq);
+        }
+    }
+
+    // A clock set directly on the record is bounded the same way as a FEN clock.
+    if (board.halfmove_clock > HistoryKeep) board.halfmove_clock = HistoryKeep;
+    if (board.halfmove_clock < 0) board.halfmove_clock = 0;
+    board.history_size = board.halfmove_clock;
+    for (int i = 0; i < board.halfmove_clock; ++i) board.history[i] = 0;
+
+    board.key = compute_key(board);
+    board.pawn_key = compute_pawn_key(board);
+    board.material_key = compute_material_key(board);
+
+    if (!board_is_legal(board)) illegal_position();
+}
+
+bool board_in_check(const Board& board) {
+    return is_attacked(board, board.piece_list[board.turn][0], board.turn ^ 1);
+}
+
+bool board_is_legal(const Board& board) {
+    return !is_attacked(board, board.piece_list[board.turn ^ 1][0], board.turn);
+}
+
+}  // namespace veskar

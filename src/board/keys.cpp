@@ -1,0 +1,70 @@
+#include "board/keys.h"
+
+namespace veskar {
+
+HashKey castle_keys[16];
+
+namespace {
+
+constexpr int CastleKeyBase = 768;
+constexpr int EnPassantKeyBase = 768;   // plus the file index 4..11 of the square
+constexpr int SideKeyEntry = 780;
+
+}  // namespace
+
+HashKey piece_square_key(int piece, int square) {
+    // The book format numbers black men first: piece index XOR 1.
+    return key_table[64 * (piece_to_index[piece] ^ 1) + square_to_64[square]];
+}
+
+HashKey castling_key(int flags) {
+    HashKey key = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (flags & (1 << i)) key ^= key_table[CastleKeyBase + i];
+    }
+    return key;
+}
+
+HashKey en_passant_key(int square) { return key_table[EnPassantKeyBase + (square & 15)]; }
+
+HashKey side_key(int colour) { return colour == White ? key_table[SideKeyEntry] : 0; }
+
+HashKey compute_key(const Board& board) {
+    HashKey key = compute_pawn_key(board);
+    for (int c = White; c <= Black; ++c) {
+        for (int i = 0; i < board.piece_count[c]; ++i) {
+            const int sq = board.piece_list[c][i];
+            key ^= piece_square_key(board.square[sq], sq);
+        }
+    }
+    key ^= castling_key(board.castle_flags);
+    if (board.ep_square != 0) key ^= en_passant_key(board.ep_square);
+    key ^= side_key(board.turn);
+    return key;
+}
+
+HashKey compute_pawn_key(const Board& board) {
+    HashKey key = 0;
+    for (int c = White; c <= Black; ++c) {
+        for (int i = 0; i < board.pawn_count[c]; ++i) {
+            const int sq = board.pawn_list[c][i];
+            key ^= piece_square_key(board.square[sq], sq);
+        }
+    }
+    return key;
+}
+
+HashKey compute_material_key(const Board& board) {
+    // Entries i * 16 + j for j below the count: the key depends on the counts alone.
+    HashKey key = 0;
+    for (int i = 0; i < 12; ++i) {
+        for (int j = 0; j < board.kind_count[i]; ++j) key ^= key_table[i * 16 + j];
+    }
+    return key;
+}
+
+void castle_keys_init() {
+    for (int flags = 0; flags < 16; ++flags) castle_keys[flags] = castling_key(flags);
+}
+
+}  // namespace veskar
