@@ -19,24 +19,7 @@
 namespace veskar {
 
 // ---- board (src/board) ----
-void board_from_fen(Board& board, const char*) { std::memset(&board, 0, sizeof board); }
-Move move_from_string(const char*, const Board&) { return NoMove; }
 void make_move(Board&, int, UndoRecord&) {}
-bool move_to_string(int m, char* text, int size) {
-    if (size < 6) return false;
-    text[0] = static_cast<char>('a' + ((m >> 6) & 7));
-    text[1] = static_cast<char>('1' + ((m >> 9) & 7));
-    text[2] = static_cast<char>('a' + (m & 7));
-    text[3] = static_cast<char>('1' + ((m >> 3) & 7));
-    text[4] = '\0';
-    return true;
-}
-bool movelist_contains(const MoveList& list, int m) {
-    for (int i = 0; i < list.size; ++i) {
-        if (list.move[i] == m) return true;
-    }
-    return false;
-}
 
 // ---- movegen (src/movegen) ----
 void gen_legal_moves(MoveList& list, Board&) { list.size = 0; }
@@ -47,7 +30,6 @@ void pawn_init() {}
 void pawn_table_alloc() {}
 void material_read_options() {}
 void material_table_alloc() {}
-void pst_init() {}
 void eval_init() {}
 void eval_read_options() {}
 

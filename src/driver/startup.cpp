@@ -3,6 +3,9 @@
 // or allocates memory.
 #include "driver/startup.h"
 
+#include "board/attack.h"
+#include "board/keys.h"
+#include "board/square.h"
 #include "book/book.h"
 #include "driver/options.h"
 
@@ -14,6 +17,12 @@ void start_up_init() {
     done = true;
 
     options_init();
+    square_tables_init();
+    piece_tables_init();
+    piece_value_init();
+    distance_init();
+    attack_tables_init();
+    castle_keys_init();
     // Table builders, in start-up order (each module adds its call here when it lands):
     // square_tables_init, piece_tables_init, rank_bit_tables_init, piece_value_init,
     // distance_init, attack_tables_init, castle_mask_init, castle_keys_init, tt_init,

@@ -1,0 +1,256 @@
+// Setting up a Board from FEN: the derived fields, the lenient fields (castling,
+// en passant, clock) and every class of fatal error with its reported position.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "board_check.h"
+
+namespace veskar {
+namespace {
+
+constexpr const char* StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+int sq(const char* name) { return (name[1] - '1' + 4) * 16 + (name[0] - 'a' + 4); }
+
+class Fen : public ::testing::Test {
+protected:
+    void SetUp() override { test::board_test_init(); }
+    Board board;
+};
+
+TEST_F(Fen, StartPositionHasEveryDerivedField) {
+    board_from_fen(board, StartPosition);
+    EXPECT_TRUE(test::board_matches_recount(board));
+    EXPECT_EQ(board.turn, White);
+    EXPECT_EQ(board.castle_flags, 15);
+    EXPECT_EQ(board.ep_square, 0);
+    EXPECT_EQ(board.halfmove_clock, 0);
+    EXPECT_EQ(board.history_size, 0);
+    EXPECT_EQ(board.man_count, 32);
+    EXPECT_EQ(board.material[White], 4100);
+    EXPECT_EQ(board.material[Black], 4100);
+    EXPECT_EQ(board.pst_opening, 0);
+    EXPECT_EQ(board.pst_endgame, 0);
+    // King first, then by type; equal types in a1..h8 order.
+    const int white_pieces[] = {sq("e1"), sq("d1"), sq("a1"), sq("h1"), sq("c1"), sq("f1"), sq("b1"), sq("g1"), 0};
+    const int black_pieces[] = {sq("e8"), sq("d8"), sq("a8"), sq("h8"), sq("c8"), sq("f8"), sq("b8"), sq("g8"), 0};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(board.piece_list[White][i], white_pieces[i]) << i;
+        EXPECT_EQ(board.piece_list[Black][i], black_pieces[i]) << i;
+    }
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(board.pawn_list[White][i], sq("a2") + i);
+        EXPECT_EQ(board.pawn_list[Black][i], sq("a7") + i);
+        EXPECT_EQ(board.list_index[sq("a7") + i], i);
+        EXPECT_EQ(board.pawn_file[White][4 + i], 1 << 1);   // relative rank 2 -> bit 1
+        EXPECT_EQ(board.pawn_file[Black][4 + i], 1 << 1);
+    }
+    EXPECT_EQ(board.pawn_list[White][8], 0);
+    EXPECT_EQ(board.piece_count[White], 8);
+    EXPECT_EQ(board.list_index[sq("e4")], -1);
+    EXPECT_EQ(board.list_index[0], -1);
+    EXPECT_FALSE(board_in_check(board));
+    EXPECT_TRUE(board_is_legal(board));
+}
+
+TEST_F(Fen, PieceListKeepsScanOrderWithinAType) {
+    board_from_fen(board, "4k3/8/8/8/8/8/8/N1R1KR1N w - - 0 1");
+    const int expected[] = {sq("e1"), sq("c1"), sq("f1"), sq("a1"), sq("h1"), 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(board.piece_list[White][i], expected[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(board.list_index[expected[i]], i);
+    EXPECT_TRUE(test::board_matches_recount(board));
+}
+
+TEST_F(Fen, CastlingRightsNeedTheirMenAtHome) {
+    struct Case {
+        const char* fen;
+        int flags;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15},
+        {"r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1", 14},     // h1 rook missing: K dropped
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", 12},    // white king off e1
+        {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 7},    // a8 rook missing
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", 9},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1", 6},
+    };
+    for (const Case& c : cases) {
+        board_from_fen(board, c.fen);
+        EXPECT_EQ(board.castle_flags, c.flags) << c.fen;
+        EXPECT_TRUE(test::board_matches_recount(board)) << c.fen;
+    }
+}
+
+TEST_F(Fen, EnPassantSquareOnlyWhenACaptureIsPossible) {
+    struct Case {
+        const char* fen;
+        int ep;
+    } cases[] = {
+        {"4k3/8/8/4p3/8/8/8/4K3 w - e6 0 1", 0},           // no white pawn beside e5
+        {"4k3/8/8/4pP2/8/8/8/4K3 w - e6 0 1", sq("e6")},
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", sq("e6")},
+        {"4k3/8/4n3/4pP2/8/8/8/4K3 w - e6 0 1", 0},        // e6 occupied
+        {"4k3/8/8/4PP2/8/8/8/4K3 w - e6 0 1", 0},          // no black pawn on e5
+        {"4k3/8/8/P6p/8/8/8/4K3 w - h6 0 1", 0},           // a5 is not beside h5
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", sq("d3")},
+        {"4k3/8/8/8/3P4/8/8/4K3 b - d3 0 1", 0},
+    };
+    for (const Case& c : cases) {
+        board_from_fen(board, c.fen);
+        EXPECT_EQ(board.ep_square, c.ep) << c.fen;
+        EXPECT_TRUE(test::board_matches_recount(board)) << c.fen;
+    }
+}
+
+TEST_F(Fen, HalfmoveClockIsOptionalAndBounded) {
+    struct Case {
+        const char* fen;
+        int clock;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - -", 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 12 40", 12},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 7", 7},
+        {"4k3/8/8/8/8/8/8/4K3 w - -x 12", 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - - x", 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - -  12", 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 099", 99},
+        // A clock too large for the key history keeps its meaning (a fifty-move draw).
+        {"4k3/8/8/8/8/8/8/4K3 w - - 5000 1", HistoryKeep},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999999 1", HistoryKeep},
+    };
+    for (const Case& c : cases) {
+        board_from_fen(board, c.fen);
+        EXPECT_EQ(board.halfmove_clock, c.clock) << c.fen;
+        EXPECT_EQ(board.history_size, c.clock) << c.fen;
+        for (int i = 0; i < board.history_size; ++i) ASSERT_EQ(board.history[i], 0u);
+    }
+}
+
+TEST_F(Fen, SetUpResetsEverythingFromTheEarlierPosition) {
+    board_from_fen(board, StartPosition);
+    board_from_fen(board, "4k3/8/8/8/8/8/8/4K3 b - - 3 1");
+    EXPECT_TRUE(test::board_matches_recount(board));
+    EXPECT_EQ(board.turn, Black);
+    EXPECT_EQ(board.man_count, 2);
+    EXPECT_EQ(board.history_size, 3);
+}
+
+TEST_F(Fen, TenWhiteBishopsAreReportedOncePerColourPass) {
+    testing::internal::CaptureStdout();
+    board_from_fen(board, "BBBBBBBB/BB6/8/8/8/8/8/K3k3 w - - 0 1");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "illegal position!\nillegal position!\n");
+    EXPECT_EQ(board.kind_count[piece_to_index[WhiteBishop]], 10);
+    EXPECT_TRUE(test::board_matches_recount(board));
+
+    testing::internal::CaptureStdout();
+    board_from_fen(board, "BBBBBBBB/B7/8/8/8/8/8/K3k3 w - - 0 1");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+struct BadFen {
+    const char* fen;
+    int pos;
+};
+
+class FenErrors : public ::testing::TestWithParam<BadFen> {
+protected:
+    void SetUp() override { test::board_test_init(); }
+};
+
+TEST_P(FenErrors, EndTheProgramNamingThePosition) {
+    const BadFen c = GetParam();
+    const std::string pattern = "^board_from_fen\\(\\): bad FEN \\(pos=" + std::to_string(c.pos) + "\\)\n$";
+    Board board;
+    EXPECT_EXIT(board_from_fen(board, c.fen), ::testing::ExitedWithCode(1), pattern) << c.fen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryErrorClass, FenErrors,
+    ::testing::Values(
+        BadFen{"", 0},
+        BadFen{"rnbqkbnr1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8},    // nine squares
+        BadFen{"rnbqkbn/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 7},      // seven squares
+        BadFen{"rnbqkbnr/pppppppp/p8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 19},   // run past file h
+        BadFen{"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 18},    // no such run
+        BadFen{"rnbqkbnr/pppppppp/0/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 18},
+        BadFen{"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 13},    // no piece letter
+        BadFen{"rnbqkbnr/pppppppp/8/8", 21},                                       // text ends in placement
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN", 42},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1", 43},   // no space after placement
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 43},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", 44},    // side to move
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq - 0 1", 44},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq - 0 1", 45},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 45},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w QK - 0 1", 47},      // castling out of order
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KK - 0 1", 47},      // repeated letter
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -K - 0 1", 47},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqx - 0 1", 50},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 50},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq ", 51},         // en passant missing
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq i6 0 1", 51},   // en-passant file
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq E6 0 1", 51},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", 52},   // rank not for White
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e6 0 1", 52},   // rank not for Black
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e", 52},
+        BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\xff w KQkq - 0 1", 43},   // stray byte
+        BadFen{"\x80nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0}));
+
+class IllegalPositions : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { test::board_test_init(); }
+};
+
+TEST_P(IllegalPositions, EndTheProgram) {
+    Board board;
+    EXPECT_EXIT(board_from_fen(board, GetParam()), ::testing::ExitedWithCode(1),
+                "^board_init_list\\(\\): illegal position\n$")
+        << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRule, IllegalPositions,
+    ::testing::Values("8/8/8/8/8/8/8/8 w - - 0 1",                        // no kings
+                      "k6k/8/8/8/8/8/8/4K3 w - - 0 1",                    // two black kings
+                      "4k3/8/8/8/8/8/8/4K1K1 w - - 0 1",                  // two white kings
+                      "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",            // nine white pawns
+                      "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                   // pawn on rank 8
+                      "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",                   // pawn on rank 1
+                      "4k3/8/8/8/8/8/8/4K2r b - - 0 1",                   // White in check, Black to move
+                      "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                  // Black in check, White to move
+                      "QQQQQQQQ/QQQQQQQQ/K7/8/8/8/8/k7 b - - 0 1",        // seventeen pieces
+                      "QQQQQQQQ/QQQQQQQK/P7/8/8/8/8/k7 b - - 0 1"));      // seventeen men
+
+TEST(BoardInitList, RejectsGarbageOnTheBoard) {
+    test::board_test_init();
+    for (int code : {Edge, 3, 4, 300, -5}) {
+        Board board;
+        board_from_fen(board, "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+        board.square[sq("d4")] = code;
+        EXPECT_EXIT(board_init_list(board), ::testing::ExitedWithCode(1), "^board_init_list\\(\\): illegal position\n$")
+            << code;
+    }
+}
+
+TEST(BoardChecks, InCheckAndLegal) {
+    test::board_test_init();
+    Board board;
+    board_from_fen(board, "4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
+    EXPECT_TRUE(board_in_check(board));
+    EXPECT_TRUE(board_is_legal(board));
+    board_from_fen(board, "4k3/8/8/8/8/8/4P3/r3K3 w - - 0 1");
+    EXPECT_TRUE(board_in_check(board));
+    board_from_fen(board, "4k3/8/8/8/8/8/8/rN2K3 w - - 0 1");
+    EXPECT_FALSE(board_in_check(board));
+    // Side not to move in check: what board_is_legal reports after an illegal move.
+    board.turn = Black;
+    EXPECT_TRUE(board_is_legal(board));
+    board.square[sq("b1")] = Empty;
+    EXPECT_FALSE(board_is_legal(board));
+}
+
+}  // namespace
+}  // namespace veskar

@@ -1,0 +1,124 @@
+// Square numbering, piece codes and the small start-up tables.
+#include <gtest/gtest.h>
+
+#include "board/square.h"
+#include "board_check.h"
+
+namespace veskar {
+namespace {
+
+class SquareTables : public ::testing::Test {
+protected:
+    void SetUp() override { test::board_test_init(); }
+};
+
+TEST_F(SquareTables, SixtyFourSquareNumberingRoundTrips) {
+    EXPECT_EQ(square_from_64[0], 68);
+    EXPECT_EQ(square_from_64[7], SquareH1);
+    EXPECT_EQ(square_from_64[56], SquareA8);
+    EXPECT_EQ(square_from_64[63], 187);
+    int inner = 0;
+    for (int sq = 0; sq < 256; ++sq) {
+        const bool on = ((sq - 0x44) & 0x88) == 0 && sq >= 0x44 && sq <= 0xBB;
+        EXPECT_EQ(square_on_board(sq), on) << sq;
+        EXPECT_EQ(((sq - 0x44) & 0x88) == 0, on) << sq;
+        if (on) {
+            ++inner;
+            ASSERT_GE(square_to_64[sq], 0);
+            EXPECT_EQ(square_from_64[square_to_64[sq]], sq);
+        } else {
+            EXPECT_EQ(square_to_64[sq], -1) << sq;
+        }
+    }
+    EXPECT_EQ(inner, 64);
+}
+
+TEST_F(SquareTables, FileRankAndRelativeRank) {
+    const int e4 = 0x78;
+    EXPECT_EQ(e4, 120);
+    EXPECT_EQ(file_index(e4) + 93, 'e');
+    EXPECT_EQ(rank_index(e4) + 45, '4');
+    // A pawn on its own second rank has relative rank index 5 for either colour.
+    EXPECT_EQ(relative_rank_index(0x54, White), 5);   // a2
+    EXPECT_EQ(relative_rank_index(0xA4, Black), 5);   // a7
+    EXPECT_EQ(relative_rank_index(0xB4, Black), 4);   // a8
+    EXPECT_EQ(relative_rank_index(0x44, Black), 11);  // a1
+}
+
+TEST_F(SquareTables, PromotionRanksAreTheFirstAndLastRanks) {
+    int count = 0;
+    for (int sq = 0; sq < 256; ++sq) {
+        if (promotion_rank[sq]) {
+            ++count;
+            EXPECT_TRUE(square_on_board(sq));
+            EXPECT_TRUE(rank_index(sq) == 4 || rank_index(sq) == 11) << sq;
+        }
+    }
+    EXPECT_EQ(count, 16);
+}
+
+TEST_F(SquareTables, PieceIndexTypeAndLetters) {
+    const char* letters = "PpNnBbRrQqKk";
+    for (int i = 0; i < 12; ++i) {
+        const int p = piece_from_index[i];
+        EXPECT_EQ(piece_to_index[p], i);
+        EXPECT_EQ(piece_to_type[p], i >> 1);
+        EXPECT_EQ(piece_to_char(p), letters[i]);
+        EXPECT_EQ(piece_from_char(letters[i]), p);
+        EXPECT_EQ((p & (i & 1 ? BlackBit : WhiteBit)) != 0, true);
+        EXPECT_TRUE(piece_code_valid(p));
+    }
+    int valid = 0;
+    for (int p = 0; p < 256; ++p) valid += piece_code_valid(p) ? 1 : 0;
+    EXPECT_EQ(valid, 12);
+    EXPECT_FALSE(piece_code_valid(-1));
+    EXPECT_FALSE(piece_code_valid(256));
+    EXPECT_EQ(piece_to_index[Edge], -1);
+    EXPECT_EQ(piece_to_index[Empty], -1);
+    EXPECT_EQ(WhitePawn ^ 15, BlackPawn);
+}
+
+TEST_F(SquareTables, PieceFromCharRejectsEverythingElse) {
+    for (char c : {'/', ' ', '0', '1', '8', '9', 'x', 'L', '\0'}) EXPECT_EQ(piece_from_char(c), 0) << int(c);
+    EXPECT_EQ(piece_from_char('k'), BlackKing);
+    // Bytes above 127 arrive as negative chars and must not be used as an index.
+    for (int b = 128; b < 256; ++b) EXPECT_EQ(piece_from_char(static_cast<char>(b)), 0) << b;
+}
+
+TEST_F(SquareTables, PieceValues) {
+    EXPECT_EQ(piece_value[Empty], 0);
+    EXPECT_EQ(piece_value[Edge], 0);
+    EXPECT_EQ(piece_value[3], -1);
+    const int expected[12] = {100, 100, 325, 325, 325, 325, 500, 500, 1000, 1000, 10000, 10000};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(piece_value[piece_from_index[i]], expected[i]) << i;
+}
+
+TEST_F(SquareTables, PieceStepsPointToTheKindsList) {
+    EXPECT_EQ(piece_steps[WhiteKnight], knight_steps);
+    EXPECT_EQ(piece_steps[BlackBishop], bishop_steps);
+    EXPECT_EQ(piece_steps[WhiteRook], rook_steps);
+    EXPECT_EQ(piece_steps[BlackQueen], queen_steps);
+    EXPECT_EQ(piece_steps[WhiteKing], king_steps);
+    for (int p : {Empty, Edge, WhitePawn, BlackPawn, 3}) EXPECT_EQ(piece_steps[p], nullptr) << p;
+    EXPECT_EQ(pawn_push_step[White], 16);
+    EXPECT_EQ(pawn_push_step[Black], -16);
+}
+
+TEST_F(SquareTables, DistanceByDifference) {
+    EXPECT_EQ(distance(SquareA1, SquareH8), 7);
+    EXPECT_EQ(distance(SquareH1, SquareA8), 7);
+    EXPECT_EQ(distance(0x78, 0x78), 0);
+    EXPECT_EQ(distance(0x78, 0x99), 2);   // e4-f6
+    EXPECT_EQ(distance_table[8 + 119], -1);
+    EXPECT_EQ(distance_table[-8 + 119], -1);
+    for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) {
+            const int df = std::abs((a & 7) - (b & 7));
+            const int dr = std::abs((a >> 3) - (b >> 3));
+            ASSERT_EQ(distance(square_from_64[a], square_from_64[b]), std::max(df, dr));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace veskar
