@@ -28,8 +28,8 @@ TEST_F(Keys, TableMatchesTheBookFormatAndTheKeyFile) {
     EXPECT_EQ(key_table[772], 0x70CC73D90BC26E24ULL);
     EXPECT_EQ(key_table[780], 0xF8D626AAAF278509ULL);
 
-    std::ifstream in(VESKAR_SOURCE_DIR "/../../shared/data/book-keys.txt");
-    if (!in) GTEST_SKIP() << "key list not available";
+    std::ifstream in(VESKAR_DATA_DIR "/book-keys.txt");
+    ASSERT_TRUE(in) << "tests/data/book-keys.txt missing";
     std::string line;
     int i = 0;
     while (std::getline(in, line)) {
