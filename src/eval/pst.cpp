@@ -10,11 +10,6 @@ PstValue pst[12][64];
 
 namespace {
 
-// The table's own copies of the weights it is built with.
-int pst_weight_piece_square = 256;
-int pst_weight_king_safety = 256;
-int pst_weight_pawn_structure = 256;
-
 // Component rows, index 0..7 = file a..h or rank 1..8.
 constexpr int PawnFileRow[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 constexpr int KnightCentreRow[8] = {-4, -2, 0, 1, 1, 0, -2, -4};
@@ -56,8 +51,8 @@ void build_pawn() {
         t.opening[sq64(d, rank)] += bonus;
         t.opening[sq64(e, rank)] += bonus;
     }
-    scale(t.opening, pst_weight_pawn_structure);
-    scale(t.endgame, pst_weight_pawn_structure);
+    scale(t.opening, eval_weights.weight_pawn_structure_table);
+    scale(t.endgame, eval_weights.weight_pawn_structure_table);
     store(PawnIndex, t);
 }
 
@@ -72,8 +67,8 @@ void build_knight() {
     }
     t.opening[sq64(0, 7)] -= 100;
     t.opening[sq64(7, 7)] -= 100;
-    scale(t.opening, pst_weight_piece_square);
-    scale(t.endgame, pst_weight_piece_square);
+    scale(t.opening, eval_weights.weight_piece_square);
+    scale(t.endgame, eval_weights.weight_piece_square);
     store(KnightIndex, t);
 }
 
@@ -86,16 +81,16 @@ void build_bishop() {
         if (r == 0) t.opening[q] -= 10;
         if (f == r || f + r == 7) t.opening[q] += 4;
     }
-    scale(t.opening, pst_weight_piece_square);
-    scale(t.endgame, pst_weight_piece_square);
+    scale(t.opening, eval_weights.weight_piece_square);
+    scale(t.endgame, eval_weights.weight_piece_square);
     store(BishopIndex, t);
 }
 
 void build_rook() {
     RawTable t{};
     for (int q = 0; q < 64; ++q) t.opening[q] += 3 * RookFileRow[q & 7];
-    scale(t.opening, pst_weight_piece_square);
-    scale(t.endgame, pst_weight_piece_square);
+    scale(t.opening, eval_weights.weight_piece_square);
+    scale(t.endgame, eval_weights.weight_piece_square);
     store(RookIndex, t);
 }
 
@@ -106,8 +101,8 @@ void build_queen() {
         t.endgame[q] += 4 * QueenCentreRow[f] + 4 * QueenCentreRow[r];
         if (r == 0) t.opening[q] -= 5;
     }
-    scale(t.opening, pst_weight_piece_square);
-    scale(t.endgame, pst_weight_piece_square);
+    scale(t.opening, eval_weights.weight_piece_square);
+    scale(t.endgame, eval_weights.weight_piece_square);
     store(QueenIndex, t);
 }
 
@@ -118,8 +113,8 @@ void build_king() {
         t.endgame[q] += 12 * KingCentreRow[f] + 12 * KingCentreRow[r];
         t.opening[q] += 10 * KingShelterFileRow[f] + 10 * KingShelterRankRow[r];
     }
-    scale(t.opening, pst_weight_king_safety);
-    scale(t.endgame, pst_weight_piece_square);
+    scale(t.opening, eval_weights.weight_king_safety_table);
+    scale(t.endgame, eval_weights.weight_piece_square);
     store(KingIndex, t);
 }
 
@@ -136,9 +131,9 @@ void mirror_black() {
 }  // namespace
 
 void pst_read_options() {
-    pst_weight_piece_square = weight_from_percent(option_get_int("Piece Square Activity"));
-    pst_weight_king_safety = weight_from_percent(option_get_int("King Safety"));
-    pst_weight_pawn_structure = weight_from_percent(option_get_int("Pawn Structure"));
+    eval_weights.weight_piece_square = weight_from_percent(option_get_int("Piece Square Activity"));
+    eval_weights.weight_king_safety_table = weight_from_percent(option_get_int("King Safety"));
+    eval_weights.weight_pawn_structure_table = weight_from_percent(option_get_int("Pawn Structure"));
 }
 
 void pst_init() {
