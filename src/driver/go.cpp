@@ -128,6 +128,9 @@ void reset_thread(int thread) {
     info.depth = 0;
 
     SearchState& state = search_state[thread];
+    // A search answered from the book never starts the clocks: its report must read 0,
+    // not the time since the previous search began.
+    timer_reset(state.timer);
     state.stats = ThreadStats{0, 0.0, 0.0, 0.0};
     state.max_height = 0;
     state.depth = 0;

@@ -85,9 +85,11 @@ class Engine:
     """
 
     def __init__(self, args=(), extra_env=None, timeout=DEFAULT_TIMEOUT, stdin=None,
-                 preexec_fn=None):
+                 preexec_fn=None, program=None):
         """Start the engine.
 
+        program:    another UCI program to start instead of the engine under test (an
+                    opponent or oracle such as /usr/games/stockfish), without wrapper
         args:       extra command-line arguments (the engine ignores them)
         extra_env:  variables added to the inherited environment
         timeout:    default time-out of every read, in seconds (scaled by time_scale())
@@ -105,7 +107,7 @@ class Engine:
             env = dict(os.environ)
             env.update(extra_env)
         self.process = subprocess.Popen(
-            engine_command(args),
+            engine_command(args) if program is None else [program] + list(args),
             stdin=subprocess.PIPE if stdin is None else stdin,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,

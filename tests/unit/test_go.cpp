@@ -206,6 +206,8 @@ TEST_F(GoTest, ResetClearsEveryRunningThread) {
         root_info[t].current_move = 300;
         root_info[t].current_move_index = 4;
         search_state[t].stats.nodes = 12345;
+        timer_start(search_state[t].timer);
+        search_state[t].timer.start_real -= 10.0;
         search_state[t].max_height = 9;
         for (int l = 0; l < MaxLines; ++l) {
             root_lines[t][l].move = 100 + l;
@@ -233,6 +235,7 @@ TEST_F(GoTest, ResetClearsEveryRunningThread) {
         EXPECT_EQ(root_info[t].current_move, NoMove);
         EXPECT_EQ(root_info[t].current_move_index, 0);
         EXPECT_EQ(search_state[t].stats.nodes, 0);
+        EXPECT_EQ(timer_elapsed_real(search_state[t].timer), 0.0);
         EXPECT_EQ(search_state[t].max_height, 0);
         const int cleared = t == 0 ? 2 : 0;
         for (int l = 0; l < MaxLines; ++l) {
