@@ -1,16 +1,78 @@
-// The transposition table, shared by every search thread without locks.
+// The transposition table, shared by every search thread without locks. Clusters of
+// four 16-byte entries indexed by the low bits of the position key; entries are
+// replaced by age (a 4-bit date advanced at every search) and depth. Each entry is two
+// 64-bit words accessed as relaxed atomics, so concurrent probes and stores are
+// race-free; a probe may combine a key and data written by two stores, which the
+// search tolerates (hash moves are checked for legality before use).
 #pragma once
+
+#include <atomic>
+#include <cstdint>
 
 #include "board/board.h"
 #include "board/move.h"
 
 namespace veskar {
 
+constexpr int TtClusterSize = 4;
+constexpr int TtMaxMegabytes = 1024;   // the table never takes more, whatever "Hash" says
+constexpr int TtLineDepth = -127;      // depth written by tt_store_line (reads back 129)
+constexpr int TtLineScore = -30000;
+
+// key: key_low | key_high << 32, the position key itself.
+// data: move (bits 0-15), depth byte (16-23), flags_date (24-31), score (32-47).
+struct TransEntry {
+    std::atomic<std::uint64_t> key;
+    std::atomic<std::uint64_t> data;
+};
+
+struct TransTable {
+    TransEntry* entries;
+    std::int64_t capacity;   // slots + 3, so the last cluster stays inside the array
+    std::uint64_t mask;      // slots - 1
+    int date;                // 0..15
+    int age[16];             // age[d] = (date - d) mod 16
+    std::atomic<std::int64_t> used;   // entries given the current date in this search
+};
+
+extern TransTable trans_table;
+
+struct TtHit {
+    Move move;
+    int depth;   // 0..255
+    int flags;   // bits 0-1: 1 upper bound, 2 lower bound, 3 exact
+    int score;   // stored form, see score_to_tt
+};
+
 void tt_init();
 void tt_alloc();
 void tt_free();
 void tt_clear();
 void tt_new_search();
+bool tt_probe(HashKey key, TtHit& hit);
+void tt_store(HashKey key, int move, int depth, int flags, int score);
+void tt_store_line(const Move* line, Board& board);
+// For the "hashfull" report: entries that received the current date since the current
+// search began, and the number of entries in the table.
+double tt_used_count();
+double tt_capacity();
+
+// Mate scores are kept relative to the node, other large scores shifted 40 per ply.
+inline int score_to_tt(int v, int height) {
+    if (v < -29744) return v - height;
+    if (v > 29744) return v + height;
+    if (v > -29744 && v < -3000) return v - 40 * height;
+    if (v > 3000 && v < 29744) return v + 40 * height;
+    return v;
+}
+
+inline int score_from_tt(int v, int height) {
+    if (v < -29744) return v + height;
+    if (v > 29744) return v - height;
+    if (v > -29744 && v < -3000) return v + 40 * height;
+    if (v > 3000 && v < 29744) return v - 40 * height;
+    return v;
+}
 
 // For the "hashfull" report: entries that received the current date since the current
 // search began, and the number of entries in the table.

@@ -1,0 +1,42 @@
+// The recursive searches below the root: search_node, the fail-soft principal-
+// variation node with table, extensions and pruning; search_quiesce, the quiescence
+// search of captures, early quiet checks and evasions; search_dispatch, which picks
+// one of them by the remaining depth; next_depth, the extension rule; search_root,
+// one root search of one depth and multi-PV line. An aborted search leaves them by
+// the SearchAborted exception of periodic_check, without further table writes.
+#pragma once
+
+#include "board/board.h"
+#include "board/move.h"
+
+namespace veskar {
+
+struct ChildDepth {
+    int depth;
+    bool flag;   // the parent extended a capture: no second capture extension below
+};
+
+ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
+                      bool parent_flag);
+
+int search_node(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
+                int node_type, bool parent_flag, int thread);
+int search_dispatch(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
+                    int node_type, bool parent_flag, int thread);
+int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Move* pv_out,
+                   int check_limit, int thread);
+int quiesce_check_limit(int node_type);
+
+int search_root(MoveList& root_list, Board& board, int depth, bool first_iteration, int thread);
+void search_prepare(MoveList& root_list, Board& board, int thread);
+
+// Node entry bookkeeping shared by every kind of node: count it, raise seldepth and
+// run the periodic check when it is due (which may abandon the search).
+void node_enter(int height, int thread);
+
+// Bound flags of a store against the node's entry window.
+inline int bound_flags(int v, int alpha, int beta) {
+    return (v < beta ? 1 : 0) + (v > alpha ? 2 : 0);
+}
+
+}  // namespace veskar

@@ -1,0 +1,57 @@
+// Move ordering: the staged move pickers of the full-width search (hash move, good
+// captures, killers, quiet moves by history, bad captures; all evasions at once when
+// in check) and of the quiescence search (captures, quiet checks, evasions), and
+// order_moves, which values a ready list (evasions, the root list).
+#pragma once
+
+#include "board/attack.h"
+#include "board/board.h"
+#include "board/move.h"
+
+namespace veskar {
+
+// Stage codes, walked in sequences of stage_table.
+constexpr int StageEvasions = 1, StageHashMove = 2, StageGoodCaptures = 3, StageBadCaptures = 4,
+              StageKillers = 5, StageQuiets = 6, StageQuiesceEvasions = 7,
+              StageQuiesceCaptures = 8, StageQuiesceChecks = 9, StageEnd = 10;
+
+extern const int stage_table[256];
+
+struct MovePicker {
+    Board* board;
+    const CheckerList* checkers;
+    int depth;
+    int height;
+    Move hash_move;
+    Move killer1;
+    Move killer2;
+    int stage_index;
+    int stage;
+    int position;
+    int history_value;   // 16384, or the cutoff ratio of a move from the quiet stage
+    MoveList list;
+    int bad_count;
+    Move bad[MoveListCapacity];
+};
+
+struct QuiescePicker {
+    Board* board;
+    const CheckerList* checkers;
+    int stage_index;
+    int stage;
+    int position;
+    MoveList list;
+};
+
+// MVV/LVA value of a capture, promotion or en-passant capture (-4 .. 29).
+int capture_order_value(int m, const Board& board);
+
+void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, int depth,
+                 int height, int hash_move, int thread);
+Move picker_next(MovePicker& picker, int thread);
+void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList& checkers,
+                         bool gen_checks);
+Move quiesce_picker_next(QuiescePicker& picker);
+void order_moves(MoveList& list, Board& board, int height, int hash_move, int thread);
+
+}  // namespace veskar

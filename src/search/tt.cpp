@@ -1,0 +1,168 @@
+#include "search/tt.h"
+
+#include <cstddef>
+#include <new>
+
+#include "board/make_move.h"
+#include "driver/options.h"
+#include "platform/platform.h"
+
+namespace veskar {
+
+TransTable trans_table;
+
+namespace {
+
+constexpr std::uint64_t EmptyDepth = 128;
+
+inline Move data_move(std::uint64_t d) { return static_cast<Move>(d & 0xFFFF); }
+inline int data_depth(std::uint64_t d) { return static_cast<int>((d >> 16) & 0xFF); }
+inline int data_flags_date(std::uint64_t d) { return static_cast<int>((d >> 24) & 0xFF); }
+inline int data_date(std::uint64_t d) { return static_cast<int>((d >> 28) & 0x0F); }
+inline int data_score(std::uint64_t d) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((d >> 32) & 0xFFFF));
+}
+
+inline std::uint64_t make_data(int move, int depth, int flags_date, int score) {
+    return static_cast<std::uint64_t>(move & 0xFFFF)
+         | static_cast<std::uint64_t>(depth & 0xFF) << 16
+         | static_cast<std::uint64_t>(flags_date & 0xFF) << 24
+         | static_cast<std::uint64_t>(static_cast<std::uint16_t>(score)) << 32;
+}
+
+inline TransEntry* cluster_of(HashKey key) {
+    return trans_table.entries + (static_cast<std::uint32_t>(key) & trans_table.mask);
+}
+
+void set_ages() {
+    for (int d = 0; d < 16; d++) trans_table.age[d] = (trans_table.date - d + 16) % 16;
+}
+
+}  // namespace
+
+void tt_init() {
+    trans_table.entries = nullptr;
+    trans_table.capacity = 0;
+    trans_table.mask = 0;
+    trans_table.date = 0;
+    set_ages();
+    tt_clear();
+}
+
+void tt_alloc() {
+    int megabytes = option_get_int("Hash");
+    if (megabytes <= 3) megabytes = 16;
+    if (megabytes > TtMaxMegabytes) megabytes = TtMaxMegabytes;
+    const std::uint64_t size = static_cast<std::uint64_t>(megabytes) << 20;
+    std::uint64_t b = 1;
+    while (b != 0 && b <= size) b <<= 1;
+    const std::uint64_t slots = b / 32;
+    trans_table.mask = slots - 1;
+    trans_table.capacity = static_cast<std::int64_t>(slots + TtClusterSize - 1);
+    trans_table.entries = static_cast<TransEntry*>(
+        my_malloc(static_cast<std::size_t>(trans_table.capacity) * sizeof(TransEntry)));
+    for (std::int64_t i = 0; i < trans_table.capacity; i++) {
+        new (&trans_table.entries[i]) TransEntry;
+    }
+    tt_clear();
+}
+
+void tt_free() {
+    if (trans_table.entries != nullptr) my_free(trans_table.entries);
+    trans_table.entries = nullptr;
+    trans_table.capacity = 0;
+    trans_table.mask = 0;
+}
+
+void tt_clear() {
+    trans_table.date = 0;
+    set_ages();
+    trans_table.used.store(0, std::memory_order_relaxed);
+    const std::uint64_t empty = make_data(NoMove, static_cast<int>(EmptyDepth), 0, 0);
+    for (std::int64_t i = 0; i < trans_table.capacity; i++) {
+        trans_table.entries[i].key.store(0, std::memory_order_relaxed);
+        trans_table.entries[i].data.store(empty, std::memory_order_relaxed);
+    }
+}
+
+void tt_new_search() {
+    trans_table.date = (trans_table.date + 1) % 16;
+    set_ages();
+    trans_table.used.store(0, std::memory_order_relaxed);
+}
+
+bool tt_probe(HashKey key, TtHit& hit) {
+    if (trans_table.capacity == 0) return false;
+    TransEntry* entry = cluster_of(key);
+    for (int i = 0; i < TtClusterSize; i++, entry++) {
+        if (entry->key.load(std::memory_order_relaxed) != key) continue;
+        const std::uint64_t d = entry->data.load(std::memory_order_relaxed);
+        hit.move = data_move(d);
+        hit.depth = data_depth(d);
+        hit.flags = data_flags_date(d) & 3;
+        hit.score = data_score(d);
+        return true;
+    }
+    return false;
+}
+
+void tt_store(HashKey key, int move, int depth, int flags, int score) {
+    if (trans_table.capacity == 0) return;
+    const int date = trans_table.date;
+    TransEntry* cluster = cluster_of(key);
+    for (int i = 0; i < TtClusterSize; i++) {
+        TransEntry& entry = cluster[i];
+        if (entry.key.load(std::memory_order_relaxed) != key) continue;
+        const std::uint64_t d = entry.data.load(std::memory_order_relaxed);
+        if (data_date(d) != date) trans_table.used.fetch_add(1, std::memory_order_relaxed);
+        const Move old_move = data_move(d);
+        if (data_depth(d) > depth) {
+            // A deeper result stays; only an empty move slot and the date are refreshed.
+            const int kept_move = old_move == NoMove ? move : old_move;
+            const int flags_date = (data_flags_date(d) & 0x0F) | date << 4;
+            entry.data.store(make_data(kept_move, data_depth(d), flags_date, data_score(d)),
+                             std::memory_order_relaxed);
+            return;
+        }
+        const int new_move = move == NoMove ? old_move : move;
+        entry.data.store(make_data(new_move, depth, flags + date * 16, score),
+                         std::memory_order_relaxed);
+        return;
+    }
+
+    // Old entries go first, among equally old ones the shallowest.
+    int best = 0;
+    int best_worth = 0;
+    for (int i = 0; i < TtClusterSize; i++) {
+        const std::uint64_t d = cluster[i].data.load(std::memory_order_relaxed);
+        const int worth = (trans_table.age[data_date(d)] * 256 - data_depth(d)) * 4
+                        - (data_flags_date(d) & 3);
+        if (i == 0 || worth > best_worth) {
+            best = i;
+            best_worth = worth;
+        }
+    }
+    TransEntry& victim = cluster[best];
+    const std::uint64_t old = victim.data.load(std::memory_order_relaxed);
+    if (data_date(old) != date) trans_table.used.fetch_add(1, std::memory_order_relaxed);
+    victim.key.store(key, std::memory_order_relaxed);
+    victim.data.store(make_data(move, depth, flags + date * 16, score), std::memory_order_relaxed);
+}
+
+void tt_store_line(const Move* line, Board& board) {
+    const int m = line[0];
+    if (m == NoMove || m == NullMoveCode) return;
+    UndoRecord undo;
+    make_move(board, m, undo);
+    tt_store_line(line + 1, board);
+    unmake_move(board, m, undo);
+    tt_store(board.key, m, TtLineDepth, 0, TtLineScore);
+}
+
+double tt_used_count() {
+    return static_cast<double>(trans_table.used.load(std::memory_order_relaxed));
+}
+
+double tt_capacity() { return static_cast<double>(trans_table.capacity); }
+
+}  // namespace veskar
