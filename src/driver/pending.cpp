@@ -33,19 +33,9 @@ void material_table_alloc() {}
 void eval_init() {}
 void eval_read_options() {}
 
-// ---- transposition table (src/search/tt.cpp) ----
-void tt_alloc() {}
-void tt_free() {}
-void tt_clear() {}
-double tt_used_count() { return 0.0; }
-double tt_capacity() { return 0.0; }
 
 // ---- search (src/search) ----
 void search_start() {}
 void search_iterate(int) {}
-SearchState search_state[MaxThreads];
-RootInfo root_info[MaxThreads];
-RootLine root_lines[MaxThreads][MaxLines];
-MoveList root_move_list;
 
 }  // namespace veskar

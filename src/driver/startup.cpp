@@ -8,6 +8,7 @@
 #include "board/square.h"
 #include "book/book.h"
 #include "driver/options.h"
+#include "search/tt.h"
 
 namespace veskar {
 
@@ -27,6 +28,7 @@ void start_up_init() {
     // square_tables_init, piece_tables_init, rank_bit_tables_init, piece_value_init,
     // distance_init, attack_tables_init, castle_mask_init, castle_keys_init, tt_init,
     // book_init.
+    tt_init();
     book_init();
 }
 

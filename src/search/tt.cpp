@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <new>
 
-#include "board/make_move.h"
 #include "driver/options.h"
 #include "platform/platform.h"
 
@@ -49,14 +48,17 @@ void tt_init() {
     tt_clear();
 }
 
-void tt_alloc() {
-    int megabytes = option_get_int("Hash");
+std::uint64_t tt_slot_count(int megabytes) {
     if (megabytes <= 3) megabytes = 16;
     if (megabytes > TtMaxMegabytes) megabytes = TtMaxMegabytes;
     const std::uint64_t size = static_cast<std::uint64_t>(megabytes) << 20;
     std::uint64_t b = 1;
     while (b != 0 && b <= size) b <<= 1;
-    const std::uint64_t slots = b / 32;
+    return b / 32;
+}
+
+void tt_alloc() {
+    const std::uint64_t slots = tt_slot_count(option_get_int("Hash"));
     trans_table.mask = slots - 1;
     trans_table.capacity = static_cast<std::int64_t>(slots + TtClusterSize - 1);
     trans_table.entries = static_cast<TransEntry*>(
@@ -147,16 +149,6 @@ void tt_store(HashKey key, int move, int depth, int flags, int score) {
     if (data_date(old) != date) trans_table.used.fetch_add(1, std::memory_order_relaxed);
     victim.key.store(key, std::memory_order_relaxed);
     victim.data.store(make_data(move, depth, flags + date * 16, score), std::memory_order_relaxed);
-}
-
-void tt_store_line(const Move* line, Board& board) {
-    const int m = line[0];
-    if (m == NoMove || m == NullMoveCode) return;
-    UndoRecord undo;
-    make_move(board, m, undo);
-    tt_store_line(line + 1, board);
-    unmake_move(board, m, undo);
-    tt_store(board.key, m, TtLineDepth, 0, TtLineScore);
 }
 
 double tt_used_count() {

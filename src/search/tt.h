@@ -44,6 +44,10 @@ struct TtHit {
     int score;   // stored form, see score_to_tt
 };
 
+// Slots (a power of two) for a "Hash" value in megabytes: the largest power of two of
+// 16-byte entries not above the size, 16 MB below 4 and at most TtMaxMegabytes.
+std::uint64_t tt_slot_count(int megabytes);
+
 void tt_init();
 void tt_alloc();
 void tt_free();
@@ -73,10 +77,5 @@ inline int score_from_tt(int v, int height) {
     if (v > 3000 && v < 29744) return v - 40 * height;
     return v;
 }
-
-// For the "hashfull" report: entries that received the current date since the current
-// search began, and the number of entries in the table.
-double tt_used_count();
-double tt_capacity();
 
 }  // namespace veskar

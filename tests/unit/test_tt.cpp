@@ -1,0 +1,207 @@
+// The transposition table: sizing from "Hash", the found-key and replacement rules of a
+// store, the date refresh and the hashfull count, and the score conversions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "driver/options.h"
+#include "driver/startup.h"
+#include "search/tt.h"
+
+namespace veskar {
+namespace {
+
+class TransTableTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        start_up_init();
+        option_set("Hash", "4");
+        tt_free();
+        tt_alloc();
+    }
+    static void TearDownTestSuite() {
+        tt_free();
+        options_init();
+    }
+    void SetUp() override {
+        tt_clear();
+        tt_new_search();
+    }
+
+    // Keys of one cluster: same low half, different high halves.
+    static HashKey cluster_key(std::uint32_t low, std::uint32_t high) {
+        return static_cast<HashKey>(high) << 32 | low;
+    }
+};
+
+TEST(TransTableSize, SlotsFollowTheHashOptionWithinItsLimits) {
+    struct Case { int megabytes; std::uint64_t slots; };
+    const Case cases[] = {
+        {32, 1u << 21},  {100, 1u << 22}, {1024, 1u << 26}, {4, 1u << 18},
+        {3, 1u << 20},   {0, 1u << 20},   {-7, 1u << 20},   {5000, 1u << 26},
+        {1025, 1u << 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.megabytes);
+        EXPECT_EQ(tt_slot_count(c.megabytes), c.slots);
+    }
+}
+
+TEST(TransTableSize, AllocationHasThreeSpareEntries) {
+    start_up_init();
+    option_set("Hash", "32");
+    tt_free();
+    tt_alloc();
+    EXPECT_EQ(trans_table.mask, (1u << 21) - 1);
+    EXPECT_EQ(tt_capacity(), static_cast<double>((1u << 21) + 3));
+    // A value below 4 gives the table's own 16 MB.
+    option_set("Hash", "2");
+    tt_free();
+    tt_alloc();
+    EXPECT_EQ(trans_table.mask, (1u << 20) - 1);
+    tt_free();
+    EXPECT_EQ(tt_capacity(), 0.0);
+    options_init();
+}
+
+TEST_F(TransTableTest, ProbeFindsOnlyTheWholeKey) {
+    const HashKey key = cluster_key(0x1234, 0xABCD);
+    TtHit hit;
+    EXPECT_FALSE(tt_probe(key, hit));
+    tt_store(key, 0x0123, 7, 3, -250);
+    ASSERT_TRUE(tt_probe(key, hit));
+    EXPECT_EQ(hit.move, 0x0123);
+    EXPECT_EQ(hit.depth, 7);
+    EXPECT_EQ(hit.flags, 3);
+    EXPECT_EQ(hit.score, -250);
+    EXPECT_FALSE(tt_probe(cluster_key(0x1234, 0xABCE), hit));
+}
+
+TEST_F(TransTableTest, ShallowerStoreKeepsScoreAndBoundButRefreshesDate) {
+    const HashKey key = cluster_key(0x40, 1);
+    tt_store(key, 0x0100, 9, 2, 120);
+    tt_new_search();
+    EXPECT_EQ(tt_used_count(), 0.0);
+    tt_store(key, 0x0200, 4, 1, -60);
+    TtHit hit;
+    ASSERT_TRUE(tt_probe(key, hit));
+    EXPECT_EQ(hit.depth, 9);
+    EXPECT_EQ(hit.flags, 2);
+    EXPECT_EQ(hit.score, 120);
+    EXPECT_EQ(hit.move, 0x0100);
+    // The refresh gave the entry the new date: counted once as used, and a later store
+    // in the same search is not counted again.
+    EXPECT_EQ(tt_used_count(), 1.0);
+    tt_store(key, 0x0200, 3, 1, -60);
+    EXPECT_EQ(tt_used_count(), 1.0);
+}
+
+TEST_F(TransTableTest, DeeperOrEqualStoreReplacesButKeepsMoveForNoMove) {
+    const HashKey key = cluster_key(0x80, 2);
+    tt_store(key, 0x0345, 5, 1, 10);
+    tt_store(key, 0, 5, 3, 77);
+    TtHit hit;
+    ASSERT_TRUE(tt_probe(key, hit));
+    EXPECT_EQ(hit.move, 0x0345);
+    EXPECT_EQ(hit.flags, 3);
+    EXPECT_EQ(hit.score, 77);
+    tt_store(key, 0x0456, 8, 2, 90);
+    ASSERT_TRUE(tt_probe(key, hit));
+    EXPECT_EQ(hit.move, 0x0456);
+    EXPECT_EQ(hit.depth, 8);
+}
+
+TEST_F(TransTableTest, ShallowerStoreFillsAnEmptyMove) {
+    const HashKey key = cluster_key(0xC0, 3);
+    tt_store(key, 0, 10, 1, -5);
+    tt_store(key, 0x0567, 2, 2, 300);
+    TtHit hit;
+    ASSERT_TRUE(tt_probe(key, hit));
+    EXPECT_EQ(hit.move, 0x0567);
+    EXPECT_EQ(hit.depth, 10);
+    EXPECT_EQ(hit.score, -5);
+}
+
+TEST_F(TransTableTest, ReplacementTakesTheFirstShallowestCurrentEntry) {
+    const std::uint32_t low = 0x200;
+    const int depths[4] = {5, 3, 3, 7};
+    for (int i = 0; i < 4; i++) tt_store(cluster_key(low, 10 + i), 0x0100 + i, depths[i], 2, i);
+    tt_store(cluster_key(low, 99), 0x0777, 6, 2, 0);
+    TtHit hit;
+    EXPECT_FALSE(tt_probe(cluster_key(low, 11), hit));   // the first entry of depth 3
+    for (int i : {0, 2, 3}) EXPECT_TRUE(tt_probe(cluster_key(low, 10 + i), hit)) << i;
+    EXPECT_TRUE(tt_probe(cluster_key(low, 99), hit));
+}
+
+TEST_F(TransTableTest, ReplacementPrefersOldEntriesThenSmallerFlags) {
+    const std::uint32_t low = 0x300;
+    tt_store(cluster_key(low, 1), 0x0101, 20, 3, 0);   // old but deep
+    tt_new_search();
+    tt_store(cluster_key(low, 2), 0x0102, 1, 3, 0);
+    tt_store(cluster_key(low, 3), 0x0103, 1, 1, 0);
+    tt_store(cluster_key(low, 4), 0x0104, 1, 2, 0);
+    // The cluster is full: the entry of the previous search goes first.
+    tt_store(cluster_key(low, 5), 0x0105, 1, 3, 0);
+    TtHit hit;
+    EXPECT_FALSE(tt_probe(cluster_key(low, 1), hit));
+    // Among equally old and deep entries the smaller bound flags value goes.
+    tt_store(cluster_key(low, 6), 0x0106, 1, 3, 0);
+    EXPECT_FALSE(tt_probe(cluster_key(low, 3), hit));
+    EXPECT_TRUE(tt_probe(cluster_key(low, 2), hit));
+    EXPECT_TRUE(tt_probe(cluster_key(low, 4), hit));
+}
+
+TEST_F(TransTableTest, LineDepthReadsBackDeeperThanAnySearch) {
+    const HashKey key = cluster_key(0x400, 5);
+    tt_store(key, 0, TtLineDepth, 0, TtLineScore);
+    tt_store(key, 0x0999, 63, 3, 500);
+    TtHit hit;
+    ASSERT_TRUE(tt_probe(key, hit));
+    EXPECT_EQ(hit.depth, 129);
+    EXPECT_EQ(hit.flags, 0);
+    EXPECT_EQ(hit.score, TtLineScore);
+    EXPECT_EQ(hit.move, 0x0999);
+}
+
+TEST_F(TransTableTest, ClearEmptiesAndHashfullCountsNewDates) {
+    for (std::uint32_t i = 0; i < 40; i++) tt_store(cluster_key(i * 4, 7), 0x0100, 3, 1, 0);
+    EXPECT_EQ(tt_used_count(), 40.0);
+    EXPECT_DOUBLE_EQ(tt_used_count() / tt_capacity() * 1000.0,
+                     40.0 / static_cast<double>(trans_table.capacity) * 1000.0);
+    tt_new_search();
+    EXPECT_EQ(tt_used_count(), 0.0);
+    tt_clear();
+    TtHit hit;
+    EXPECT_FALSE(tt_probe(cluster_key(0, 7), hit));
+    EXPECT_EQ(trans_table.date, 0);
+}
+
+TEST(ScoreConversion, TableFormShiftsMatesByPliesAndLargeScoresByForty) {
+    struct Case { int v; int height; int stored; };
+    const Case cases[] = {
+        {-29990, 5, -29995}, {29990, 5, 29995},   {-29744, 9, -29744}, {29744, 9, 29744},
+        {-5000, 3, -5120},   {5000, 3, 5120},     {-3000, 7, -3000},   {3000, 7, 3000},
+        {-3001, 1, -3041},   {3001, 1, 3041},     {0, 200, 0},         {-150, 4, -150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(score_to_tt(c.v, c.height), c.stored);
+        EXPECT_EQ(score_from_tt(c.stored, c.height), c.v);
+    }
+}
+
+TEST(ScoreConversion, RoundTripHoldsWhereTheStoredFormKeepsItsRange) {
+    for (int h = 0; h <= 255; h += 5) {
+        for (int v = -30000; v <= 30000; v += 7) {
+            const int stored = score_to_tt(v, h);
+            // A large non-mate score pushed past the mate limit cannot be told apart.
+            const bool crosses = (v > 3000 && v < 29744 && stored >= 29744)
+                              || (v < -3000 && v > -29744 && stored <= -29744);
+            if (crosses) continue;
+            ASSERT_EQ(score_from_tt(stored, h), v) << v << " at height " << h;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace veskar
