@@ -21,6 +21,7 @@
 // Let an impossible allocation return nothing, as the C library does, so that the
 // my_malloc failure path can be tested in the sanitizer build too.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
 namespace veskar {
@@ -148,6 +149,7 @@ class WorkerThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         start_up_init();
+        threads_exit();   // workers another test may have left behind
         body_runs.store(0);
         body_gate_open.store(true);
         body_entered.store(false);

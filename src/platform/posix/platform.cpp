@@ -38,6 +38,7 @@ struct WorkerSlot {
     int thread_number;   // the argument word handed to the thread
     pthread_t handle;
     ResumeSignal signal;
+    bool signal_ready;   // mutex and condition initialised (once per process)
 };
 
 WorkerSlot workers[MaxThreads];
@@ -69,7 +70,7 @@ void* worker_thread_main(void* argument) {
         worker_body.load(std::memory_order_relaxed)(i);
         control.idle.store(true, std::memory_order_relaxed);
     }
-    control.exited.store(true, std::memory_order_relaxed);
+    control.exited.store(true, std::memory_order_release);
     return nullptr;
 }
 
@@ -155,14 +156,26 @@ void threads_set_body(WorkerBody body) {
 }
 
 void threads_create() {
+    // Slots are never shared by two live threads: an existing set leaves first.
+    if (created_count > 1) threads_exit();
     for (int i = 1; i < thread_count; ++i) {
         WorkerSlot& slot = workers[i];
         slot.thread_number = i;
+        // A slot's mutex and condition are made once and reused by a re-created worker;
+        // the old worker no longer touches them once it has set its exited flag.
+        if (!slot.signal_ready) {
+            pthread_mutex_init(&slot.signal.mutex, nullptr);
+            pthread_cond_init(&slot.signal.condition, nullptr);
+            slot.signal_ready = true;
+        }
+        pthread_mutex_lock(&slot.signal.mutex);
         slot.signal.wake_count = 0;
-        pthread_mutex_init(&slot.signal.mutex, nullptr);
-        pthread_cond_init(&slot.signal.condition, nullptr);
+        pthread_mutex_unlock(&slot.signal.mutex);
         thread_control[i].exited.store(false, std::memory_order_relaxed);
         pthread_create(&slot.handle, nullptr, worker_thread_main, &slot.thread_number);
+        // Nobody joins a worker: threads_exit waits on the exited flags, and quit ends
+        // the process without waiting. Detached, a finished worker leaves nothing behind.
+        pthread_detach(slot.handle);
     }
     created_count = std::max(thread_count, 1);
 }
@@ -181,15 +194,8 @@ void threads_exit() {
     exit_request.store(true, std::memory_order_relaxed);
     threads_resume();
     for (int i = 1; i < created_count; ++i) {
-        while (!thread_control[i].exited.load(std::memory_order_relaxed)) {
+        while (!thread_control[i].exited.load(std::memory_order_acquire)) {
         }
-    }
-    // The workers have left their loops; joining releases their resources so that a
-    // re-created set does not leak the old one.
-    for (int i = 1; i < created_count; ++i) {
-        pthread_join(workers[i].handle, nullptr);
-        pthread_cond_destroy(&workers[i].signal.condition);
-        pthread_mutex_destroy(&workers[i].signal.mutex);
     }
     created_count = 1;
     exit_request.store(false, std::memory_order_relaxed);
