@@ -4,6 +4,7 @@ three ways the program ends (quit, end of input, a fatal error)."""
 
 import os
 import tempfile
+import time
 import unittest
 
 from uci_driver import Engine
@@ -267,6 +268,17 @@ def thread_count(engine):
     return len(os.listdir(f"/proc/{engine.process.pid}/task"))
 
 
+def settled_thread_count(engine, expected, limit=20.0):
+    """The thread count once it equals `expected`, or the last count after `limit`
+    seconds: workers that have left their loop finish asynchronously."""
+    deadline = time.monotonic() + limit
+    count = thread_count(engine)
+    while count != expected and time.monotonic() < deadline:
+        time.sleep(0.01)
+        count = thread_count(engine)
+    return count
+
+
 @unittest.skipIf(os.environ.get("VESKAR_ENGINE_WRAPPER"), "counts the native process's threads")
 @unittest.skipUnless(os.path.isdir("/proc/self/task"), "needs /proc")
 class WorkerThreads(unittest.TestCase):
@@ -281,7 +293,7 @@ class WorkerThreads(unittest.TestCase):
             self.assertEqual(thread_count(engine), base, "setoption alone must not start threads")
             engine.output_after("position startpos")
             running = min(4, processors)
-            self.assertEqual(thread_count(engine), base + running - 1)
+            self.assertEqual(settled_thread_count(engine, base + running - 1), base + running - 1)
 
             steps = [("3", min(3, running)), ("4", min(3, running)), ("99", min(3, running)),
                      ("threads value 1", 1)]
@@ -290,7 +302,7 @@ class WorkerThreads(unittest.TestCase):
                     line = ("setoption name " + value) if value.startswith("threads") \
                         else f"setoption name Threads value {value}"
                     self.assertEqual(engine.output_after(line), [])
-                    self.assertEqual(thread_count(engine), base + expected - 1)
+                    self.assertEqual(settled_thread_count(engine, base + expected - 1), base + expected - 1)
 
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
