@@ -1,0 +1,234 @@
+// Mobility, outposts, rook and queen placement, and the fixed trapped-piece patterns.
+#include "eval/activity.h"
+
+#include <cstdlib>
+
+#include "eval/eval_squares.h"
+
+namespace veskar {
+
+int mobility_count[2][256];
+
+const int outpost_bonus[2][64] = {
+    {
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 0, 4, 5, 5, 4, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+    },
+    {
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 4, 5, 5, 4, 0, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 2, 5, 10, 10, 5, 2, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+    },
+};
+
+namespace {
+
+constexpr int SeventhRank = 10;
+constexpr int EighthRank = 11;
+constexpr int KnightJumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
+constexpr int WingQueenside = 0x07;  // files a..c
+constexpr int WingKingside = 0xE0;   // files f..h
+
+// Mobility squares along one line: empty squares, then the stopping square's count.
+inline int line_mobility(const Board& board, const int* count, int from, int step) {
+    int m = 0;
+    int t = from + step;
+    while (board.square[t] == Empty) {
+        ++m;
+        t += step;
+    }
+    return m + count[board.square[t]];
+}
+
+inline bool has_pawn_on_files(const Board& board, int colour, int first, int last) {
+    for (int f = first; f <= last; ++f) {
+        if (board.pawn_file[colour][f] != 0) return true;
+    }
+    return false;
+}
+
+// Rooks and queens on the seventh rank matter when they hit pawns at home or hold the king.
+inline bool seventh_rank_bites(const Board& board, const PawnEntry& pawns, int c, int o) {
+    return pawns.second_rank_flag[o] != 0 || relative_rank_index(board.piece_list[o][0], c) == EighthRank;
+}
+
+void knight_activity(const Board& board, const PawnEntry& pawns, int c, int s, TermPair& out) {
+    const int o = c ^ 1;
+    const int* count = mobility_count[c];
+    const int enemy_pawn = pawn_of_colour[o];
+    const int own_pawn = pawn_of_colour[c];
+    const int up = pawn_push_step[c];   // +16 for White, -16 for Black
+
+    int m = 0;
+    for (int d : KnightJumps) {
+        const int t = s + d;
+        // An enemy pawn attacks t from one rank further up the knight's way.
+        if (board.square[t + up - 1] == enemy_pawn || board.square[t + up + 1] == enemy_pawn) continue;
+        m += count[board.square[t]];
+    }
+    out.opening += 4 * (m - 4);
+    out.endgame += 4 * (m - 4);
+
+    const int defenders = (board.square[s - up - 1] == own_pawn) + (board.square[s - up + 1] == own_pawn);
+    if (defenders >= 1) {
+        const int factor = defenders == 1 ? 8 : 15;
+        const int attackers = (board.square[s + up - 1] == enemy_pawn) + (board.square[s + up + 1] == enemy_pawn);
+        const int threats = (board.square[s + 2 * up + 1] == enemy_pawn && board.square[s + up + 1] != own_pawn) +
+                            (board.square[s + 2 * up - 1] == enemy_pawn && board.square[s + up - 1] != own_pawn);
+        int adjustment = 0;
+        if (attackers == 1) adjustment = -6;
+        else if (attackers == 2) adjustment = -8;
+        else if (threats == 1) adjustment = -3;
+        else if (threats == 2) adjustment = -4;
+        out.opening += factor * outpost_bonus[c][square_to_64[s]] / 8 + adjustment;
+    }
+
+    // A knight is a short-range piece: pawns and passers on both wings stretch it.
+    const bool both_wings = has_pawn_on_files(board, o, 4, 6) && has_pawn_on_files(board, o, 9, 11);
+    const int passed = pawns.passed_files[o];
+    const bool two_passers = (passed & WingKingside) != 0 && (passed & WingQueenside) != 0;
+    if (both_wings && two_passers) out.endgame -= 16;
+    else if (both_wings || two_passers) out.endgame -= 8;
+}
+
+void bishop_activity(const Board& board, int c, int s, TermPair& out) {
+    const int* count = mobility_count[c];
+    const int up = pawn_push_step[c];
+    const int own_pawn = pawn_of_colour[c];
+    int m = line_mobility(board, count, s, up - 1) + line_mobility(board, count, s, up + 1);
+    if (!(board.square[s - up - 1] == own_pawn && board.square[s - up + 1] == own_pawn)) ++m;
+    out.opening += 5 * (m - 4);
+    out.endgame += 5 * (m - 4);
+}
+
+void rook_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material, int c, int s,
+                   TermPair& out) {
+    const int o = c ^ 1;
+    const int* count = mobility_count[c];
+    const int m = line_mobility(board, count, s, -16) + line_mobility(board, count, s, -1) +
+                  line_mobility(board, count, s, 1) + line_mobility(board, count, s, 16);
+    out.opening += 2 * (m - 7);
+    out.endgame += 4 * (m - 7);
+
+    const int f = file_index(s);
+    if (board.pawn_file[c][f] != 0) {
+        out.opening -= 10;
+        out.endgame -= 10;
+    } else {
+        if (board.pawn_file[o][f] == 0) {
+            out.opening += 10;
+            out.endgame += 10;
+        }
+        if ((material.cflags[o] & ColourFlagKingDanger) != 0) {
+            const int king_file = file_index(board.piece_list[o][0]);
+            if (f == king_file) out.opening += 20;
+            else if (f == king_file - 1 || f == king_file + 1) out.opening += 10;
+        }
+    }
+
+    if (relative_rank_index(s, c) == SeventhRank && seventh_rank_bites(board, pawns, c, o)) {
+        out.opening += 20;
+        out.endgame += 40;
+    }
+}
+
+void queen_activity(const Board& board, const PawnEntry& pawns, int c, int s, TermPair& out) {
+    const int o = c ^ 1;
+    const int king = board.piece_list[o][0];
+    const int d = std::abs(file_index(s) - file_index(king)) + std::abs(rank_index(s) - rank_index(king));
+    out.opening += 10 - d;
+    out.endgame += 10 - d;
+    if (relative_rank_index(s, c) == SeventhRank && seventh_rank_bites(board, pawns, c, o)) {
+        out.opening += 10;
+        out.endgame += 20;
+    }
+}
+
+}  // namespace
+
+void mobility_count_init() {
+    for (int c = White; c <= Black; ++c) {
+        for (int p = 0; p < 256; ++p) mobility_count[c][p] = 0;
+        mobility_count[c][Empty] = 1;
+        for (int i = 0; i < 12; ++i) {
+            const int piece = piece_from_index[i];
+            if ((i & 1) != c) mobility_count[c][piece] = 1;
+        }
+    }
+}
+
+void piece_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material,
+                    TermPair activity[2]) {
+    for (int c = White; c <= Black; ++c) {
+        TermPair out{0, 0};
+        for (int i = 1; i < board.piece_count[c]; ++i) {
+            const int s = board.piece_list[c][i];
+            const int piece = board.square[s];
+            if ((piece & KnightBit) != 0) knight_activity(board, pawns, c, s, out);
+            else if ((piece & (BishopBit | RookBit)) == BishopBit) bishop_activity(board, c, s, out);
+            else if ((piece & (BishopBit | RookBit)) == RookBit) rook_activity(board, pawns, material, c, s, out);
+            else queen_activity(board, pawns, c, s, out);
+        }
+        activity[c] = out;
+    }
+}
+
+TermPair pattern_term(const Board& board) {
+    TermPair t{0, 0};
+    const int* b = board.square;
+    auto add = [&t](int opening, int endgame) {
+        t.opening += opening;
+        t.endgame += endgame;
+    };
+
+    if (board.kind_count[4] > 0) {  // white bishops
+        if ((b[sq::a7] == WhiteBishop && b[sq::b6] == BlackPawn) || (b[sq::h7] == WhiteBishop && b[sq::g6] == BlackPawn))
+            add(-100, -100);
+        if ((b[sq::b8] == WhiteBishop && b[sq::c7] == BlackPawn) || (b[sq::g8] == WhiteBishop && b[sq::f7] == BlackPawn))
+            add(-100, -100);
+        if (b[sq::a6] == WhiteBishop && b[sq::b5] == BlackPawn) add(-50, -50);
+        if (b[sq::h6] == WhiteBishop && b[sq::g5] == BlackPawn) add(-50, -50);
+        if (b[sq::d2] == WhitePawn && b[sq::d3] != Empty && b[sq::c1] == WhiteBishop) add(-50, 0);
+        if (b[sq::e2] == WhitePawn && b[sq::e3] != Empty && b[sq::f1] == WhiteBishop) add(-50, 0);
+    }
+    if (board.kind_count[6] > 0) {  // white rooks
+        if ((b[sq::c1] == WhiteKing || b[sq::b1] == WhiteKing) &&
+            (b[sq::a1] == WhiteRook || b[sq::a2] == WhiteRook || b[sq::b1] == WhiteRook))
+            add(-50, 0);
+        if ((b[sq::f1] == WhiteKing || b[sq::g1] == WhiteKing) &&
+            (b[sq::h1] == WhiteRook || b[sq::h2] == WhiteRook || b[sq::g1] == WhiteRook))
+            add(-50, 0);
+    }
+    if (board.kind_count[5] > 0) {  // black bishops
+        if ((b[sq::a2] == BlackBishop && b[sq::b3] == WhitePawn) || (b[sq::h2] == BlackBishop && b[sq::g3] == WhitePawn))
+            add(100, 100);
+        if ((b[sq::b1] == BlackBishop && b[sq::c2] == WhitePawn) || (b[sq::g1] == BlackBishop && b[sq::f2] == WhitePawn))
+            add(100, 100);
+        if (b[sq::a3] == BlackBishop && b[sq::b4] == WhitePawn) add(50, 50);
+        if (b[sq::h3] == BlackBishop && b[sq::g4] == WhitePawn) add(50, 50);
+        if (b[sq::d7] == BlackPawn && b[sq::d6] != Empty && b[sq::c8] == BlackBishop) add(50, 0);
+        if (b[sq::e7] == BlackPawn && b[sq::e6] != Empty && b[sq::f8] == BlackBishop) add(50, 0);
+    }
+    if (board.kind_count[7] > 0) {  // black rooks
+        if ((b[sq::c8] == BlackKing || b[sq::b8] == BlackKing) &&
+            (b[sq::a8] == BlackRook || b[sq::a7] == BlackRook || b[sq::b8] == BlackRook))
+            add(50, 0);
+        if ((b[sq::f8] == BlackKing || b[sq::g8] == BlackKing) &&
+            (b[sq::h8] == BlackRook || b[sq::h7] == BlackRook || b[sq::g8] == BlackRook))
+            add(50, 0);
+    }
+    return t;
+}
+
+}  // namespace veskar

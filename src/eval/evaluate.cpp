@@ -1,0 +1,166 @@
+// The evaluation driver: the order of the terms, the tempo, the two lazy exits, the
+// phase blend, the draw scaling and the clamp; and the evaluation option readers.
+#include "eval/evaluate.h"
+
+#include <algorithm>
+
+#include "driver/options.h"
+#include "eval/activity.h"
+#include "eval/breakdown.h"
+#include "eval/endgame.h"
+#include "eval/eval_squares.h"
+#include "eval/king_safety.h"
+#include "eval/material.h"
+#include "eval/passers.h"
+#include "eval/pawns.h"
+#include "eval/weights.h"
+
+namespace veskar {
+
+namespace {
+
+constexpr int ScoreMateLimit = 29744;
+constexpr int TempoOpening = 20;
+constexpr int TempoEndgame = 10;
+constexpr int SecondLazyMargin = 124;
+constexpr int LazyPieceCount = 3;
+
+inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * opening + phase * endgame) / 256; }
+
+template <bool Detail>
+int evaluate_impl(Board& board, int alpha, int beta, int thread, EvalBreakdown* detail, const KingZoneReach& reach) {
+    MaterialEntry material;
+    PawnEntry pawns;
+    material_get(board, thread, material);
+    pawn_get(pawns, board, thread);
+    const int phase = material.phase;
+    const int turn = board.turn;
+
+    int op = material.opening + board.pst_opening + pawns.opening;
+    int eg = material.endgame + board.pst_endgame + pawns.endgame;
+
+    int scale[2] = {material.scale[White], material.scale[Black]};
+    endgame_scales(board, material, pawns, scale);
+    scale[White] = std::min<int>(material.scale[White], scale[White]);
+    scale[Black] = std::min<int>(material.scale[Black], scale[Black]);
+
+    if constexpr (Detail) {
+        *detail = EvalBreakdown{};
+        detail->material = {material.opening, material.endgame};
+        detail->piece_square = {board.pst_opening, board.pst_endgame};
+        detail->pawns = {pawns.opening, pawns.endgame};
+        detail->phase = phase;
+        detail->material_scale[White] = material.scale[White];
+        detail->material_scale[Black] = material.scale[Black];
+        detail->scale[White] = scale[White];
+        detail->scale[Black] = scale[Black];
+    }
+    auto finish = [&](int score, EvalExit exit) {
+        if constexpr (Detail) {
+            detail->opening = op;
+            detail->endgame = eg;
+            detail->score = score;
+            detail->exit = exit;
+        }
+        return score;
+    };
+
+    if (scale[White] == 0 && scale[Black] == 0) return finish(0, ExitDrawn);
+
+    const int tempo_sign = turn == White ? 1 : -1;
+    op += tempo_sign * TempoOpening;
+    eg += tempo_sign * TempoEndgame;
+
+    const TermPair patterns = pattern_term(board);
+    op += patterns.opening;
+    eg += patterns.endgame;
+    if constexpr (Detail) {
+        detail->tempo = {tempo_sign * TempoOpening, tempo_sign * TempoEndgame};
+        detail->patterns = patterns;
+    }
+
+    const bool lazy = eval_weights.lazy_enabled && board.piece_count[White] > LazyPieceCount &&
+                      board.piece_count[Black] > LazyPieceCount;
+    if (lazy) {
+        const int s = tempo_sign * blend(op, eg, phase);
+        if (s - eval_weights.lazy_margin >= beta || s + eval_weights.lazy_margin <= alpha)
+            return finish(s, ExitLazyFirst);
+    }
+
+    const KingSafetyTerm king_white = king_safety(board, material, White, reach);
+    const KingSafetyTerm king_black = king_safety(board, material, Black, reach);
+    const int king_term = -(king_white.shelter + king_white.attack) + (king_black.shelter + king_black.attack);
+    op += apply_weight(king_term, eval_weights.weight_king_safety);
+
+    TermPair passers[2] = {{0, 0}, {0, 0}};
+    if ((pawns.passed_files[White] | pawns.passed_files[Black]) != 0) passed_pawns(board, pawns, passers);
+    op += apply_weight(passers[White].opening - passers[Black].opening, eval_weights.weight_passed_pawns);
+    eg += apply_weight(passers[White].endgame - passers[Black].endgame, eval_weights.weight_passed_pawns);
+    if constexpr (Detail) {
+        detail->king[White] = king_white;
+        detail->king[Black] = king_black;
+        detail->passers[White] = passers[White];
+        detail->passers[Black] = passers[Black];
+    }
+
+    if (lazy) {
+        const int s = tempo_sign * blend(op, eg, phase);
+        if (beta < s - SecondLazyMargin || alpha > s + SecondLazyMargin) return finish(s, ExitLazySecond);
+    }
+
+    TermPair activity[2];
+    piece_activity(board, pawns, material, activity);
+    op += apply_weight(activity[White].opening - activity[Black].opening, eval_weights.weight_piece_activity);
+    eg += apply_weight(activity[White].endgame - activity[Black].endgame, eval_weights.weight_piece_activity);
+    if constexpr (Detail) {
+        detail->activity[White] = activity[White];
+        detail->activity[Black] = activity[Black];
+    }
+
+    int s = blend(op, eg, phase);
+
+    // Opposite-coloured bishops alone: even a clear extra pawn is hard to convert.
+    if ((material.flags & MatFlagBishops) != 0 &&
+        square_colour(board.piece_list[White][1]) != square_colour(board.piece_list[Black][1])) {
+        if (scale[White] == ScaleFull) scale[White] = ScaleFull / 2;
+        if (scale[Black] == ScaleFull) scale[Black] = ScaleFull / 2;
+    }
+    if constexpr (Detail) {
+        detail->blended = s;
+        detail->scale[White] = scale[White];
+        detail->scale[Black] = scale[Black];
+    }
+
+    if (s > 0) s = s * scale[White] / ScaleFull;
+    else if (s < 0) s = s * scale[Black] / ScaleFull;
+    s = std::clamp(s, -ScoreMateLimit, ScoreMateLimit);
+    return finish(tempo_sign * s, ExitFull);
+}
+
+}  // namespace
+
+int evaluate(Board& board, int alpha, int beta, int thread) {
+    return evaluate_impl<false>(board, alpha, beta, thread, nullptr, king_zone_reach);
+}
+
+int evaluate_detailed(Board& board, int alpha, int beta, int thread, EvalBreakdown& breakdown,
+                      const KingZoneReach& reach) {
+    return evaluate_impl<true>(board, alpha, beta, thread, &breakdown, reach);
+}
+
+void eval_read_options() {
+    eval_weights.weight_piece_activity = weight_from_percent(option_get_int("Piece Activity"));
+    eval_weights.weight_king_safety = weight_from_percent(option_get_int("King Safety"));
+    eval_weights.weight_passed_pawns = weight_from_percent(option_get_int("Passed Pawns"));
+    eval_weights.lazy_enabled = option_get_bool("Vesk Lazy Eval");
+    eval_weights.lazy_margin = option_get_int("Vesk Lazy Eval Margin");
+    eval_weights.lazy_mobility_margin = option_get_int("Vesk Lazy Eval Mobility Margin");
+}
+
+void eval_init() {
+    mobility_count_init();
+    attacker_weight_init();
+    eval_read_options();
+}
+
+}  // namespace veskar

@@ -1,0 +1,190 @@
+// Pawn shelter, pawn storm and the attack on the king zone.
+#include "eval/king_safety.h"
+
+#include <algorithm>
+
+#include "board/attack.h"
+#include "eval/pawns.h"
+
+namespace veskar {
+
+KingZoneReach king_zone_reach;
+int attacker_weight[256];
+
+namespace {
+
+constexpr int KindKnight = 0;
+constexpr int NoKind = -1;
+
+constexpr int ShelterKingFile[7] = {72, 70, 64, 54, 40, 22, 0};
+constexpr int ShelterOuterFile[7] = {36, 35, 32, 27, 19, 9, 0};
+constexpr int ShelterInnerFile[7] = {36, 35, 32, 26, 18, 14, 0};
+constexpr int StormPenalty[3] = {10, 20, 30};
+constexpr int KingAttackScale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+constexpr int AllRanks = 0xFF;
+constexpr int NoShelterPenalty = 11;  // a full shelter still costs a little
+constexpr int FileA = 4, FileB = 5, FileC = 6, FileE = 8, FileF = 9, FileG = 10, FileH = 11;
+
+constexpr int kind_table_entry(int piece) {
+    switch (piece) {
+        case WhiteKnight: case BlackKnight: return 0;
+        case WhiteBishop: case BlackBishop: return 1;
+        case WhiteRook: case BlackRook: return 2;
+        case WhiteQueen: case BlackQueen: return 3;
+        default: return NoKind;
+    }
+}
+
+struct KindTable {
+    int value[256];
+    constexpr KindTable() : value() {
+        for (int p = 0; p < 256; ++p) value[p] = kind_table_entry(p);
+    }
+};
+
+constexpr KindTable KingZoneKinds{};
+
+// Shelter penalty of the own pawns on file x (ranks in mask) for the given table.
+inline int shelter(const Board& board, int colour, const int* table, int x, int mask) {
+    return table[11 - lowest_rank[board.pawn_file[colour][x] & mask]];
+}
+
+// Enemy pawns advanced to their fourth, fifth or sixth rank on the files around file f.
+inline int storm(const Board& board, int colour, int f) {
+    const int o = colour ^ 1;
+    int pen = 0;
+    for (int x = f - 1; x <= f + 1; ++x) {
+        if (x < FileA || x > FileH) continue;
+        const int h = highest_rank[board.pawn_file[o][x]];
+        if (h >= 7 && h <= 9) pen += StormPenalty[h - 7];
+    }
+    return pen;
+}
+
+int castled_shelter(const Board& board, int colour, int king_file, int inner, int outer) {
+    int pen = shelter(board, colour, ShelterKingFile, king_file, AllRanks) +
+              shelter(board, colour, ShelterInnerFile, inner, AllRanks) +
+              shelter(board, colour, ShelterOuterFile, outer, AllRanks);
+    if (pen == 0) pen = NoShelterPenalty;
+    return pen + storm(board, colour, king_file);
+}
+
+void append_route(std::int8_t* list, int max_routes, int offset) {
+    int n = 0;
+    while (list[n] != 0) {
+        if (list[n] == offset) return;
+        ++n;
+    }
+    if (n >= max_routes) return;
+    list[n] = static_cast<std::int8_t>(offset);
+    list[n + 1] = 0;
+}
+
+}  // namespace
+
+void king_zone_build(KingZoneReach& reach, int max_routes) {
+    for (auto& kind : reach.route)
+        for (auto& list : kind)
+            for (auto& entry : list) entry = 0;
+    const int* slider_steps[4] = {nullptr, bishop_steps, rook_steps, queen_steps};
+
+    for (int king = 0; king < 256; ++king) {
+        if (!square_on_board(king)) continue;
+        for (int s = 0; s < 256; ++s) {
+            if (!square_on_board(s)) continue;
+            const int delta = king - s + 119;
+            for (int i = 0; knight_steps[i] != 0; ++i) {
+                const int x = knight_steps[i];
+                if (square_on_board(s + x) && distance(king, s + x) == 1)
+                    append_route(reach.route[KindKnight][delta], max_routes, x);
+            }
+            for (int kind = 1; kind <= 3; ++kind) {
+                for (const int* d = slider_steps[kind]; *d != 0; ++d) {
+                    int t = s + *d;
+                    while (square_on_board(t) && distance(king, t) != 1) t += *d;
+                    if (square_on_board(t)) append_route(reach.route[kind][delta], max_routes, t - s);
+                }
+            }
+        }
+    }
+}
+
+void king_zone_init() { king_zone_build(king_zone_reach, KingZoneRoutesKept); }
+
+void attacker_weight_init() {
+    for (int p = 0; p < 256; ++p) attacker_weight[p] = 0;
+    attacker_weight[WhiteKnight] = attacker_weight[BlackKnight] = 1;
+    attacker_weight[WhiteBishop] = attacker_weight[BlackBishop] = 1;
+    attacker_weight[WhiteRook] = attacker_weight[BlackRook] = 2;
+    attacker_weight[WhiteQueen] = attacker_weight[BlackQueen] = 4;
+}
+
+int king_shelter(const Board& board, int king_square, int colour) {
+    const int f = file_index(king_square);
+    const int mask = ranks_from[relative_rank_index(king_square, colour)];
+    int pen = shelter(board, colour, ShelterKingFile, f, mask);
+    if (f == FileA) {
+        pen += shelter(board, colour, ShelterInnerFile, FileB, mask);
+    } else if (f == FileH) {
+        pen += shelter(board, colour, ShelterInnerFile, FileG, mask);
+    } else if (f <= FileC) {
+        pen += shelter(board, colour, ShelterOuterFile, f - 1, mask) + shelter(board, colour, ShelterInnerFile, f + 1, mask);
+    } else if (f <= FileE) {
+        pen += shelter(board, colour, ShelterOuterFile, f - 1, mask) + shelter(board, colour, ShelterOuterFile, f + 1, mask);
+    } else {
+        pen += shelter(board, colour, ShelterInnerFile, f - 1, mask) + shelter(board, colour, ShelterOuterFile, f + 1, mask);
+    }
+    if (pen == 0) pen = NoShelterPenalty;
+    return pen + storm(board, colour, f);
+}
+
+int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
+    const int o = colour ^ 1;
+    const int king = board.piece_list[colour][0];
+    int weight = 0;
+    int count = 0;
+    for (int i = 1; i < board.piece_count[o]; ++i) {
+        const int s = board.piece_list[o][i];
+        const int piece = board.square[s];
+        const int kind = KingZoneKinds.value[piece];
+        if (kind == NoKind) continue;
+        const std::int8_t* route = reach.route[kind][king - s + 119];
+        bool attacker = false;
+        for (; *route != 0 && !attacker; ++route) {
+            const int x = *route;
+            if (kind == KindKnight) {
+                attacker = square_on_board(s + x);
+                continue;
+            }
+            const int d = line_step(x);
+            for (int t = s + d;; t += d) {
+                if (square_on_board(t) && distance(king, t) <= 2) {
+                    attacker = true;
+                    break;
+                }
+                if (board.square[t] != Empty) break;
+            }
+        }
+        if (attacker) {
+            weight += attacker_weight[piece];
+            ++count;
+        }
+    }
+    return 20 * weight * KingAttackScale[count] / 256;
+}
+
+KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
+                           const KingZoneReach& reach) {
+    if ((material.cflags[colour] & ColourFlagKingDanger) == 0) return {0, 0};
+    const int king = board.piece_list[colour][0];
+    const int v = king_shelter(board, king, colour);
+    int m = v;
+    const int short_right = colour == White ? 1 : 4;
+    const int long_right = colour == White ? 2 : 8;
+    if ((board.castle_flags & short_right) != 0) m = std::min(m, castled_shelter(board, colour, FileG, FileF, FileH));
+    if ((board.castle_flags & long_right) != 0) m = std::min(m, castled_shelter(board, colour, FileB, FileC, FileA));
+    const int sheltering = (v + m) / 2 + storm(board, colour, file_index(king));
+    return {sheltering, king_attack(board, colour, reach)};
+}
+
+}  // namespace veskar
