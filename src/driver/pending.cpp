@@ -23,15 +23,7 @@ void make_move(Board&, int, UndoRecord&) {}
 
 // ---- movegen (src/movegen) ----
 void gen_legal_moves(MoveList& list, Board&) { list.size = 0; }
-
-// ---- eval (src/eval) ----
-void pawn_read_options() {}
-void pawn_init() {}
-void pawn_table_alloc() {}
-void material_read_options() {}
-void material_table_alloc() {}
-void eval_init() {}
-void eval_read_options() {}
+int exchange_value(int, const Board&) { return 0; }
 
 
 // ---- search (src/search) ----

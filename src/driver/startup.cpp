@@ -8,6 +8,8 @@
 #include "board/square.h"
 #include "book/book.h"
 #include "driver/options.h"
+#include "eval/king_safety.h"
+#include "eval/pawns.h"
 #include "search/tt.h"
 
 namespace veskar {
@@ -20,9 +22,11 @@ void start_up_init() {
     options_init();
     square_tables_init();
     piece_tables_init();
+    rank_bit_tables_init();
     piece_value_init();
     distance_init();
     attack_tables_init();
+    king_zone_init();
     castle_keys_init();
     // Table builders, in start-up order (each module adds its call here when it lands):
     // square_tables_init, piece_tables_init, rank_bit_tables_init, piece_value_init,

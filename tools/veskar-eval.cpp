@@ -1,0 +1,150 @@
+// veskar-eval: the static evaluation of FEN lines, with the terms it is made of, so that
+// the effect of each evaluation option can be seen.
+//
+//   veskar-eval                 read lines on standard input: "setoption name N value V"
+//                               sets an option (as the engine does), any other line is a FEN
+//   veskar-eval --bench FILE    evaluations per second over the FEN lines (or EPD lines)
+//                               of FILE, with warm and with cold material and pawn tables
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "driver/options.h"
+#include "driver/startup.h"
+#include "eval/breakdown.h"
+#include "eval/evaluate.h"
+#include "eval/king_safety.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/pst.h"
+#include "platform/platform.h"
+
+using namespace veskar;
+
+namespace {
+
+// The evaluation's share of the engine's one-time initialisation, for one thread.
+void evaluation_init() {
+    pawn_init();
+    pawn_table_alloc();
+    material_read_options();
+    material_table_alloc();
+    pst_init();
+    eval_init();
+}
+
+// "setoption name N value V", parsed like the engine's command: the name runs up to the
+// blank before "value ", the value to the end of the line.
+void set_option(char* line) {
+    char* name = std::strstr(line, "name ");
+    char* value = std::strstr(line, "value ");
+    if (name != nullptr && value != nullptr && name < value) {
+        value[-1] = '\0';
+        option_set(name + 5, value + 6);
+    }
+    pawn_read_options();
+    material_read_options();
+    pst_init();
+    eval_read_options();
+    // Cached entries would keep the old weights; a tuning tool shows the new ones at once.
+    material_table_clear(0);
+    pawn_table_clear(0);
+}
+
+void print_evaluation(const char* fen) {
+    static Board board;
+    board_from_fen(board, fen);
+    EvalBreakdown b;
+    const int score = evaluate_detailed(board, INT_MIN, INT_MAX, 0, b, king_zone_reach);
+    std::printf("%d material %d %d pst %d %d pawns %d %d tempo %d %d patterns %d %d"
+                " king_safety %d %d (shelter %d %d attack %d %d)"
+                " passers %d %d / %d %d activity %d %d / %d %d"
+                " total %d %d phase %d scale %d %d (material %d %d)%s\n",
+                score, b.material.opening, b.material.endgame, b.piece_square.opening, b.piece_square.endgame,
+                b.pawns.opening, b.pawns.endgame, b.tempo.opening, b.tempo.endgame, b.patterns.opening,
+                b.patterns.endgame, -(b.king[White].shelter + b.king[White].attack),
+                -(b.king[Black].shelter + b.king[Black].attack), b.king[White].shelter, b.king[Black].shelter,
+                b.king[White].attack, b.king[Black].attack, b.passers[White].opening, b.passers[White].endgame,
+                b.passers[Black].opening, b.passers[Black].endgame, b.activity[White].opening,
+                b.activity[White].endgame, b.activity[Black].opening, b.activity[Black].endgame, b.opening,
+                b.endgame, b.phase, b.scale[White], b.scale[Black], b.material_scale[White],
+                b.material_scale[Black], b.exit == ExitDrawn ? " drawn" : "");
+}
+
+void strip_line_end(char* line) {
+    std::size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+}
+
+int run_lines() {
+    static char line[65536];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        strip_line_end(line);
+        if (line[0] == '\0') continue;
+        if (std::strncmp(line, "setoption ", 10) == 0) set_option(line);
+        else print_evaluation(line);
+    }
+    return 0;
+}
+
+// Positions of a FEN or EPD file: the text before any ';', comment lines skipped.
+std::vector<Board> read_positions(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        std::fprintf(stdout, "cannot open %s\n", path);
+        return {};
+    }
+    std::vector<Board> boards;
+    static char line[65536];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        strip_line_end(line);
+        if (char* cut = std::strchr(line, ';')) *cut = '\0';
+        if (line[0] == '\0' || line[0] == '#') continue;
+        boards.emplace_back();
+        board_from_fen(boards.back(), line);
+    }
+    std::fclose(file);
+    return boards;
+}
+
+int run_bench(const char* path) {
+    std::vector<Board> boards = read_positions(path);
+    if (boards.empty()) return 1;
+    const int rounds = 2000;
+    long long checksum = 0;
+
+    for (int cold = 0; cold <= 1; ++cold) {
+        material_table_clear(0);
+        pawn_table_clear(0);
+        const double start = now_real();
+        long long evaluations = 0;
+        for (int round = 0; round < rounds; ++round) {
+            for (Board& board : boards) {
+                if (cold != 0) {
+                    // Force both table misses for this position.
+                    material_tables[0].entries[static_cast<std::uint32_t>(board.material_key) & 255u].lock = 0;
+                    pawn_tables[0].entries[static_cast<std::uint32_t>(board.pawn_key) & 16383u].lock = 0;
+                }
+                checksum += evaluate(board, INT_MIN, INT_MAX, 0);
+                ++evaluations;
+            }
+        }
+        const double seconds = now_real() - start;
+        std::printf("%s tables: %lld evaluations in %.3f s, %.0f evaluations/second\n", cold ? "cold" : "warm",
+                    evaluations, seconds, seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0);
+    }
+    std::printf("positions: %zu, checksum %lld\n", boards.size(), checksum);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    start_up_init();
+    evaluation_init();
+    if (argc >= 3 && std::strcmp(argv[1], "--bench") == 0) return run_bench(argv[2]);
+    return run_lines();
+}
