@@ -7,6 +7,7 @@
 
 #include "driver/go.h"
 #include "driver/uci.h"
+#include "search/score.h"
 #include "search/tt.h"
 
 namespace veskar {
@@ -16,8 +17,6 @@ ReportLine report_lines[MaxLines];
 namespace {
 
 constexpr int MoveTextSize = 8;
-constexpr int MateScoreBase = 30000;    // mated at height h scores h - 30000
-constexpr int MateScoreLimit = 29744;   // beyond it a score announces a mate
 constexpr int LineBoundUpper = 1, LineBoundLower = 2, LineBoundExact = 3;
 
 void store_report_line(int line_index, const ReportLine& line) {
@@ -61,8 +60,8 @@ void update_thread_stats(int thread) {
 }
 
 int score_to_mate(int score) {
-    if (score < -MateScoreLimit) return -((score + MateScoreBase) / 2);
-    if (score > MateScoreLimit) return (MateScoreBase + 1 - score) / 2;
+    if (score < -ScoreMateLimit) return -((score + ScoreMate) / 2);
+    if (score > ScoreMateLimit) return (ScoreMate + 1 - score) / 2;
     return 0;
 }
 
