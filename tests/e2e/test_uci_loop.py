@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from uci_driver import Engine
+from uci_driver import Engine, sanitized
 
 EXPECTED_OPTIONS = [
     "option name Hash type spin default 32 min 4 max 1024",
@@ -262,6 +262,86 @@ class Ending(unittest.TestCase):
                     self.assertEqual(engine.stderr_text(), "my_file_read_line(): fgets(): Is a directory\n")
             finally:
                 os.close(descriptor)
+
+
+class FatalErrors(unittest.TestCase):
+    CASES = [
+        ("position fen xyz", "board_from_fen(): bad FEN (pos=0)\n"),
+        ("position fen xyz moves e2e4", "board_from_fen(): bad FEN (pos=0)\n"),
+        ("position startpos fen ", "board_from_fen(): bad FEN (pos=0)\n"),
+        ("position fen 8/8/8/8/8/8/8/8 w - - 0 1", "board_init_list(): illegal position\n"),
+        ("go depth", "parse_go(): missing argument\n"),
+        ("go wtime 1000 btime", "parse_go(): missing argument\n"),
+    ]
+
+    def test_fatal_error_prints_its_message_and_ends_with_status_one(self):
+        for line, message in self.CASES:
+            with self.subTest(line=line), Engine() as engine:
+                engine.skip_banner()
+                engine.sync()
+                engine.send(line)
+                engine.send("isready")   # never executed
+                self.assertEqual(engine.wait_exit(), 1)
+                self.assertEqual(engine.remaining_output(), [])
+                self.assertEqual(engine.stderr_text(), message)
+
+
+def memory_size_mb(engine):
+    with open(f"/proc/{engine.process.pid}/status") as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) / 1024.0
+    raise AssertionError("no VmSize")
+
+
+native_only = unittest.skipIf(
+    os.environ.get("VESKAR_ENGINE_WRAPPER") or sanitized() or not os.path.isdir("/proc/self"),
+    "measures the address space of a native, unsanitized process")
+
+
+@native_only
+class HashTable(unittest.TestCase):
+    def test_hash_is_allocated_at_initialisation_and_resized_by_setoption(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            engine.send("setoption name Threads value 1")
+            engine.send("setoption name Hash value 64")
+            read_uci_answer(engine)
+            before = memory_size_mb(engine)
+            engine.sync()
+            initialised = memory_size_mb(engine)
+            self.assertAlmostEqual(initialised - before, 64, delta=8)
+
+            steps = [
+                ("setoption name hash value 128", 64),    # any case: re-allocated
+                ("setoption name Hash value 2", 0),       # stored, table kept
+                ("setoption name Hash value 3", 0),
+                ("setoption name Hash value 4", 4 - 128),
+                ("setoption name Hash value 5000", 1024 - 4),   # clamped for the allocation
+                ("setoption name Hash value 16", 16 - 1024),
+            ]
+            size = initialised
+            for line, growth in steps:
+                with self.subTest(line=line):
+                    self.assertEqual(engine.output_after(line), [])
+                    now = memory_size_mb(engine)
+                    self.assertAlmostEqual(now - size, growth, delta=8)
+                    size = now
+
+    def test_unallocatable_hash_ends_with_the_malloc_message(self):
+        import resource
+
+        def limit_address_space():
+            resource.setrlimit(resource.RLIMIT_AS, (768 << 20, 768 << 20))
+
+        with Engine(preexec_fn=limit_address_space) as engine:
+            engine.skip_banner()
+            engine.send("setoption name Threads value 1")
+            engine.sync()
+            engine.send("setoption name Hash value 1024")
+            self.assertEqual(engine.wait_exit(), 1)
+            self.assertEqual(engine.remaining_output(), [])
+            self.assertEqual(engine.stderr_text(), "my_malloc(): malloc(): Cannot allocate memory\n")
 
 
 def thread_count(engine):
