@@ -264,6 +264,66 @@ class Ending(unittest.TestCase):
                 os.close(descriptor)
 
 
+def is_bestmove(line):
+    return line.startswith("bestmove ")
+
+
+class HeldBestmove(unittest.TestCase):
+    """After "go infinite" or "go ponder" the bestmove waits for "stop" or "ponderhit",
+    whether the search is still running or has ended on its own; commands that would
+    change the search are ignored meanwhile."""
+
+    def check_held(self, go_line, release):
+        with Engine() as engine:
+            engine.skip_banner()
+            engine.send("setoption name Threads value 1")
+            engine.sync()
+            engine.send("position startpos moves e2e4")
+            engine.send(go_line)
+            # isready is answered at once, from inside the search if it still runs.
+            engine.send("isready")
+            lines = engine.read_until(lambda line: line == "readyok")
+            self.assertFalse(any(is_bestmove(line) for line in lines), lines)
+            engine.expect_silence_of(is_bestmove)
+            # Ignored while busy: neither starts a second search nor changes options.
+            engine.send("go depth 1")
+            engine.send("setoption name MultiPV value 4")
+            engine.send("position startpos")
+            engine.send(release)
+            engine.read_until(is_bestmove, timeout=60)
+            after = engine.output_after("stop", "ponderhit")
+            self.assertFalse(any(is_bestmove(line) for line in after), after)
+            answer = read_uci_answer(engine)
+            self.assertIn("option name MultiPV type spin default 1 min 1 max 10", answer)
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "")
+
+    def test_infinite_waits_for_stop(self):
+        self.check_held("go infinite", "stop")
+
+    def test_infinite_is_released_by_ponderhit(self):
+        self.check_held("go infinite", "ponderhit")
+
+    def test_ponder_waits_for_ponderhit(self):
+        self.check_held("go ponder wtime 2000 btime 2000", "ponderhit")
+
+    def test_ponder_is_released_by_stop(self):
+        self.check_held("go ponder wtime 2000 btime 2000", "stop")
+
+    def test_quit_ends_a_running_or_held_search(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            engine.send("setoption name Threads value 2")
+            engine.sync()
+            engine.send("go infinite")
+            engine.sync()
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertFalse(any(is_bestmove(line) for line in engine.remaining_output()))
+            self.assertEqual(engine.stderr_text(), "")
+
+
 class FatalErrors(unittest.TestCase):
     CASES = [
         ("position fen xyz", "board_from_fen(): bad FEN (pos=0)\n"),

@@ -222,6 +222,27 @@ class Engine:
         self.transcript.append(line)
         raise EngineError(f"unexpected output {line!r}" + self._context())
 
+    def expect_silence_of(self, predicate, window=QUIET_WINDOW):
+        """Read whatever arrives within `window` seconds; none of it may match
+        `predicate`. Returns the lines read."""
+        deadline = time.monotonic() + window * time_scale()
+        lines = []
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                return lines
+            try:
+                line = self._lines.get(timeout=remaining)
+            except queue.Empty:
+                return lines
+            if line is _EOF:
+                self._lines.put(_EOF)
+                return lines
+            self.transcript.append(line)
+            lines.append(line)
+            if predicate(line):
+                raise EngineError(f"unexpected output {line!r}" + self._context())
+
     def sync(self):
         """Send "isready" and wait for "readyok": every earlier command has been executed
         and its output (if any) has been read before the returned list's last line."""
