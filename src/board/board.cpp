@@ -175,7 +175,9 @@ void board_init_list(Board& board) {
         if (board.kind_count[piece_to_index[KingBit | bit]] != 1) illegal_position();
         if (board.kind_count[piece_to_index[WhiteBishop]] > 9) send_line("illegal position!");
 
-        board.piece_list[c][count] = 0;
+        // Slots behind the terminator are zeroed too, so that a record restored by
+        // unmake_move compares equal byte for byte.
+        for (int i = count; i < 32; ++i) board.piece_list[c][i] = 0;
         board.piece_count[c] = count;
         // Stable insertion sort, highest piece type first: the king lands at index 0.
         int* list = board.piece_list[c];
@@ -207,7 +209,7 @@ void board_init_list(Board& board) {
             board.pawn_file[c][file_index(sq)] |= 1 << (relative_rank_index(sq, c) - 4);
             board.material[c] += piece_value[pawn];
         }
-        board.pawn_list[c][pawns] = 0;
+        for (int i = pawns; i < 16; ++i) board.pawn_list[c][i] = 0;
         board.pawn_count[c] = pawns;
         if (count + pawns > 16) illegal_position();
     }

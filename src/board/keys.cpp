@@ -4,19 +4,6 @@ namespace veskar {
 
 HashKey castle_keys[16];
 
-namespace {
-
-constexpr int CastleKeyBase = 768;
-constexpr int EnPassantKeyBase = 768;   // plus the file index 4..11 of the square
-constexpr int SideKeyEntry = 780;
-
-}  // namespace
-
-HashKey piece_square_key(int piece, int square) {
-    // The book format numbers black men first: piece index XOR 1.
-    return key_table[64 * (piece_to_index[piece] ^ 1) + square_to_64[square]];
-}
-
 HashKey castling_key(int flags) {
     HashKey key = 0;
     for (int i = 0; i < 4; ++i) {
@@ -24,10 +11,6 @@ HashKey castling_key(int flags) {
     }
     return key;
 }
-
-HashKey en_passant_key(int square) { return key_table[EnPassantKeyBase + (square & 15)]; }
-
-HashKey side_key(int colour) { return colour == White ? key_table[SideKeyEntry] : 0; }
 
 HashKey compute_key(const Board& board) {
     HashKey key = compute_pawn_key(board);

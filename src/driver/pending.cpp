@@ -18,9 +18,6 @@
 
 namespace veskar {
 
-// ---- board (src/board) ----
-void make_move(Board&, int, UndoRecord&) {}
-
 // ---- movegen (src/movegen) ----
 void gen_legal_moves(MoveList& list, Board&) { list.size = 0; }
 int exchange_value(int, const Board&) { return 0; }

@@ -5,6 +5,7 @@
 
 #include "board/attack.h"
 #include "board/keys.h"
+#include "board/make_move.h"
 #include "board/square.h"
 #include "book/book.h"
 #include "driver/options.h"
@@ -27,6 +28,7 @@ void start_up_init() {
     distance_init();
     attack_tables_init();
     king_zone_init();
+    castle_mask_init();
     castle_keys_init();
     // Table builders, in start-up order (each module adds its call here when it lands):
     // square_tables_init, piece_tables_init, rank_bit_tables_init, piece_value_init,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attack.h"
 #include "board/board.h"
 #include "board/keys.h"
 #include "board/make_move.h"
@@ -120,6 +121,71 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
     const std::string text = fault.str();
     if (text.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << text;
+}
+
+// A deliberately plain legal-move lister, independent of the engine's generators:
+// walks every increment, adds castling and en passant, and keeps the moves after
+// which the mover's king is not attacked. Used to drive make_move through real games.
+inline std::vector<int> reference_legal_moves(Board& board) {
+    std::vector<int> pseudo;
+    const int c = board.turn;
+    const int own = c + 1, enemy = (c ^ 1) + 1;
+    for (int i = 0; i < board.piece_count[c]; ++i) {
+        const int from = board.piece_list[c][i];
+        const int piece = board.square[from];
+        const bool slider = (piece & (BishopBit | RookBit)) != 0;
+        for (const int* d = piece_steps[piece]; *d != 0; ++d) {
+            for (int to = from + *d;; to += *d) {
+                const int x = board.square[to];
+                if (x == Edge || (x & own)) break;
+                pseudo.push_back(move_make(from, to));
+                if (x != Empty || !slider) break;
+            }
+        }
+    }
+    const int king_home = c == White ? 0x48 : 0xB8;
+    if (board.piece_list[c][0] == king_home && !is_attacked(board, king_home, c ^ 1)) {
+        const int short_flag = c == White ? 1 : 4, long_flag = c == White ? 2 : 8;
+        const int k = king_home;
+        if ((board.castle_flags & short_flag) && board.square[k + 1] == Empty && board.square[k + 2] == Empty &&
+            !is_attacked(board, k + 1, c ^ 1) && !is_attacked(board, k + 2, c ^ 1)) {
+            pseudo.push_back(move_make(k, k + 2) | KindCastle);
+        }
+        if ((board.castle_flags & long_flag) && board.square[k - 1] == Empty && board.square[k - 2] == Empty &&
+            board.square[k - 3] == Empty && !is_attacked(board, k - 1, c ^ 1) && !is_attacked(board, k - 2, c ^ 1)) {
+            pseudo.push_back(move_make(k, k - 2) | KindCastle);
+        }
+    }
+    auto add_pawn_move = [&](int from, int to, int kind) {
+        if (promotion_rank[to]) {
+            for (int promote : {PromoteQueen, PromoteKnight, PromoteRook, PromoteBishop})
+                pseudo.push_back(move_make(from, to) | promote);
+        } else {
+            pseudo.push_back(move_make(from, to) | kind);
+        }
+    };
+    for (int i = 0; i < board.pawn_count[c]; ++i) {
+        const int from = board.pawn_list[c][i];
+        const int ahead = from + pawn_push_step[c];
+        if (board.square[ahead] == Empty) {
+            add_pawn_move(from, ahead, KindNormal);
+            const int two = ahead + pawn_push_step[c];
+            if (relative_rank_index(from, c) == 5 && board.square[two] == Empty) pseudo.push_back(move_make(from, two));
+        }
+        for (int side : {-1, 1}) {
+            const int to = ahead + side;
+            if (board.square[to] & enemy) add_pawn_move(from, to, KindNormal);
+            else if (to == board.ep_square && board.ep_square != 0) add_pawn_move(from, to, KindEnPassant);
+        }
+    }
+    std::vector<int> legal;
+    for (int m : pseudo) {
+        UndoRecord undo;
+        make_move(board, m, undo);
+        if (board_is_legal(board)) legal.push_back(m);
+        unmake_move(board, m, undo);
+    }
+    return legal;
 }
 
 // Plays a list of coordinate moves ("e2e4 e7e5 ...") from the board's position.

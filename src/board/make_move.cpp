@@ -1,0 +1,296 @@
+#include "board/make_move.h"
+
+#include "board/keys.h"
+#include "eval/pst.h"
+
+namespace veskar {
+
+int castle_mask[256];
+
+void castle_mask_init() {
+    for (int& m : castle_mask) m = 15;
+    castle_mask[SquareA1] = 13;
+    castle_mask[0x48] = 12;   // e1
+    castle_mask[SquareH1] = 14;
+    castle_mask[SquareA8] = 7;
+    castle_mask[0xB8] = 3;    // e8
+    castle_mask[SquareH8] = 11;
+}
+
+namespace {
+
+constexpr int PawnBits = WhitePawnBit | BlackPawnBit;
+
+inline int colour_of(int piece) { return (piece & WhiteBit) ? White : Black; }
+inline bool is_pawn(int piece) { return (piece & PawnBits) != 0; }
+inline int pawn_file_bit(int sq, int colour) { return 1 << (relative_rank_index(sq, colour) - 4); }
+
+inline void pst_add(Board& board, int piece, int sq) {
+    const PstValue v = pst[piece_to_index[piece]][square_to_64[sq]];
+    board.pst_opening += v.opening;
+    board.pst_endgame += v.endgame;
+}
+
+inline void pst_sub(Board& board, int piece, int sq) {
+    const PstValue v = pst[piece_to_index[piece]][square_to_64[sq]];
+    board.pst_opening -= v.opening;
+    board.pst_endgame -= v.endgame;
+}
+
+// Removal shifts the later entries down so that the order of the others is kept
+// (and a re-insertion at the saved position restores the list exactly).
+inline void list_remove(Board& board, int* list, int& count, int pos) {
+    for (int i = pos + 1; i < count; ++i) {
+        list[i - 1] = list[i];
+        board.list_index[list[i]] = i - 1;
+    }
+    --count;
+    list[count] = 0;
+}
+
+inline void list_insert(Board& board, int* list, int& count, int pos, int sq) {
+    for (int i = count; i > pos; --i) {
+        list[i] = list[i - 1];
+        board.list_index[list[i]] = i;
+    }
+    list[pos] = sq;
+    board.list_index[sq] = pos;
+    ++count;
+    list[count] = 0;
+}
+
+// Takes a man off the board with every incremental update; used for captures and
+// for the pawn that promotes.
+inline void remove_man(Board& board, int sq, int piece) {
+    const int c = colour_of(piece);
+    const int index = piece_to_index[piece];
+    const int pos = board.list_index[sq];
+    board.square[sq] = Empty;
+    board.list_index[sq] = -1;
+    if (is_pawn(piece)) {
+        list_remove(board, board.pawn_list[c], board.pawn_count[c], pos);
+        board.pawn_file[c][file_index(sq)] ^= pawn_file_bit(sq, c);
+        board.pawn_key ^= piece_square_key(piece, sq);
+    } else {
+        list_remove(board, board.piece_list[c], board.piece_count[c], pos);
+    }
+    --board.man_count;
+    --board.kind_count[index];
+    board.material[c] -= piece_value[piece];
+    pst_sub(board, piece, sq);
+    board.key ^= piece_square_key(piece, sq);
+    board.material_key ^= key_table[index * 16 + board.kind_count[index]];
+}
+
+// Puts a man back at its saved list position; keys and sums are restored by copy.
+inline void restore_man(Board& board, int sq, int piece, int pos) {
+    const int c = colour_of(piece);
+    board.square[sq] = piece;
+    if (is_pawn(piece)) {
+        list_insert(board, board.pawn_list[c], board.pawn_count[c], pos, sq);
+        board.pawn_file[c][file_index(sq)] |= pawn_file_bit(sq, c);
+    } else {
+        list_insert(board, board.piece_list[c], board.piece_count[c], pos, sq);
+    }
+    ++board.man_count;
+    ++board.kind_count[piece_to_index[piece]];
+    board.material[c] += piece_value[piece];
+}
+
+// The rook's squares of a castling move, by the king's to-square.
+inline bool castle_rook(int king_to, int& rook_from, int& rook_to) {
+    switch (king_to) {
+        case 0x4A: rook_from = SquareH1; rook_to = 0x49; return true;   // g1: h1-f1
+        case 0x46: rook_from = SquareA1; rook_to = 0x47; return true;   // c1: a1-d1
+        case 0xBA: rook_from = SquareH8; rook_to = 0xB9; return true;   // g8: h8-f8
+        case 0xB6: rook_from = SquareA8; rook_to = 0xB7; return true;   // c8: a8-d8
+        default: return false;
+    }
+}
+
+// A game longer than the history keeps only its most recent keys; nothing older than
+// the fifty-move window (plus the deepest search line) is ever compared.
+[[gnu::noinline, gnu::cold]] void history_compact(Board& board) {
+    const int drop = board.history_size - HistoryKeep;
+    for (int i = 0; i < HistoryKeep; ++i) board.history[i] = board.history[i + drop];
+    board.history_size = HistoryKeep;
+    if (board.halfmove_clock > HistoryKeep) board.halfmove_clock = HistoryKeep;
+}
+
+inline void push_key(Board& board) {
+    if (board.history_size >= HistoryCapacity) [[unlikely]] history_compact(board);
+    board.history[board.history_size++] = board.key;
+}
+
+}  // namespace
+
+void move_man(Board& board, int from, int to, int piece, bool update) {
+    const int c = colour_of(piece);
+    const int pos = board.list_index[from];
+    board.square[from] = Empty;
+    board.list_index[from] = -1;
+    board.square[to] = piece;
+    board.list_index[to] = pos;
+    if (is_pawn(piece)) {
+        board.pawn_list[c][pos] = to;
+        board.pawn_file[c][file_index(from)] ^= pawn_file_bit(from, c);
+        board.pawn_file[c][file_index(to)] |= pawn_file_bit(to, c);
+        if (update) board.pawn_key ^= piece_square_key(piece, from) ^ piece_square_key(piece, to);
+    } else {
+        board.piece_list[c][pos] = to;
+    }
+    if (update) {
+        pst_sub(board, piece, from);
+        pst_add(board, piece, to);
+        board.key ^= piece_square_key(piece, from) ^ piece_square_key(piece, to);
+    }
+}
+
+void make_move(Board& board, int m, UndoRecord& undo) {
+    undo.capture = false;
+    undo.turn = board.turn;
+    undo.castle_flags = board.castle_flags;
+    undo.ep_square = board.ep_square;
+    undo.halfmove_clock = board.halfmove_clock;
+    undo.pst_opening = board.pst_opening;
+    undo.pst_endgame = board.pst_endgame;
+    undo.key = board.key;
+    undo.pawn_key = board.pawn_key;
+    undo.material_key = board.material_key;
+
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int piece = board.square[from];
+
+    push_key(board);
+    board.turn ^= 1;
+
+    const int flags = board.castle_flags & castle_mask[to] & castle_mask[from];
+    board.key ^= key_table[SideKeyEntry] ^ castle_keys[board.castle_flags ^ flags];
+    board.castle_flags = flags;
+
+    if (board.ep_square != 0) {
+        board.key ^= en_passant_key(board.ep_square);
+        board.ep_square = 0;
+    }
+
+    if (is_pawn(piece)) {
+        // A double step records its en-passant square only when an enemy pawn beside
+        // the to-square could take.
+        if (to - from == 32 || from - to == 32) {
+            const int enemy_pawn = pawn_of_colour[board.turn];
+            if (board.square[to - 1] == enemy_pawn || board.square[to + 1] == enemy_pawn) {
+                board.ep_square = (from + to) / 2;
+                board.key ^= en_passant_key(board.ep_square);
+            }
+        }
+        board.halfmove_clock = 0;
+    } else {
+        ++board.halfmove_clock;
+    }
+
+    const int kind = move_kind(m);
+    const int cs = kind == KindEnPassant ? to ^ 16 : to;
+    const int captured = board.square[cs];
+    if (captured != Empty) {
+        undo.capture = true;
+        undo.capture_square = cs;
+        undo.captured = captured;
+        undo.captured_index = board.list_index[cs];
+        remove_man(board, cs, captured);
+        board.halfmove_clock = 0;
+    }
+
+    if (kind == KindPromotion) {
+        const int c = colour_of(piece);
+        undo.pawn_index = board.list_index[from];
+        remove_man(board, from, piece);
+        ++board.man_count;   // the man stays on the board as the new piece
+
+        const int promoted = move_promote(m);
+        int* list = board.piece_list[c];
+        int pos = board.piece_count[c];
+        while (pos > 0 && board.square[list[pos - 1]] < promoted) --pos;
+        list_insert(board, list, board.piece_count[c], pos, to);
+        board.square[to] = promoted;
+        const int index = piece_to_index[promoted];
+        board.material_key ^= key_table[index * 16 + board.kind_count[index]];
+        ++board.kind_count[index];
+        board.material[c] += piece_value[promoted];
+        pst_add(board, promoted, to);
+        board.key ^= piece_square_key(promoted, to);
+        return;
+    }
+
+    move_man(board, from, to, piece, true);
+
+    if (kind == KindCastle) {
+        int rook_from, rook_to;
+        if (castle_rook(to, rook_from, rook_to)) move_man(board, rook_from, rook_to, board.square[rook_from], true);
+    }
+}
+
+void unmake_move(Board& board, int m, const UndoRecord& undo) {
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int kind = move_kind(m);
+
+    if (kind == KindCastle) {
+        int rook_from, rook_to;
+        if (castle_rook(to, rook_from, rook_to)) move_man(board, rook_to, rook_from, board.square[rook_to], false);
+    }
+
+    if (kind == KindPromotion) {
+        const int promoted = board.square[to];
+        const int c = colour_of(promoted);
+        list_remove(board, board.piece_list[c], board.piece_count[c], board.list_index[to]);
+        board.square[to] = Empty;
+        board.list_index[to] = -1;
+        --board.kind_count[piece_to_index[promoted]];
+        board.material[c] -= piece_value[promoted];
+        const int pawn = pawn_of_colour[undo.turn];
+        restore_man(board, from, pawn, undo.pawn_index);
+        --board.man_count;   // the piece it became is gone: the count is unchanged
+    } else {
+        move_man(board, to, from, board.square[to], false);
+    }
+
+    if (undo.capture) restore_man(board, undo.capture_square, undo.captured, undo.captured_index);
+
+    board.castle_flags = undo.castle_flags;
+    board.ep_square = undo.ep_square;
+    board.turn = undo.turn;
+    board.halfmove_clock = undo.halfmove_clock;
+    board.pst_opening = undo.pst_opening;
+    board.pst_endgame = undo.pst_endgame;
+    board.key = undo.key;
+    board.pawn_key = undo.pawn_key;
+    board.material_key = undo.material_key;
+    --board.history_size;
+}
+
+void make_null_move(Board& board, UndoRecord& undo) {
+    undo.turn = board.turn;
+    undo.ep_square = board.ep_square;
+    undo.halfmove_clock = board.halfmove_clock;
+    undo.key = board.key;
+
+    push_key(board);
+    board.turn ^= 1;
+    board.key ^= key_table[SideKeyEntry];
+    if (board.ep_square != 0) {
+        board.key ^= en_passant_key(board.ep_square);
+        board.ep_square = 0;
+    }
+    board.halfmove_clock = 0;
+}
+
+void unmake_null_move(Board& board, const UndoRecord& undo) {
+    board.turn = undo.turn;
+    board.ep_square = undo.ep_square;
+    board.halfmove_clock = undo.halfmove_clock;
+    board.key = undo.key;
+    --board.history_size;
+}
+
+}  // namespace veskar
