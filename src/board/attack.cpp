@@ -91,16 +91,19 @@ void compute_checkers(CheckerList& checkers, const Board& board) {
     const int k = board.piece_list[c][0];
     int n = 0;
 
+    // A set-up position may put the side to move in check three or four times over;
+    // the list keeps two checkers, which already means that only the king can move.
+    auto record = [&](int sq, int inc) {
+        if (n >= MaxCheckers) return;
+        checkers.square[n] = sq;
+        checkers.inc[n] = inc;
+        ++n;
+    };
+
     const int s = k - pawn_push_step[enemy];
     const int enemy_pawn = pawn_of_colour[enemy];
-    if (board.square[s + 1] == enemy_pawn) {
-        checkers.square[n] = s + 1;
-        checkers.inc[n++] = 0;
-    }
-    if (board.square[s - 1] == enemy_pawn) {
-        checkers.square[n] = s - 1;
-        checkers.inc[n++] = 0;
-    }
+    if (board.square[s + 1] == enemy_pawn) record(s + 1, 0);
+    if (board.square[s - 1] == enemy_pawn) record(s - 1, 0);
 
     // Entry 0 is the enemy king, which cannot give check.
     for (const int* p = board.piece_list[enemy] + 1; *p != 0; ++p) {
@@ -108,17 +111,13 @@ void compute_checkers(CheckerList& checkers, const Board& board) {
         const int code = board.square[from];
         if ((reach_mask(k - from) & code) == 0) continue;
         if ((code & (BishopBit | RookBit)) == 0) {
-            checkers.square[n] = from;
-            checkers.inc[n++] = 0;
+            record(from, 0);
             continue;
         }
         const int step = line_step(k - from);
         int t = from + step;
         while (board.square[t] == Empty) t += step;
-        if (t == k) {
-            checkers.square[n] = from;
-            checkers.inc[n++] = -step;
-        }
+        if (t == k) record(from, -step);
     }
     checkers.count = n;
     checkers.square[n] = 0;

@@ -16,6 +16,9 @@ inline int reach_step(int difference) { return reach_step_table[difference + 119
 inline int line_step(int difference) { return line_step_table[difference + 119]; }
 inline int step_kind_mask(int step) { return step_kind_mask_table[step + 17]; }
 
+// At most two men can give check in a position reached by play.
+constexpr int MaxCheckers = 2;
+
 struct CheckerList {
     int count;
     int square[3];

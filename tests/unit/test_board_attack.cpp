@@ -2,6 +2,8 @@
 // and the list of checkers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "board/attack.h"
 #include "board_check.h"
 
@@ -140,6 +142,17 @@ TEST_F(Attacks, CheckersInOrderWithSteps) {
     board_from_fen(board, "4k3/8/8/8/8/8/5P2/4K3 b - - 0 1");
     compute_checkers(checkers, board);
     EXPECT_EQ(checkers.count, 0);
+    // A set-up position with three knights checking keeps two entries and the
+    // terminators inside the record.
+    board_from_fen(board, "4k3/8/3n1n2/8/4K3/2n5/8/8 w - - 0 1");
+    CheckerList guarded[2];
+    std::memset(guarded, 0x55, sizeof guarded);
+    compute_checkers(guarded[0], board);
+    EXPECT_EQ(guarded[0].count, 2);
+    EXPECT_EQ(guarded[0].square[2], 0);
+    EXPECT_EQ(guarded[0].inc[2], 0);
+    EXPECT_EQ(guarded[1].count, 0x55555555);
+
     board_from_fen(board, "4k3/3P4/8/7Q/8/8/8/4K3 b - - 0 1");
     compute_checkers(checkers, board);
     ASSERT_EQ(checkers.count, 2);
