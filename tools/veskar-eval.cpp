@@ -143,6 +143,8 @@ int run_bench(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One line per FEN, delivered as soon as it is written (the reader may be a pipe).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     start_up_init();
     evaluation_init();
     if (argc >= 3 && std::strcmp(argv[1], "--bench") == 0) return run_bench(argv[2]);

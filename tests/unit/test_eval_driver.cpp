@@ -100,6 +100,20 @@ TEST_F(EvalDriver, MobilityMarginChangesNothing) {
     }
 }
 
+TEST_F(EvalDriver, PieceSquareWeightReachesTheEvaluation) {
+    // A knight on a8: -135 opening, -40 endgame; at 50 percent -67 (truncated) and -20.
+    // The kings' opening values follow "King Safety", their endgame values cancel.
+    const char* fen = "N3k3/8/8/8/8/8/8/4K3 w - - 0 1";
+    const EvalBreakdown full = breakdown_of(fen);
+    EXPECT_EQ(full.piece_square.opening, -135);
+    EXPECT_EQ(full.piece_square.endgame, -40);
+    OptionScope scope({{"Piece Square Activity", "50"}});
+    const EvalBreakdown half = breakdown_of(fen);
+    EXPECT_EQ(half.piece_square.opening, -67);
+    EXPECT_EQ(half.piece_square.endgame, -20);
+    EXPECT_EQ(full.opening - half.opening, -135 + 67);
+}
+
 TEST_F(EvalDriver, PieceValuesAreReadOnlyOnce) {
     eval_fen(StartPosition);  // the first material miss has happened by now
     ASSERT_TRUE(piece_values_loaded());
