@@ -18,11 +18,6 @@
 
 namespace veskar {
 
-// ---- movegen (src/movegen) ----
-void gen_legal_moves(MoveList& list, Board&) { list.size = 0; }
-int exchange_value(int, const Board&) { return 0; }
-
-
 // ---- search (src/search) ----
 void search_start() {}
 void search_iterate(int) {}

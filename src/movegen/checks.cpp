@@ -1,0 +1,171 @@
+// Quiet checking moves for the first plies of the quiescence search, found from the
+// enemy king's square instead of by testing every quiet move: discovered checks by the
+// own men that shield an own slider from the king, direct checks by pieces, direct
+// checks by pawns, and castling moves whose rook gives check. All of them are pseudo-
+// legal; none captures or promotes.
+#include "movegen/movegen.h"
+
+#include "board/make_move.h"
+#include "movegen/gen_inline.h"
+
+namespace veskar {
+
+namespace {
+
+using namespace movegen_detail;
+
+constexpr int MaxBlockers = 16;
+
+struct Blockers {
+    int count;
+    int square[MaxBlockers];
+};
+
+bool is_blocker(const Blockers& blockers, int sq) {
+    for (int n = 0; n < blockers.count; ++n) {
+        if (blockers.square[n] == sq) return true;
+    }
+    return false;
+}
+
+// Own men standing alone between an own slider and the enemy king, in the order of
+// the sliders that reveal them.
+void find_blockers(Blockers& blockers, const Board& board, int colour, int enemy_king) {
+    const int own = colour_bit(colour);
+    blockers.count = 0;
+    for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
+        const int from = *entry;
+        const int piece = board.square[from];
+        if ((reach_mask(enemy_king - from) & piece) == 0) continue;
+        const int step = line_step(enemy_king - from);
+        if (step == 0) continue;  // a knight's difference: the enemy king is never in check here
+        const int first = first_occupied(board, from, step);
+        if ((board.square[first] & own) == 0) continue;
+        if (first_occupied(board, first, step) == enemy_king) blockers.square[blockers.count++] = first;
+    }
+}
+
+void gen_discovered_checks(MoveList& list, const Board& board, int colour, int enemy_king,
+                           const Blockers& blockers) {
+    const int push = pawn_push_step[colour];
+    for (int n = 0; n < blockers.count; ++n) {
+        const int from = blockers.square[n];
+        const int piece = board.square[from];
+        const int line = line_step(from - enemy_king);
+        if ((piece & PawnBits) != 0) {
+            if (relative_rank_index(from, colour) == RelativeRank7) continue;
+            const int t = from + push;
+            if (board.square[t] != Empty || line_step(t - enemy_king) == line) continue;
+            append(list, from, t);
+            if (relative_rank_index(from, colour) == RelativeRank2 && board.square[t + push] == Empty) {
+                append(list, from, t + push);
+            }
+        } else if ((piece & SliderBits) != 0) {
+            // Along the line it checks directly, off the line it uncovers the check.
+            for (const int* steps = piece_steps[piece]; *steps != 0; ++steps) {
+                for (int t = from + *steps; board.square[t] == Empty; t += *steps) append(list, from, t);
+            }
+        } else {
+            for (const int* steps = piece_steps[piece]; *steps != 0; ++steps) {
+                const int t = from + *steps;
+                if (board.square[t] == Empty && line_step(t - enemy_king) != line) append(list, from, t);
+            }
+        }
+    }
+}
+
+void gen_direct_piece_checks(MoveList& list, const Board& board, int colour, int enemy_king,
+                             const Blockers& blockers) {
+    for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
+        const int from = *entry;
+        if (is_blocker(blockers, from)) continue;
+        const int piece = board.square[from];
+        const int* steps = piece_steps[piece];
+        if ((piece & SliderBits) != 0) {
+            for (; *steps != 0; ++steps) {
+                for (int t = from + *steps; board.square[t] == Empty; t += *steps) {
+                    if (man_reaches(board, t, enemy_king, piece)) append(list, from, t);
+                }
+            }
+        } else {
+            for (; *steps != 0; ++steps) {
+                const int t = from + *steps;
+                if (board.square[t] == Empty && (reach_mask(enemy_king - t) & KnightBit) != 0) {
+                    append(list, from, t);
+                }
+            }
+        }
+    }
+}
+
+// A pawn checks from the two squares diagonally in front of the enemy king (as seen by
+// the pawn); those squares are never on the last rank, so no promotion arises.
+void gen_direct_pawn_checks(MoveList& list, const Board& board, int colour, int enemy_king) {
+    const int push = pawn_push_step[colour];
+    const int own_pawn = pawn_of_colour[colour];
+    const int targets[2] = {enemy_king - push + 1, enemy_king - push - 1};
+    for (const int t : targets) {
+        const int single = t - push;
+        const int twice = single - push;
+        if (board.square[single] == own_pawn) {
+            if (board.square[t] == Empty) append(list, single, t);
+        } else if (board.square[twice] == own_pawn && relative_rank_index(twice, colour) == RelativeRank2 &&
+                   board.square[single] == Empty && board.square[t] == Empty) {
+            append(list, twice, t);
+        }
+    }
+}
+
+// The castling conditions of gen_castles, then the move is played to see whether the
+// rook (or a line the king opens) checks.
+void try_checking_castle(MoveList& list, Board& board, int colour, int king_to, int passing,
+                         bool squares_empty) {
+    if (!squares_empty || is_attacked(board, passing, colour ^ 1)) return;
+    const int king_from = colour == White ? SquareE1 : SquareE8;
+    const int m = code_from_to(king_from, king_to) | KindCastle;
+    UndoRecord undo;
+    make_move(board, m, undo);
+    const bool checks = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
+    unmake_move(board, m, undo);
+    if (checks) list.move[list.size++] = static_cast<Move>(m);
+}
+
+void gen_checking_castles(MoveList& list, Board& board, int colour) {
+    const int flags = board.castle_flags;
+    const int* square = board.square;
+    if (colour == White) {
+        if ((flags & 1) != 0) {
+            try_checking_castle(list, board, colour, SquareG1, SquareF1,
+                                square[SquareF1] == Empty && square[SquareG1] == Empty);
+        }
+        if ((flags & 2) != 0) {
+            try_checking_castle(list, board, colour, SquareC1, SquareD1,
+                                square[SquareD1] == Empty && square[SquareC1] == Empty && square[SquareB1] == Empty);
+        }
+    } else {
+        if ((flags & 4) != 0) {
+            try_checking_castle(list, board, colour, SquareG8, SquareF8,
+                                square[SquareF8] == Empty && square[SquareG8] == Empty);
+        }
+        if ((flags & 8) != 0) {
+            try_checking_castle(list, board, colour, SquareC8, SquareD8,
+                                square[SquareD8] == Empty && square[SquareC8] == Empty && square[SquareB8] == Empty);
+        }
+    }
+}
+
+}  // namespace
+
+void gen_checking_quiets(MoveList& list, Board& board) {
+    list.size = 0;
+    const int colour = board.turn;
+    const int enemy_king = board.piece_list[colour ^ 1][0];
+    Blockers blockers;
+    find_blockers(blockers, board, colour, enemy_king);
+    gen_discovered_checks(list, board, colour, enemy_king, blockers);
+    gen_direct_piece_checks(list, board, colour, enemy_king, blockers);
+    gen_direct_pawn_checks(list, board, colour, enemy_king);
+    gen_checking_castles(list, board, colour);
+}
+
+}  // namespace veskar

@@ -1,0 +1,69 @@
+// Small inline helpers shared by the move generators, the evasion and quiet-check
+// generators, the legality tests and the exchange evaluation: appending move codes in
+// place, the four promotions of one pawn move, and the walk over the empty squares
+// between two men. Private to src/movegen; nothing here allocates or calls through a
+// pointer.
+#pragma once
+
+#include "board/attack.h"
+#include "board/board.h"
+#include "board/move.h"
+
+namespace veskar::movegen_detail {
+
+// Squares of the castling moves and of the squares they must find empty.
+constexpr int SquareB1 = 69, SquareC1 = 70, SquareD1 = 71, SquareE1 = 72, SquareF1 = 73, SquareG1 = 74;
+constexpr int SquareB8 = 181, SquareC8 = 182, SquareD8 = 183, SquareE8 = 184, SquareF8 = 185, SquareG8 = 186;
+
+// Relative rank indices of a pawn on its second, fourth and seventh rank.
+constexpr int RelativeRank2 = 5;
+constexpr int RelativeRank4 = 7;
+constexpr int RelativeRank7 = 10;
+
+constexpr int SliderBits = BishopBit | RookBit;
+constexpr int PawnBits = WhitePawnBit | BlackPawnBit;
+
+inline int code_from_to(int from, int to) { return square_to_64[from] << 6 | square_to_64[to]; }
+
+inline void append(MoveList& list, int from, int to) {
+    list.move[list.size++] = static_cast<Move>(code_from_to(from, to));
+}
+
+inline void append_kind(MoveList& list, int from, int to, int kind) {
+    list.move[list.size++] = static_cast<Move>(code_from_to(from, to) | kind);
+}
+
+// Queen, knight, rook, bishop: the one order every promoting generator uses.
+inline void append_promotions(MoveList& list, int from, int to) {
+    const int code = code_from_to(from, to);
+    Move* out = list.move + list.size;
+    out[0] = static_cast<Move>(code | PromoteQueen);
+    out[1] = static_cast<Move>(code | PromoteKnight);
+    out[2] = static_cast<Move>(code | PromoteRook);
+    out[3] = static_cast<Move>(code | PromoteBishop);
+    list.size += 4;
+}
+
+// Every square strictly between from and to, walking by step, is empty.
+inline bool walk_is_clear(const Board& board, int from, int to, int step) {
+    for (int t = from + step; t != to; t += step) {
+        if (board.square[t] != Empty) return false;
+    }
+    return true;
+}
+
+// The man with code piece on from attacks to on this board (geometry and a free path).
+inline bool man_reaches(const Board& board, int from, int to, int piece) {
+    const int difference = to - from;
+    if ((reach_mask(difference) & piece) == 0) return false;
+    return walk_is_clear(board, from, to, reach_step(difference));
+}
+
+// First occupied square (possibly Edge) from start + step onwards.
+inline int first_occupied(const Board& board, int start, int step) {
+    int t = start + step;
+    while (board.square[t] == Empty) t += step;
+    return t;
+}
+
+}  // namespace veskar::movegen_detail

@@ -1,0 +1,151 @@
+// Legality and position tests. The search plays moves from the generators, the
+// transposition table and the killer slots; these tests settle what each source needs
+// (is an arbitrary code a pseudo-legal move here, does a pseudo-legal move leave the
+// own king safe, does it give check) from the board geometry, making the move only for
+// the rare special kinds. Mate, stalemate and the draw rules live here because they
+// need the generators.
+#include "movegen/movegen.h"
+
+#include "board/make_move.h"
+#include "movegen/gen_inline.h"
+
+namespace veskar {
+
+namespace {
+
+using namespace movegen_detail;
+
+constexpr int PromotionBits = 0x3000;
+
+// Normal-kind pawn and piece moves: the geometric part shared by both plausibility
+// tests. quiet demands an empty destination.
+bool normal_move_fits(int m, const Board& board, bool quiet) {
+    const int colour = board.turn;
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int piece = board.square[from];
+    const int target = board.square[to];
+    if ((piece & colour_bit(colour)) == 0 || (target & colour_bit(colour)) != 0) return false;
+    if (quiet && target != Empty) return false;
+    const int difference = to - from;
+    if ((piece & PawnBits) != 0) {
+        if (promotion_rank[to] != 0) return false;
+        const int push = pawn_push_step[colour];
+        if (target == Empty) {
+            if (difference == push) return true;
+            return difference == 2 * push && relative_rank_index(from, colour) == RelativeRank2 &&
+                   board.square[from + push] == Empty;
+        }
+        return difference == push + 1 || difference == push - 1;
+    }
+    return man_reaches(board, from, to, piece);
+}
+
+}  // namespace
+
+bool move_is_generated(int m, const Board& board) {
+    MoveList list;
+    gen_moves(list, board);
+    for (int n = 0; n < list.size; ++n) {
+        if (list.move[n] == m) return true;
+    }
+    return false;
+}
+
+// A normal-kind code carries no promotion bits when a generator makes it, so such a
+// code (possible only from a damaged hash or killer slot) is refused outright.
+bool move_is_plausible(int m, Board& board) {
+    if (move_kind(m) != KindNormal) return move_is_generated(m, board);
+    if ((m & PromotionBits) != 0) return false;
+    return normal_move_fits(m, board, false);
+}
+
+bool quiet_is_plausible(int m, Board& board) {
+    const int kind = move_kind(m);
+    if (kind == KindCastle) return move_is_generated(m, board);
+    if (kind != KindNormal || (m & PromotionBits) != 0) return false;
+    return normal_move_fits(m, board, true);
+}
+
+bool move_keeps_king_safe(int m, Board& board) {
+    const int colour = board.turn;
+    const int from = move_from(m);
+    const int to = move_to(m);
+
+    // Both pawns leave their rank at once: only playing the move shows the king's fate.
+    if (move_kind(m) == KindEnPassant) {
+        UndoRecord undo;
+        make_move(board, m, undo);
+        const bool safe = !is_attacked(board, board.piece_list[colour][0], colour ^ 1);
+        unmake_move(board, m, undo);
+        return safe;
+    }
+
+    // The king still stands on from during the test; outside check that hides no
+    // attacker, and the evasion generator excludes the one step where it could.
+    if ((board.square[from] & KingBit) != 0) return !is_attacked(board, to, colour ^ 1);
+
+    const int king = board.piece_list[colour][0];
+    const int step = line_step(king - from);
+    if (step == 0) return true;
+    if (first_occupied(board, from, step) != king) return true;
+    const int behind = board.square[first_occupied(board, from, -step)];
+    const bool pinned = (behind & colour_bit(colour ^ 1)) != 0 && (behind & step_kind_mask(step)) != 0;
+    return !pinned || line_step(king - to) == step;
+}
+
+bool move_gives_check(int m, Board& board) {
+    const int colour = board.turn;
+    if (move_kind(m) != KindNormal) {
+        UndoRecord undo;
+        make_move(board, m, undo);
+        const bool check = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
+        unmake_move(board, m, undo);
+        return check;
+    }
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int piece = board.square[from];
+    const int enemy_king = board.piece_list[colour ^ 1][0];
+
+    if (man_reaches(board, to, enemy_king, piece)) return true;
+
+    const int step = line_step(enemy_king - from);
+    if (step == 0) return false;
+    if (first_occupied(board, from, step) != enemy_king) return false;
+    const int behind = board.square[first_occupied(board, from, -step)];
+    return (behind & colour_bit(colour)) != 0 && (behind & step_kind_mask(step)) != 0 &&
+           line_step(enemy_king - to) != step;
+}
+
+bool board_is_checkmate(Board& board) {
+    CheckerList checkers;
+    compute_checkers(checkers, board);
+    return checkers.count > 0 && !has_legal_evasion(board, checkers);
+}
+
+bool board_is_stalemate(Board& board) {
+    const int colour = board.turn;
+    if (is_attacked(board, board.piece_list[colour][0], colour ^ 1)) return false;
+    MoveList list;
+    gen_moves(list, board);
+    for (int n = 0; n < list.size; ++n) {
+        if (move_keeps_king_safe(list.move[n], board)) return false;
+    }
+    return true;
+}
+
+// Positions before the last capture or pawn move cannot recur, so the walk back stops
+// at the halfmove clock; one earlier occurrence with the same side to move is enough.
+bool board_is_draw(Board& board) {
+    const int clock = board.halfmove_clock;
+    if (clock > 100) return true;
+    if (clock == 100) return !board_is_checkmate(board);
+    if (clock <= 3) return false;
+    for (int back = 4; back <= clock; back += 2) {
+        if (board.history[board.history_size - back] == board.key) return true;
+    }
+    return false;
+}
+
+}  // namespace veskar

@@ -1,0 +1,28 @@
+// Perft: the number of legal move sequences of a given length from a position, the
+// truth test of the move generator. The last ply is counted in bulk (the size of the
+// legal list); every other ply is played with make_move and taken back. Also reads the
+// lines of a perft suite file ("FEN ;D1 n ;D2 n ...").
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+namespace veskar {
+
+std::uint64_t perft(Board& board, int depth);
+
+constexpr int PerftSuiteMaxDepth = 16;
+constexpr int PerftSuiteFenSize = 256;
+
+struct PerftSuiteEntry {
+    char fen[PerftSuiteFenSize];
+    int depth_count;                                  // depths 1 .. depth_count are listed
+    std::uint64_t expected[PerftSuiteMaxDepth + 1];   // expected[d] for d = 1 .. depth_count
+};
+
+// Reads one suite line. False for blank and comment lines and for lines that are not
+// of the form "FEN ;D1 n ;D2 n ..." with the depths listed from 1 upwards.
+bool perft_parse_suite_line(const char* line, PerftSuiteEntry& entry);
+
+}  // namespace veskar

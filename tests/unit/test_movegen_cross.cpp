@@ -1,0 +1,208 @@
+// The generators and tests checked against each other, and against playing the moves,
+// over every position of the suite's perft trees to a small depth: captures plus
+// quiets are all moves; the legal list is the pseudo-legal list filtered by playing
+// each move; the legal evasions are the pseudo-legal evasions that pass the legality
+// test; the quiet checks are the quiet moves that really check; move_gives_check
+// agrees with playing the move; make_move keeps every derived field equal to a recount
+// and unmake_move restores the record byte for byte. The plausibility tests are
+// compared with list membership for all 65536 codes on the suite's positions.
+#include <bitset>
+
+#include "board/attack.h"
+#include "board/keys.h"
+#include "test_movegen_util.h"
+
+namespace veskar::movegen_test {
+namespace {
+
+class CrossCheck : public MovegenTest {};
+
+bool leaves_king_safe_by_playing(Board& board, int m) {
+    const int colour = board.turn;
+    UndoRecord undo;
+    make_move(board, m, undo);
+    const bool safe = !is_attacked(board, board.piece_list[colour][0], colour ^ 1);
+    unmake_move(board, m, undo);
+    return safe;
+}
+
+bool checks_by_playing(Board& board, int m) {
+    const int colour = board.turn;
+    UndoRecord undo;
+    make_move(board, m, undo);
+    const bool check = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
+    unmake_move(board, m, undo);
+    return check;
+}
+
+MoveList filtered(const MoveList& list, Board& board, bool (*keep)(Board&, int)) {
+    MoveList out;
+    out.size = 0;
+    for (int n = 0; n < list.size; ++n) {
+        if (keep(board, list.move[n])) out.move[out.size++] = list.move[n];
+    }
+    return out;
+}
+
+bool keeps_king_safe(Board& board, int m) { return move_keeps_king_safe(m, board); }
+
+// Castling out of check is against the rules; the pseudo-legal generator leaves that
+// to the evasion generator, which runs instead of it in check.
+bool evades_by_playing(Board& board, int m) {
+    return move_kind(m) != KindCastle && leaves_king_safe_by_playing(board, m);
+}
+
+std::vector<int> sorted_squares(const int* list, int count) {
+    std::vector<int> squares(list, list + count);
+    std::sort(squares.begin(), squares.end());
+    return squares;
+}
+
+// Every derived field equals what a set-up from the squares computes; the lists hold
+// the same men (their order after moves differs from set-up order by design) and
+// list_index points at each man's entry.
+void expect_recount_matches(const Board& board) {
+    auto fresh = std::make_unique<Board>(board);
+    board_init_list(*fresh);
+    EXPECT_EQ(board.key, fresh->key);
+    EXPECT_EQ(board.pawn_key, fresh->pawn_key);
+    EXPECT_EQ(board.material_key, fresh->material_key);
+    EXPECT_EQ(board.key, compute_key(board));
+    EXPECT_EQ(board.pst_opening, fresh->pst_opening);
+    EXPECT_EQ(board.pst_endgame, fresh->pst_endgame);
+    EXPECT_EQ(board.man_count, fresh->man_count);
+    for (int colour = White; colour <= Black; ++colour) {
+        EXPECT_EQ(board.material[colour], fresh->material[colour]);
+        EXPECT_EQ(board.piece_count[colour], fresh->piece_count[colour]);
+        EXPECT_EQ(board.pawn_count[colour], fresh->pawn_count[colour]);
+        EXPECT_EQ(board.piece_list[colour][board.piece_count[colour]], 0);
+        EXPECT_EQ(board.pawn_list[colour][board.pawn_count[colour]], 0);
+        EXPECT_EQ(sorted_squares(board.piece_list[colour], board.piece_count[colour]),
+                  sorted_squares(fresh->piece_list[colour], fresh->piece_count[colour]));
+        EXPECT_EQ(sorted_squares(board.pawn_list[colour], board.pawn_count[colour]),
+                  sorted_squares(fresh->pawn_list[colour], fresh->pawn_count[colour]));
+        for (int n = 0; n < board.piece_count[colour]; ++n) {
+            const int sq = board.piece_list[colour][n];
+            EXPECT_EQ(board.list_index[sq], n);
+            if (n > 0) {
+                EXPECT_GE(piece_to_type[board.square[board.piece_list[colour][n - 1]]],
+                          piece_to_type[board.square[sq]]);
+            }
+        }
+        for (int n = 0; n < board.pawn_count[colour]; ++n) EXPECT_EQ(board.list_index[board.pawn_list[colour][n]], n);
+        for (int file = 0; file < 16; ++file) EXPECT_EQ(board.pawn_file[colour][file], fresh->pawn_file[colour][file]);
+    }
+    for (int kind = 0; kind < 12; ++kind) EXPECT_EQ(board.kind_count[kind], fresh->kind_count[kind]);
+    for (int sq = 0; sq < 256; ++sq) {
+        if (board.square[sq] == Empty || board.square[sq] == Edge) EXPECT_EQ(board.list_index[sq], -1);
+    }
+}
+
+void check_position(Board& board) {
+    MoveList all, captures, quiets, legal;
+    gen_moves(all, board);
+    gen_captures(captures, board);
+    gen_quiets(quiets, board);
+    gen_legal_moves(legal, board);
+
+    // Captures and quiets partition all moves.
+    MoveList joined = captures;
+    for (int n = 0; n < quiets.size; ++n) joined.move[joined.size++] = quiets.move[n];
+    EXPECT_EQ(sorted_codes(joined), sorted_codes(all));
+    for (int n = 0; n < captures.size; ++n) EXPECT_TRUE(move_is_noisy(captures.move[n], board));
+    for (int n = 0; n < quiets.size; ++n) EXPECT_FALSE(move_is_noisy(quiets.move[n], board));
+
+    CheckerList checkers;
+    compute_checkers(checkers, board);
+    if (checkers.count > 0) {
+        const MoveList played_legal = filtered(all, board, evades_by_playing);
+        MoveList pseudo, legal_evasions;
+        gen_evasions(pseudo, board, checkers, false, false);
+        gen_evasions(legal_evasions, board, checkers, true, false);
+        EXPECT_EQ(list_text(legal_evasions), list_text(filtered(pseudo, board, keeps_king_safe)));
+        EXPECT_EQ(sorted_codes(legal_evasions), sorted_codes(played_legal));
+        EXPECT_EQ(list_text(legal), list_text(legal_evasions));
+        // Every pseudo-legal evasion is a pseudo-legal move.
+        for (int n = 0; n < pseudo.size; ++n) EXPECT_TRUE(movelist_contains(all, pseudo.move[n]));
+        MoveList scratch;
+        EXPECT_EQ(gen_evasions(scratch, board, checkers, true, true), legal.size > 0);
+        EXPECT_EQ(has_legal_evasion(board, checkers), legal.size > 0);
+        EXPECT_EQ(board_is_checkmate(board), legal.size == 0);
+        EXPECT_FALSE(board_is_stalemate(board));
+    } else {
+        EXPECT_EQ(list_text(legal), list_text(filtered(all, board, leaves_king_safe_by_playing)));
+        EXPECT_FALSE(board_is_checkmate(board));
+        EXPECT_EQ(board_is_stalemate(board), legal.size == 0);
+    }
+
+    // Quiet checks are exactly the quiet moves that check.
+    MoveList checking;
+    gen_checking_quiets(checking, board);
+    EXPECT_EQ(sorted_codes(checking), sorted_codes(filtered(quiets, board, checks_by_playing)));
+
+    for (int n = 0; n < all.size; ++n) {
+        const int m = all.move[n];
+        EXPECT_EQ(move_gives_check(m, board), checks_by_playing(board, m)) << move_text(m);
+    }
+
+    // Make and unmake every legal move.
+    for (int n = 0; n < legal.size; ++n) {
+        const int m = legal.move[n];
+        auto before = std::make_unique<Board>(board);
+        UndoRecord undo;
+        make_move(board, m, undo);
+        EXPECT_EQ(board.history_size, before->history_size + 1);
+        EXPECT_EQ(board.history[before->history_size], before->key);
+        expect_recount_matches(board);
+        unmake_move(board, m, undo);
+        EXPECT_TRUE(same_board(board, *before)) << move_text(m);
+    }
+}
+
+TEST_F(CrossCheck, GeneratorsAgreeOverSuiteTrees) {
+    const std::vector<PerftSuiteEntry> entries = suite_entries();
+    ASSERT_GT(entries.size(), 100u);
+    const int depth = Sanitized ? 1 : 2;
+    auto board = std::make_unique<Board>();
+    long positions = 0;
+    for (const PerftSuiteEntry& entry : entries) {
+        SCOPED_TRACE(entry.fen);
+        board_from_fen(*board, entry.fen);
+        walk_tree(*board, depth, [&](Board& position) {
+            if (HasFailure()) return;  // the first fault is enough to read
+            ++positions;
+            check_position(position);
+        });
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(positions, 1000);
+}
+
+TEST_F(CrossCheck, PlausibilityAgreesWithListsForEveryCode) {
+    const std::vector<PerftSuiteEntry> entries = suite_entries();
+    ASSERT_GT(entries.size(), 100u);
+    const std::size_t stride = Sanitized ? 16 : 1;
+    auto board = std::make_unique<Board>();
+    for (std::size_t e = 0; e < entries.size(); e += stride) {
+        SCOPED_TRACE(entries[e].fen);
+        board_from_fen(*board, entries[e].fen);
+        MoveList all, quiets;
+        gen_moves(all, *board);
+        gen_quiets(quiets, *board);
+        std::bitset<65536> in_all, in_quiets;
+        for (int n = 0; n < all.size; ++n) in_all.set(all.move[n]);
+        for (int n = 0; n < quiets.size; ++n) in_quiets.set(quiets.move[n]);
+        int wrong = 0;
+        for (int m = 0; m < 65536; ++m) {
+            if (move_is_plausible(m, *board) != in_all.test(static_cast<std::size_t>(m)) ||
+                quiet_is_plausible(m, *board) != in_quiets.test(static_cast<std::size_t>(m))) {
+                ADD_FAILURE() << "code " << m << " " << move_text(m);
+                if (++wrong == 5) break;
+            }
+        }
+        if (wrong > 0) break;
+    }
+}
+
+}  // namespace
+}  // namespace veskar::movegen_test
