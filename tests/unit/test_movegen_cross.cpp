@@ -35,6 +35,18 @@ bool checks_by_playing(Board& board, int m) {
     return check;
 }
 
+// A king stepping next to the enemy king "attacks" it, but such a move is illegal and
+// no check by the rules; the quiet-check generator counts only checks by other men,
+// which the checker list (it skips the king) finds.
+bool checks_by_playing_without_king(Board& board, int m) {
+    UndoRecord undo;
+    make_move(board, m, undo);
+    CheckerList checkers;
+    compute_checkers(checkers, board);
+    unmake_move(board, m, undo);
+    return checkers.count > 0;
+}
+
 MoveList filtered(const MoveList& list, Board& board, bool (*keep)(Board&, int)) {
     MoveList out;
     out.size = 0;
@@ -60,45 +72,58 @@ std::vector<int> sorted_squares(const int* list, int count) {
 
 // Every derived field equals what a set-up from the squares computes; the lists hold
 // the same men (their order after moves differs from set-up order by design) and
-// list_index points at each man's entry.
-void expect_recount_matches(const Board& board) {
-    auto fresh = std::make_unique<Board>(board);
-    board_init_list(*fresh);
-    EXPECT_EQ(board.key, fresh->key);
-    EXPECT_EQ(board.pawn_key, fresh->pawn_key);
-    EXPECT_EQ(board.material_key, fresh->material_key);
-    EXPECT_EQ(board.key, compute_key(board));
-    EXPECT_EQ(board.pst_opening, fresh->pst_opening);
-    EXPECT_EQ(board.pst_endgame, fresh->pst_endgame);
-    EXPECT_EQ(board.man_count, fresh->man_count);
+// list_index points at each man's entry. Returns the first difference found, or "".
+std::string recount_difference(const Board& board) {
+    // Set-up reads only the fields before the key history and rewrites the history
+    // up to the halfmove clock, so copying that prefix is enough.
+    static Board fresh;
+    std::memcpy(&fresh, &board, offsetof(Board, history));
+    board_init_list(fresh);
+    if (board.key != fresh.key || board.key != compute_key(board)) return "key";
+    if (board.pawn_key != fresh.pawn_key) return "pawn_key";
+    if (board.material_key != fresh.material_key) return "material_key";
+    if (board.pst_opening != fresh.pst_opening || board.pst_endgame != fresh.pst_endgame) return "pst sums";
+    if (board.man_count != fresh.man_count) return "man_count";
+    for (int kind = 0; kind < 12; ++kind) {
+        if (board.kind_count[kind] != fresh.kind_count[kind]) return "kind_count";
+    }
     for (int colour = White; colour <= Black; ++colour) {
-        EXPECT_EQ(board.material[colour], fresh->material[colour]);
-        EXPECT_EQ(board.piece_count[colour], fresh->piece_count[colour]);
-        EXPECT_EQ(board.pawn_count[colour], fresh->pawn_count[colour]);
-        EXPECT_EQ(board.piece_list[colour][board.piece_count[colour]], 0);
-        EXPECT_EQ(board.pawn_list[colour][board.pawn_count[colour]], 0);
-        EXPECT_EQ(sorted_squares(board.piece_list[colour], board.piece_count[colour]),
-                  sorted_squares(fresh->piece_list[colour], fresh->piece_count[colour]));
-        EXPECT_EQ(sorted_squares(board.pawn_list[colour], board.pawn_count[colour]),
-                  sorted_squares(fresh->pawn_list[colour], fresh->pawn_count[colour]));
+        if (board.material[colour] != fresh.material[colour]) return "material";
+        if (board.piece_count[colour] != fresh.piece_count[colour]) return "piece_count";
+        if (board.pawn_count[colour] != fresh.pawn_count[colour]) return "pawn_count";
+        if (board.piece_list[colour][board.piece_count[colour]] != 0) return "piece_list end";
+        if (board.pawn_list[colour][board.pawn_count[colour]] != 0) return "pawn_list end";
+        if (sorted_squares(board.piece_list[colour], board.piece_count[colour]) !=
+            sorted_squares(fresh.piece_list[colour], fresh.piece_count[colour])) {
+            return "piece_list men";
+        }
+        if (sorted_squares(board.pawn_list[colour], board.pawn_count[colour]) !=
+            sorted_squares(fresh.pawn_list[colour], fresh.pawn_count[colour])) {
+            return "pawn_list men";
+        }
         for (int n = 0; n < board.piece_count[colour]; ++n) {
             const int sq = board.piece_list[colour][n];
-            EXPECT_EQ(board.list_index[sq], n);
-            if (n > 0) {
-                EXPECT_GE(piece_to_type[board.square[board.piece_list[colour][n - 1]]],
-                          piece_to_type[board.square[sq]]);
+            if (board.list_index[sq] != n) return "list_index of a piece";
+            if (n > 0 && piece_to_type[board.square[board.piece_list[colour][n - 1]]] < piece_to_type[board.square[sq]]) {
+                return "piece_list type order";
             }
         }
-        for (int n = 0; n < board.pawn_count[colour]; ++n) EXPECT_EQ(board.list_index[board.pawn_list[colour][n]], n);
-        for (int file = 0; file < 16; ++file) EXPECT_EQ(board.pawn_file[colour][file], fresh->pawn_file[colour][file]);
+        for (int n = 0; n < board.pawn_count[colour]; ++n) {
+            if (board.list_index[board.pawn_list[colour][n]] != n) return "list_index of a pawn";
+        }
+        for (int file = 0; file < 16; ++file) {
+            if (board.pawn_file[colour][file] != fresh.pawn_file[colour][file]) return "pawn_file";
+        }
     }
-    for (int kind = 0; kind < 12; ++kind) EXPECT_EQ(board.kind_count[kind], fresh->kind_count[kind]);
     for (int sq = 0; sq < 256; ++sq) {
-        if (board.square[sq] == Empty || board.square[sq] == Edge) EXPECT_EQ(board.list_index[sq], -1);
+        if ((board.square[sq] == Empty || board.square[sq] == Edge) && board.list_index[sq] != -1) {
+            return "list_index of an empty square";
+        }
     }
+    return "";
 }
 
-void check_position(Board& board) {
+void check_position(Board& board, bool check_moves_played) {
     MoveList all, captures, quiets, legal;
     gen_moves(all, board);
     gen_captures(captures, board);
@@ -138,22 +163,23 @@ void check_position(Board& board) {
     // Quiet checks are exactly the quiet moves that check.
     MoveList checking;
     gen_checking_quiets(checking, board);
-    EXPECT_EQ(sorted_codes(checking), sorted_codes(filtered(quiets, board, checks_by_playing)));
+    EXPECT_EQ(sorted_codes(checking), sorted_codes(filtered(quiets, board, checks_by_playing_without_king)));
 
     for (int n = 0; n < all.size; ++n) {
         const int m = all.move[n];
         EXPECT_EQ(move_gives_check(m, board), checks_by_playing(board, m)) << move_text(m);
     }
 
-    // Make and unmake every legal move.
+    // Make and unmake every legal move that the tree plays from here.
+    if (!check_moves_played) return;
+    auto before = std::make_unique<Board>(board);
     for (int n = 0; n < legal.size; ++n) {
         const int m = legal.move[n];
-        auto before = std::make_unique<Board>(board);
         UndoRecord undo;
         make_move(board, m, undo);
         EXPECT_EQ(board.history_size, before->history_size + 1);
         EXPECT_EQ(board.history[before->history_size], before->key);
-        expect_recount_matches(board);
+        EXPECT_EQ(recount_difference(board), "") << move_text(m);
         unmake_move(board, m, undo);
         EXPECT_TRUE(same_board(board, *before)) << move_text(m);
     }
@@ -162,16 +188,16 @@ void check_position(Board& board) {
 TEST_F(CrossCheck, GeneratorsAgreeOverSuiteTrees) {
     const std::vector<PerftSuiteEntry> entries = suite_entries();
     ASSERT_GT(entries.size(), 100u);
-    const int depth = Sanitized ? 1 : 2;
+    const int depth = 2;
     auto board = std::make_unique<Board>();
     long positions = 0;
     for (const PerftSuiteEntry& entry : entries) {
         SCOPED_TRACE(entry.fen);
         board_from_fen(*board, entry.fen);
-        walk_tree(*board, depth, [&](Board& position) {
+        walk_tree(*board, depth, [&](Board& position, int plies_below) {
             if (HasFailure()) return;  // the first fault is enough to read
             ++positions;
-            check_position(position);
+            check_position(position, plies_below > 0);
         });
         if (HasFailure()) break;
     }

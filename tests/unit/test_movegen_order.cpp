@@ -102,6 +102,7 @@ TEST_F(GeneratorOrder, CastlingConditions) {
         SCOPED_TRACE(c.fen);
         auto board = board_of(c.fen);
         MoveList list;
+        list.size = 0;  // gen_castles appends
         gen_castles(list, *board);
         std::string expected;
         if (c.short_castle) expected = "e1g1";
@@ -110,8 +111,8 @@ TEST_F(GeneratorOrder, CastlingConditions) {
         for (int n = 0; n < list.size; ++n) EXPECT_EQ(move_kind(list.move[n]), KindCastle);
     }
 
-    // With g1 attacked the legal list drops e1g1 and keeps e1c1.
-    auto board = board_of("4k3/8/8/8/8/4b3/8/R3K2R w KQ - 0 1");
+    // With g1 attacked (bishop on h2) the legal list drops e1g1 and keeps e1c1.
+    auto board = board_of("4k3/8/8/8/8/8/7b/R3K2R w KQ - 0 1");
     MoveList legal;
     gen_legal_moves(legal, *board);
     EXPECT_FALSE(movelist_contains(legal, move_make(72, 74) | KindCastle));

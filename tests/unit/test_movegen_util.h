@@ -81,10 +81,11 @@ inline std::vector<PerftSuiteEntry> suite_entries() {
     return entries;
 }
 
-// Calls visit on every position of the legal move tree to the given depth (the root at
-// depth 0 included), playing moves with make_move/unmake_move.
-inline void walk_tree(Board& board, int depth, const std::function<void(Board&)>& visit) {
-    visit(board);
+// Calls visit on every position of the legal move tree to the given depth (the root
+// included), with the number of plies the tree still goes below it; moves are played
+// with make_move/unmake_move.
+inline void walk_tree(Board& board, int depth, const std::function<void(Board&, int)>& visit) {
+    visit(board, depth);
     if (depth == 0) return;
     MoveList list;
     gen_legal_moves(list, board);

@@ -60,7 +60,9 @@ TEST_F(Perft, TrickyPositionsAgreeWithOracle) {
         const int depth = Sanitized ? std::min(c.depth, 3) : c.depth;
         auto board = board_of(c.fen);
         const std::uint64_t nodes = perft(*board, depth);
-        if (depth == c.depth) EXPECT_EQ(nodes, c.nodes);
+        if (depth == c.depth) {
+            EXPECT_EQ(nodes, c.nodes);
+        }
         // Whatever the depth, perft leaves the board as it found it.
         auto fresh = board_of(c.fen);
         EXPECT_TRUE(same_board(*board, *fresh));
