@@ -180,7 +180,9 @@ void parse_go(const char* line) {
         search_limits.depth_limit = params.depth;
     } else if (params.mate >= 0) {
         search_limits.depth_limited = true;
-        search_limits.depth_limit = 2 * params.mate - 1;
+        // Mate in n needs 2n - 1 plies; a huge n means no practical limit, not an overflow.
+        const long long plies = 2LL * params.mate - 1;
+        search_limits.depth_limit = plies > INT_MAX ? INT_MAX : static_cast<int>(plies);
     }
 
     const bool white = root_board.turn == White;

@@ -3,6 +3,7 @@
 #include "driver/options.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 
 #include "driver/uci.h"
@@ -89,7 +90,12 @@ const char* option_get(const char* name) {
 }
 
 int option_get_int(const char* name) {
-    return std::atoi(option_get(name));
+    // The decimal reader, with a value beyond int saturated instead of left undefined:
+    // a GUI may send any digits as an option value.
+    const long long value = std::strtoll(option_get(name), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
 }
 
 bool option_get_bool(const char* name) {

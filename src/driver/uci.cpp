@@ -33,6 +33,15 @@ namespace {
 constexpr int SendBufferSize = 4096;
 constexpr int MoveTextSize = 6;   // four square letters, a promotion letter, the zero
 
+// The command loop's two ways out with status 0: "quit" and the end of input.
+[[noreturn]] void leave_program(int status) {
+#ifdef VESKAR_FUZZ
+    fuzz_exit(status);
+#else
+    std::exit(status);
+#endif
+}
+
 bool starts_with(const char* line, const char* prefix) {
     return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
@@ -121,7 +130,7 @@ void command_position(char* line) {
 [[noreturn]] void command_quit() {
     exit_request.store(true, std::memory_order_relaxed);
     threads_resume();
-    std::exit(0);
+    leave_program(0);
 }
 
 void command_setoption(char* line) {
@@ -204,7 +213,7 @@ bool my_file_read_line(std::FILE* stream, char* buffer, int size) {
 }
 
 void read_command_line(char* buffer, int size) {
-    if (!my_file_read_line(stdin, buffer, size)) std::exit(0);
+    if (!my_file_read_line(stdin, buffer, size)) leave_program(0);
 }
 
 void uci_execute(char* line) {

@@ -58,4 +58,13 @@ void my_free(void* pointer);
 char* my_strdup(const char* text);
 [[noreturn]] void my_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+#ifdef VESKAR_FUZZ
+// The fuzz build keeps the process alive across inputs: a fatal exit hands its message,
+// and the command loop's exits ("quit", end of input) their status, to the fuzz target,
+// which judges them and unwinds back to its entry by throwing. The normal build never
+// sees these.
+[[noreturn]] void fuzz_fatal(const char* message);
+[[noreturn]] void fuzz_exit(int status);
+#endif
+
 }  // namespace veskar

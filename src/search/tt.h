@@ -15,7 +15,13 @@
 namespace veskar {
 
 constexpr int TtClusterSize = 4;
+#ifdef VESKAR_TT_MAX_MEGABYTES
+// The fuzz build runs many engines' worth of inputs in one process under AddressSanitizer
+// and lowers the ceiling so that a fuzzed "Hash" cannot exhaust its memory budget.
+constexpr int TtMaxMegabytes = VESKAR_TT_MAX_MEGABYTES;
+#else
 constexpr int TtMaxMegabytes = 1024;   // the table never takes more, whatever "Hash" says
+#endif
 constexpr int TtLineDepth = -127;      // depth written by tt_store_line (reads back 129)
 constexpr int TtLineScore = -30000;
 

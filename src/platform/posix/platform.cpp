@@ -229,9 +229,16 @@ char* my_strdup(const char* text) {
 void my_fatal(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
+#ifdef VESKAR_FUZZ
+    char message[1024];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    fuzz_fatal(message);
+#else
     std::vfprintf(stderr, format, arguments);
     va_end(arguments);
     std::exit(1);
+#endif
 }
 
 }  // namespace veskar

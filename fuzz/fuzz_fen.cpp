@@ -1,0 +1,52 @@
+// FEN texts into board_from_fen. A text is either rejected with one of the two set-up
+// messages (the reported position lying inside the text or at its end) or gives a board
+// whose every derived field agrees with a recount, and on which each legal move can be
+// made and unmade back to the same bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/make_move.h"
+#include "eval/pst.h"
+#include "fuzz_engine.h"
+#include "movegen/movegen.h"
+
+using namespace veskar;
+
+namespace {
+
+constexpr std::size_t FenLimit = 4096;
+
+Board board;
+
+void check_reported_position(const std::string& message, std::size_t length) {
+    int pos = -1;
+    if (std::sscanf(message.c_str(), "board_from_fen(): bad FEN (pos=%d)", &pos) == 1 &&
+        (pos < 0 || static_cast<std::size_t>(pos) > length)) {
+        std::fprintf(stderr, "bad FEN position %d outside a text of %zu characters\n", pos, length);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::engine_start();
+    pst_init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string fen = fuzz::first_line(data, size, FenLimit);
+    fuzz::allow_fatal(fuzz::FatalFen);
+    try {
+        board_from_fen(board, fen.c_str());
+    } catch (const fuzz::FatalExit& fatal) {
+        check_reported_position(fatal.message, fen.size());
+        return 0;
+    }
+    fuzz::allow_fatal(0);
+    fuzz::audit_board(board, "board_from_fen");
+
+    return 0;
+}

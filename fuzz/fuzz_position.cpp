@@ -1,0 +1,39 @@
+// Position command lines with arbitrary move lists, through the command loop's own
+// dispatch: whatever follows "position ", the engine either answers a bad FEN with its
+// set-up message or ends with a root board whose derived fields all agree with a recount.
+#include "board/make_move.h"
+#include "driver/options.h"
+#include "driver/uci.h"
+#include "fuzz_engine.h"
+
+using namespace veskar;
+
+namespace {
+
+constexpr std::size_t LineLimit = CommandBufferSize - 1;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::engine_start();
+    // One engine for the whole run: the position command replaces the root board as a
+    // whole, so nothing of an earlier input reaches the next. Threads are kept at one so
+    // that no worker idles through millions of inputs.
+    option_set("Threads", "1");
+    uci_lazy_init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string line = "position " + fuzz::first_line(data, size, LineLimit - 9);
+    fuzz::allow_fatal(fuzz::FatalFen);
+    try {
+        uci_execute(line.data());
+    } catch (const fuzz::FatalExit&) {
+        return 0;
+    }
+    fuzz::allow_fatal(0);
+    fuzz::audit_board(root_board, "position");
+    fuzz::take_output();
+    return 0;
+}
