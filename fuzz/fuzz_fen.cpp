@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t FenLimit = 4096;
 
 Board board;
+Board before;
 
 void check_reported_position(const std::string& message, std::size_t length) {
     int pos = -1;
@@ -47,6 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::allow_fatal(0);
     fuzz::audit_board(board, "board_from_fen");
+
+    MoveList legal;
+    gen_legal_moves(legal, board);
+    for (int i = 0; i < legal.size; ++i) {
+        std::memcpy(&before, &board, sizeof board);
+        UndoRecord undo;
+        make_move(board, legal.move[i], undo);
+        fuzz::audit_board(board, "make_move");
+        unmake_move(board, legal.move[i], undo);
+        if (std::memcmp(&before, &board, sizeof board) != 0) {
+            std::fprintf(stderr, "unmake_move of move %d did not restore the board\n", legal.move[i]);
+            std::abort();
+        }
+    }
 
     return 0;
 }

@@ -1,0 +1,62 @@
+// Inputs that once broke the engine, found by fuzzing or by reading the input paths,
+// replayed through the normal build's own entry points with the answers the engine now
+// gives. The fuzz targets in fuzz/ found them; each case names the module it mended.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "driver/go.h"
+#include "driver/options.h"
+#include "driver/startup.h"
+#include "driver/uci.h"
+
+namespace veskar {
+namespace {
+
+class HostileInput : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { start_up_init(); }
+    void SetUp() override { board_from_fen(root_board, StartFen); }
+    void TearDown() override { options_init(); }
+};
+
+// go: "mate n" asks for 2n - 1 plies; for n near the int range that product overflowed.
+// A mate depth beyond any search is no practical limit: the limit saturates.
+TEST_F(HostileInput, GoMateDepthSaturates) {
+    const struct {
+        const char* line;
+        int depth_limit;
+    } cases[] = {
+        {"go mate 32147483647", INT_MAX},   // the fuzzer's input: the number itself saturates first
+        {"go mate 1073741824", INT_MAX},    // 2n - 1 is INT_MAX exactly
+        {"go mate 1073741825", INT_MAX},    // 2n - 1 is one beyond
+        {"go mate 2000000000", INT_MAX},
+        {"go mate 3", 5},
+    };
+    for (const auto& c : cases) {
+        parse_go(c.line);
+        EXPECT_TRUE(search_limits.depth_limited) << c.line;
+        EXPECT_EQ(search_limits.depth_limit, c.depth_limit) << c.line;
+    }
+}
+
+// Option values are any text a GUI sends; digits beyond the int range used to go
+// through atoi, whose result is then undefined (glibc truncates 4294967296 to 0, which
+// turned a huge "Hash" into the 16 MB of a tiny one). They now saturate.
+TEST_F(HostileInput, IntegerOptionValuesSaturate) {
+    const struct {
+        const char* value;
+        int read;
+    } cases[] = {
+        {"4294967296", INT_MAX}, {"99999999999999999999", INT_MAX}, {"-4294967296", INT_MIN},
+        {" 83", 83},             {"12abc", 12},                     {"x", 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(option_set("MultiPV", c.value));
+        EXPECT_EQ(option_get_int("MultiPV"), c.read) << '"' << c.value << '"';
+    }
+}
+
+}  // namespace
+}  // namespace veskar
