@@ -28,11 +28,6 @@ bool en_passant_possible(const Board& board, int ep) {
     return board.square[behind - 1] == pawn_of_colour[us] || board.square[behind + 1] == pawn_of_colour[us];
 }
 
-// The fifty-move window never looks further back than the clock, and every clock
-// above 100 plies means the same (a draw); a clock this large keeps that meaning
-// while leaving most of the key history free for the moves still to come.
-constexpr long FenClockLimit = HistoryKeep;
-
 void pst_add(Board& board, int piece, int sq) {
     const PstValue v = pst[piece_to_index[piece]][square_to_64[sq]];
     board.pst_opening += v.opening;
@@ -141,7 +136,7 @@ void board_from_fen(Board& board, const char* fen) {
     if (fen[pos] == ' ' && is_digit(fen[pos + 1])) {
         errno = 0;
         long clock = std::strtol(fen + pos + 1, nullptr, 10);
-        if (errno == ERANGE || clock > FenClockLimit) clock = FenClockLimit;
+        if (errno == ERANGE || clock > HalfmoveClockLimit) clock = HalfmoveClockLimit;
         board.halfmove_clock = static_cast<int>(clock);
     }
 
@@ -228,7 +223,7 @@ void board_init_list(Board& board) {
     }
 
     // A clock set directly on the record is bounded the same way as a FEN clock.
-    if (board.halfmove_clock > HistoryKeep) board.halfmove_clock = HistoryKeep;
+    if (board.halfmove_clock > HalfmoveClockLimit) board.halfmove_clock = HalfmoveClockLimit;
     if (board.halfmove_clock < 0) board.halfmove_clock = 0;
     board.history_size = board.halfmove_clock;
     for (int i = 0; i < board.halfmove_clock; ++i) board.history[i] = 0;

@@ -14,10 +14,14 @@ using HashKey = std::uint64_t;
 
 constexpr int HistoryCapacity = 4096;
 // When a long game fills the history, make_move keeps only this many of the most
-// recent keys: far more than the fifty-move window (101 plies) plus the deepest
-// search line can reach back. Clocks above it are clamped to it (every clock above
-// 100 plies already means a draw).
+// recent keys.
 constexpr int HistoryKeep = 1024;
+// The halfmove clock stops counting here (FEN clocks are clamped to it): every clock
+// above 100 plies already means a fifty-move draw. Kept so far below HistoryKeep
+// that even after the deepest search line (255 plies) is taken back across a
+// shortening of the history, halfmove_clock <= history_size still holds.
+constexpr int HalfmoveClockLimit = 512;
+static_assert(HalfmoveClockLimit + 256 <= HistoryKeep && HistoryKeep < HistoryCapacity);
 
 struct Board {
     int material[2];

@@ -114,7 +114,6 @@ inline bool castle_rook(int king_to, int& rook_from, int& rook_to) {
     const int drop = board.history_size - HistoryKeep;
     for (int i = 0; i < HistoryKeep; ++i) board.history[i] = board.history[i + drop];
     board.history_size = HistoryKeep;
-    if (board.halfmove_clock > HistoryKeep) board.halfmove_clock = HistoryKeep;
 }
 
 inline void push_key(Board& board) {
@@ -186,7 +185,7 @@ void make_move(Board& board, int m, UndoRecord& undo) {
         }
         board.halfmove_clock = 0;
     } else {
-        ++board.halfmove_clock;
+        board.halfmove_clock += board.halfmove_clock < HalfmoveClockLimit ? 1 : 0;
     }
 
     const int kind = move_kind(m);

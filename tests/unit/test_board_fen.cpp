@@ -117,8 +117,10 @@ TEST_F(Fen, HalfmoveClockIsOptionalAndBounded) {
         {"4k3/8/8/8/8/8/8/4K3 w - -  12", 0},
         {"4k3/8/8/8/8/8/8/4K3 w - - 099", 99},
         // A clock too large for the key history keeps its meaning (a fifty-move draw).
-        {"4k3/8/8/8/8/8/8/4K3 w - - 5000 1", HistoryKeep},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999999 1", HistoryKeep},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 5000 1", HalfmoveClockLimit},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 512 1", 512},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 513 1", HalfmoveClockLimit},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999999 1", HalfmoveClockLimit},
     };
     for (const Case& c : cases) {
         board_from_fen(board, c.fen);

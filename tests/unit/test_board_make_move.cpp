@@ -319,7 +319,7 @@ TEST_F(MakeMove, GamesLongerThanTheHistory) {
         ASSERT_EQ(board.history[board.history_size - 1], keys.back());
     }
     EXPECT_LT(board.history_size, HistoryCapacity);
-    EXPECT_GT(board.halfmove_clock, 100);   // still a fifty-move draw
+    EXPECT_EQ(board.halfmove_clock, HalfmoveClockLimit);   // still a fifty-move draw
     for (int d = 1; d <= board.history_size; ++d) {
         ASSERT_EQ(board.history[board.history_size - d], keys[keys.size() - static_cast<std::size_t>(d)]) << d;
     }
@@ -335,9 +335,43 @@ TEST_F(MakeMove, GamesLongerThanTheHistory) {
     EXPECT_EQ(board.history[board.history_size - 4], board.key);
 }
 
+// A search line that crosses the shortening of the history and is taken back again
+// leaves a consistent board whose fifty-move window is still within the history.
+TEST_F(MakeMove, SearchLinesAcrossTheHistoryLimit) {
+    for (const char* clock : {"0", "90"}) {
+        board_from_fen(board, (std::string("4k3/8/8/8/8/8/8/RN2K3 w - - ") + clock + " 1").c_str());
+        const char* shuffle[] = {"b1c3", "e8d8", "c3b1", "d8e8"};
+        int ply = 0;
+        while (board.history_size < HistoryCapacity - 20 || ply % 4 != 0) {
+            play(shuffle[ply % 4]);
+            ++ply;
+        }
+        const int clock_at_root = board.halfmove_clock;
+        ASSERT_EQ(ply % 4, 0);
+        std::vector<std::pair<int, UndoRecord>> undos;
+        // 255 plies deep with a rook and the black king walking back and forth.
+        const char* walk[] = {"a1a2", "e8d8", "a2a1", "d8e8"};
+        for (int i = 0; i < 255; ++i) {
+            const int m = move_from_string(walk[i % 4], board);
+            UndoRecord u;
+            make_move(board, m, u);
+            undos.emplace_back(m, u);
+            ASSERT_TRUE(test::board_matches_recount(board)) << i;
+            ASSERT_LE(board.history_size, HistoryCapacity);
+        }
+        for (int i = 254; i >= 0; --i) {
+            unmake_move(board, undos[static_cast<std::size_t>(i)].first, undos[static_cast<std::size_t>(i)].second);
+            ASSERT_TRUE(test::board_matches_recount(board)) << i;
+            ASSERT_GE(board.history_size, 100);
+        }
+        EXPECT_EQ(board.halfmove_clock, clock_at_root);
+        EXPECT_EQ(board.history[board.history_size - 4], board.key);   // the shuffle repeats
+    }
+}
+
 TEST_F(MakeMove, NullMovesAtTheHistoryLimit) {
     board_from_fen(board, "4k3/8/8/8/8/8/8/4K3 w - - 9999 1");
-    ASSERT_EQ(board.halfmove_clock, HistoryKeep);
+    ASSERT_EQ(board.halfmove_clock, HalfmoveClockLimit);
     for (int i = 0; i < 2 * HistoryCapacity; ++i) {
         make_null_move(board, undo);
         ASSERT_LE(board.history_size, HistoryCapacity);
