@@ -1,0 +1,259 @@
+// The opening book: the big-endian record layout, the entry count of odd-sized files,
+// the binary search over sorted keys, the weighted random choice and the legality
+// match. Books are written by the tests from the engine's own position keys.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "driver/options.h"
+#include "driver/startup.h"
+#include "movegen/movegen.h"
+
+namespace veskar {
+namespace {
+
+const char* const StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct Record {
+    std::uint64_t key;
+    unsigned move, weight, learn_a = 0, learn_b = 0;
+};
+
+// A book move code (from and to squares, a1 = 0) from its coordinate text.
+unsigned book_code(const char* text) {
+    const unsigned from = static_cast<unsigned>((text[0] - 'a') + 8 * (text[1] - '1'));
+    const unsigned to = static_cast<unsigned>((text[2] - 'a') + 8 * (text[3] - '1'));
+    return from << 6 | to;
+}
+
+std::string move_text(Move m) {
+    char text[8];
+    move_to_string(m, text, sizeof text);
+    return text;
+}
+
+HashKey key_of(const char* fen) {
+    static Board board;
+    board_from_fen(board, fen);
+    return board.key;
+}
+
+class BookTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        start_up_init();
+        char pattern[] = "/tmp/veskar-book-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+    }
+    static void TearDownTestSuite() {
+        book_close();
+        std::string command = "rm -rf '" + directory + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void TearDown() override { book_close(); }
+
+    // Writes the records (and `tail` extra bytes) to a fresh file and opens it as the book.
+    static void open_book(const std::vector<Record>& records, int tail = 0) {
+        static int serial = 0;
+        const std::string path = directory + "/book" + std::to_string(serial++) + ".bin";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        auto put = [&](std::uint64_t value, int bytes) {
+            for (int i = bytes - 1; i >= 0; --i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file);
+        };
+        for (const Record& r : records) {
+            put(r.key, 8);
+            put(r.move, 2);
+            put(r.weight, 2);
+            put(r.learn_a, 2);
+            put(r.learn_b, 2);
+        }
+        for (int i = 0; i < tail; ++i) std::fputc(0x5A, file);
+        ASSERT_EQ(std::fclose(file), 0);
+        book_open(path.c_str());
+        ASSERT_TRUE(book_is_open());
+    }
+
+    static Move lookup(const char* fen) {
+        static Board board;
+        board_from_fen(board, fen);
+        return book_move(board);
+    }
+
+    static std::string directory;
+};
+std::string BookTest::directory;
+
+TEST_F(BookTest, RecordsAreBigEndian) {
+    open_book({{0x0102030405060708ULL, 0x1122, 0x3344, 0x5566, 0x7788},
+               {0xF0E0D0C0B0A09080ULL, 0xFFFF, 0x0001, 0x8000, 0x00FF}});
+    EXPECT_EQ(book_entry_count(), 2);
+    const BookEntry first = read_entry(0);
+    EXPECT_EQ(first.key, 0x0102030405060708ULL);
+    EXPECT_EQ(first.move, 0x1122u);
+    EXPECT_EQ(first.weight, 0x3344u);
+    EXPECT_EQ(first.learn_a, 0x5566u);
+    EXPECT_EQ(first.learn_b, 0x7788u);
+    const BookEntry second = read_entry(1);   // read after a seek, not sequentially
+    EXPECT_EQ(second.key, 0xF0E0D0C0B0A09080ULL);
+    EXPECT_EQ(second.move, 0xFFFFu);
+    EXPECT_EQ(second.learn_b, 0x00FFu);
+    EXPECT_EQ(read_entry(0).weight, 0x3344u);
+}
+
+TEST_F(BookTest, EntryCountIgnoresAPartialRecord) {
+    const HashKey start = key_of(StartPosition);
+    struct Case {
+        int records, tail;
+        long count;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{0, 15, 0}, Case{1, 0, 1}, Case{2, 8, 2}}) {
+        std::vector<Record> records(static_cast<std::size_t>(c.records), Record{start, book_code("e2e4"), 1});
+        open_book(records, c.tail);
+        EXPECT_EQ(book_entry_count(), c.count) << c.records << " records + " << c.tail << " bytes";
+        EXPECT_EQ(move_text(lookup(StartPosition)), c.count > 0 ? "e2e4" : "a1a1");
+    }
+}
+
+TEST_F(BookTest, AMissingFileLeavesTheBookClosedSilently) {
+    ::testing::internal::CaptureStderr();
+    book_open((directory + "/no-such-book.bin").c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(book_is_open());
+    EXPECT_EQ(lookup(StartPosition), NoMove);
+}
+
+TEST_F(BookTest, BinarySearchFindsThePositionAnywhereInTheFile) {
+    const HashKey key = key_of(StartPosition);
+    // Filler keys below and above the position's key, sorted as unsigned numbers.
+    auto book_with = [&](int below, int above, int own) {
+        std::vector<Record> records;
+        for (int i = below; i > 0; --i) records.push_back({key - static_cast<HashKey>(i) * 977, book_code("a2a3"), 1});
+        for (int i = 0; i < own; ++i) records.push_back({key, book_code(i == own - 1 ? "g1f3" : "e2e4"), i == own - 1});
+        for (int i = 1; i <= above; ++i) records.push_back({key + static_cast<HashKey>(i) * 977, book_code("h2h3"), 1});
+        return records;
+    };
+    struct Case {
+        const char* what;
+        int below, above, own;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"first entry", 0, 40, 1, "g1f3"},
+        {"last entry", 40, 0, 1, "g1f3"},
+        {"middle of an odd count", 50, 50, 1, "g1f3"},
+        {"several entries, only the last weighted", 17, 64, 3, "g1f3"},
+        {"alone", 0, 0, 1, "g1f3"},
+        {"below every key", 0, 30, 0, "a1a1"},
+        {"above every key", 30, 0, 0, "a1a1"},
+        {"between two keys", 30, 30, 0, "a1a1"},
+    };
+    for (const Case& c : cases) {
+        open_book(book_with(c.below, c.above, c.own));
+        EXPECT_EQ(move_text(lookup(StartPosition)), c.expected) << c.what;
+    }
+}
+
+TEST_F(BookTest, WeightsDecideTheChoice) {
+    const HashKey key = key_of(StartPosition);
+    std::srand(20261222);
+
+    open_book({{key, book_code("e2e4"), 0}});
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(lookup(StartPosition), NoMove);
+
+    open_book({{key, book_code("e2e4"), 0}, {key, book_code("d2d4"), 5}, {key, book_code("c2c4"), 0}});
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(move_text(lookup(StartPosition)), "d2d4");
+
+    // 1 : 3 over 4000 draws: 1000 expected, standard deviation about 27.
+    open_book({{key, book_code("e2e4"), 1}, {key, book_code("d2d4"), 3}});
+    int e4 = 0, d4 = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string move = move_text(lookup(StartPosition));
+        e4 += move == "e2e4";
+        d4 += move == "d2d4";
+    }
+    EXPECT_EQ(e4 + d4, 4000);
+    EXPECT_GT(e4, 850);
+    EXPECT_LT(e4, 1150);
+}
+
+TEST_F(BookTest, RandomNumbersStayInRange) {
+    std::srand(7);
+    std::vector<int> seen(5, 0);
+    for (int i = 0; i < 5000; ++i) {
+        const int x = book_random(5);
+        ASSERT_GE(x, 0);
+        ASSERT_LT(x, 5);
+        ++seen[static_cast<std::size_t>(x)];
+    }
+    for (int count : seen) EXPECT_GT(count, 800);
+    EXPECT_EQ(book_random(1), 0);
+    EXPECT_EQ(book_random(0), 0);
+}
+
+TEST_F(BookTest, OnlyLegalMovesMatchByTheirSquares) {
+    const char* castling = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1";
+    const char* promotion = "8/P6k/8/8/8/8/8/K7 w - - 0 1";
+    struct Case {
+        const char* what;
+        const char* fen;
+        unsigned code;
+        Move expected;
+    };
+    const Case cases[] = {
+        {"a move no piece can play", StartPosition, book_code("e2e5"), NoMove},
+        {"a legal move with a high bit set", StartPosition, book_code("e2e4") | 0x1000, NoMove},
+        {"castling as the king's move", castling, book_code("e1g1"), static_cast<Move>(book_code("e1g1") | KindCastle)},
+        {"castling as king takes rook", castling, book_code("e1h1"), NoMove},
+        {"the first promotion of the pair", promotion, book_code("a7a8"),
+         static_cast<Move>(book_code("a7a8") | PromoteQueen)},
+    };
+    for (const Case& c : cases) {
+        open_book({{key_of(c.fen), c.code, 1}});
+        EXPECT_EQ(lookup(c.fen), c.expected) << c.what;
+    }
+}
+
+TEST_F(BookTest, TheLaskerTrapBook) {
+    book_open(VESKAR_DATA_DIR "/lasker-trap.bin");
+    ASSERT_TRUE(book_is_open());
+    EXPECT_EQ(book_entry_count(), 7);
+    EXPECT_EQ(move_text(lookup("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1")), "d7d5");
+
+    // After 7. Ke2 the book stores f2g1 as a knight promotion, with bits above the squares.
+    const char* before_promotion = "rnbqk1nr/ppp2ppp/8/4P3/1BP5/8/PP2KpPP/RN1Q1BNR b kq - 1 7";
+    const HashKey key = key_of(before_promotion);
+    bool stored = false;
+    for (long i = 0; i < book_entry_count(); ++i) {
+        const BookEntry entry = read_entry(i);
+        if (entry.key == key) stored = (entry.move & 0xFFF) == book_code("f2g1") && (entry.move & 0xF000) != 0;
+    }
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(lookup(before_promotion), NoMove);
+}
+
+TEST_F(BookTest, ReopenFollowsTheOptions) {
+    option_set("BookFile", VESKAR_DATA_DIR "/lasker-trap.bin");
+    option_set("OwnBook", "false");
+    book_reopen();
+    EXPECT_FALSE(book_is_open());
+    option_set("OwnBook", "true");
+    book_reopen();
+    EXPECT_TRUE(book_is_open());
+    option_set("BookFile", (directory + "/absent.bin").c_str());
+    book_reopen();
+    EXPECT_FALSE(book_is_open());
+    option_set("OwnBook", "false");
+    option_set("BookFile", "performance.bin");
+}
+
+}  // namespace
+}  // namespace veskar
