@@ -20,6 +20,7 @@ void start_up_init() {
     if (done) return;
     done = true;
 
+    // The option defaults come first; the builders after them keep the start-up order.
     options_init();
     square_tables_init();
     piece_tables_init();
@@ -30,10 +31,6 @@ void start_up_init() {
     king_zone_init();
     castle_mask_init();
     castle_keys_init();
-    // Table builders, in start-up order (each module adds its call here when it lands):
-    // square_tables_init, piece_tables_init, rank_bit_tables_init, piece_value_init,
-    // distance_init, attack_tables_init, castle_mask_init, castle_keys_init, tt_init,
-    // book_init.
     tt_init();
     book_init();
 }
