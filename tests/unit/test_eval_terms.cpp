@@ -168,6 +168,10 @@ TEST_F(PassedPawns, ValuesOfTheExamples) {
         {"e6 unstoppable", "8/8/4P3/8/8/8/8/k6K w - - 0 1", 46, 628},
         // Two pawns on the file: scored once, by the front one.
         {"e6 and e5", "8/8/4P3/4P3/8/8/8/k6K w - - 0 1", 46, 628},
+        // The push would lose the pawn to the bishop c8: 120 - 25 + 40 = 135.
+        {"e5 push loses", "2b1k3/8/8/4P3/8/8/8/K7 w - - 0 1", 28, 20 + 41},
+        // The bishop on b8 does not see e6: a free advance again.
+        {"e5 push safe", "1b2k3/8/8/4P3/8/8/8/K7 w - - 0 1", 28, 79},
         // A blocked pawn: 120 - 25 + 100 = 195.
         {"e5 blocked", "8/8/4n3/4P3/8/8/8/K6k w - - 0 1", 28, 20 + 59},
         // Escorted by the king: 920 - 5 + 40.
