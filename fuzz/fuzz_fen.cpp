@@ -2,6 +2,7 @@
 // messages (the reported position lying inside the text or at its end) or gives a board
 // whose every derived field agrees with a recount, and on which each legal move can be
 // made and unmade back to the same bytes.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,13 @@ constexpr std::size_t FenLimit = 4096;
 
 Board board;
 Board before;
+
+// Byte for byte, up to the keys of earlier positions that are still on the stack: the
+// slot a made move pushed stays behind its end after the unmake, and may.
+bool same_board(const Board& a, const Board& b) {
+    if (std::memcmp(&a, &b, offsetof(Board, history)) != 0) return false;
+    return std::memcmp(a.history, b.history, sizeof(HashKey) * static_cast<std::size_t>(a.history_size)) == 0;
+}
 
 void check_reported_position(const std::string& message, std::size_t length) {
     int pos = -1;
@@ -57,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         make_move(board, legal.move[i], undo);
         fuzz::audit_board(board, "make_move");
         unmake_move(board, legal.move[i], undo);
-        if (std::memcmp(&before, &board, sizeof board) != 0) {
+        if (!same_board(before, board)) {
             std::fprintf(stderr, "unmake_move of move %d did not restore the board\n", legal.move[i]);
             std::abort();
         }

@@ -18,6 +18,21 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Every man of the side not to move that gives check to the king of the side to move.
+int checker_count(const Board& board) {
+    const int c = board.turn;
+    const int enemy = c ^ 1;
+    const int k = board.piece_list[c][0];
+    const int s = k - pawn_push_step[enemy];
+    int count = 0;
+    if (board.square[s + 1] == pawn_of_colour[enemy]) ++count;
+    if (board.square[s - 1] == pawn_of_colour[enemy]) ++count;
+    for (const int* p = board.piece_list[enemy] + 1; *p != 0; ++p) {
+        if ((reach_mask(k - *p) & board.square[*p]) != 0 && path_is_clear(board, *p, k)) ++count;
+    }
+    return count;
+}
+
 // Whether a pawn of the side to move could really take on ep; only then does the
 // square enter the board (and the key).
 bool en_passant_possible(const Board& board, int ep) {
@@ -233,6 +248,10 @@ void board_init_list(Board& board) {
     board.material_key = compute_material_key(board);
 
     if (!board_is_legal(board)) illegal_position();
+    // No game reaches a check by three men or more, and the move generators know two
+    // checkers at most: with a third one unseen, a king step along its line would pass
+    // for legal. Such a set-up is as impossible as a king left en prise.
+    if (checker_count(board) > MaxCheckers) illegal_position();
 }
 
 bool board_in_check(const Board& board) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "driver/options.h"
 #include "movegen/movegen.h"
@@ -36,6 +38,12 @@ long book_entry_count() { return entry_count; }
 
 void book_open(const char* path) {
     if (book_file != nullptr) book_close();
+    // "BookFile" is any text a GUI sends. Only a regular file is a book: a directory
+    // opens for reading but fails at the first entry, and a pipe or a device cannot seek
+    // (or blocks), which would end the engine for a mistyped option. Such a path leaves
+    // the book closed, like a missing file.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return;
     if (std::fseek(file, 0, SEEK_END) != 0) my_fatal("book_open(): fseek(): %s\n", std::strerror(errno));

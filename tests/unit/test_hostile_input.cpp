@@ -3,8 +3,15 @@
 // gives. The fuzz targets in fuzz/ found them; each case names the module it mended.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdlib>
 #include <string>
+
+#include "book/book.h"
 
 #include "driver/go.h"
 #include "driver/options.h"
@@ -56,6 +63,34 @@ TEST_F(HostileInput, IntegerOptionValuesSaturate) {
         ASSERT_TRUE(option_set("MultiPV", c.value));
         EXPECT_EQ(option_get_int("MultiPV"), c.read) << '"' << c.value << '"';
     }
+}
+
+// book: "BookFile" naming a directory opened, counted a size and ended the engine with
+// "read_integer(): fgetc(): Is a directory" at the first probe; naming a pipe such as
+// /dev/stdin ended it with "book_open(): fseek(): Illegal seek" (or blocked in the open
+// for a FIFO without a writer). Anything but a regular file now leaves the book closed.
+TEST_F(HostileInput, BookFileThatIsNoRegularFileLeavesTheBookClosed) {
+    char directory[] = "/tmp/veskar-book-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string fifo = std::string(directory) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A writer of our own, so that a reader's open cannot block on the FIFO.
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+
+    for (const std::string& path : {std::string(directory), fifo}) {
+        book_open(path.c_str());
+        EXPECT_FALSE(book_is_open()) << path;
+        EXPECT_EQ(book_move(root_board), NoMove) << path;
+    }
+    book_open(VESKAR_DATA_DIR "/lasker-trap.bin");   // a regular file still opens
+    EXPECT_TRUE(book_is_open());
+    EXPECT_EQ(book_entry_count(), 7);
+    book_close();
+
+    close(writer);
+    unlink(fifo.c_str());
+    rmdir(directory);
 }
 
 }  // namespace
