@@ -142,9 +142,14 @@ TEST_F(Attacks, CheckersInOrderWithSteps) {
     board_from_fen(board, "4k3/8/8/8/8/8/5P2/4K3 b - - 0 1");
     compute_checkers(checkers, board);
     EXPECT_EQ(checkers.count, 0);
-    // A set-up position with three knights checking keeps two entries and the
-    // terminators inside the record.
-    board_from_fen(board, "4k3/8/3n1n2/8/4K3/2n5/8/8 w - - 0 1");
+    // A record with three knights checking keeps two entries and the terminators inside
+    // the record. Set-up rejects such a position, so the third knight is put on the
+    // record by hand.
+    board_from_fen(board, "4k3/8/3n1n2/8/4K3/8/8/8 w - - 0 1");
+    board.square[sq("c3")] = BlackKnight;
+    board.list_index[sq("c3")] = board.piece_count[Black];
+    board.piece_list[Black][board.piece_count[Black]++] = sq("c3");
+    board.piece_list[Black][board.piece_count[Black]] = 0;
     CheckerList guarded[2];
     std::memset(guarded, 0x55, sizeof guarded);
     compute_checkers(guarded[0], board);
