@@ -66,4 +66,19 @@ inline int first_occupied(const Board& board, int start, int step) {
     return t;
 }
 
+// move_keeps_king_safe for every kind but en passant (which needs the move played):
+// a king move is safe when the destination is not attacked (the king still stands on
+// from, which hides no attacker outside check); any other man is unsafe only when it
+// is pinned against its king and leaves the pin line.
+inline bool king_safe_without_playing(const Board& board, int from, int to, int colour) {
+    if ((board.square[from] & KingBit) != 0) return !is_attacked(board, to, colour ^ 1);
+    const int king = board.piece_list[colour][0];
+    const int step = line_step(king - from);
+    if (step == 0) return true;
+    if (first_occupied(board, from, step) != king) return true;
+    const int behind = board.square[first_occupied(board, from, -step)];
+    const bool pinned = (behind & colour_bit(colour ^ 1)) != 0 && (behind & step_kind_mask(step)) != 0;
+    return !pinned || line_step(king - to) == step;
+}
+
 }  // namespace veskar::movegen_detail

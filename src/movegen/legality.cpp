@@ -81,17 +81,7 @@ bool move_keeps_king_safe(int m, Board& board) {
         return safe;
     }
 
-    // The king still stands on from during the test; outside check that hides no
-    // attacker, and the evasion generator excludes the one step where it could.
-    if ((board.square[from] & KingBit) != 0) return !is_attacked(board, to, colour ^ 1);
-
-    const int king = board.piece_list[colour][0];
-    const int step = line_step(king - from);
-    if (step == 0) return true;
-    if (first_occupied(board, from, step) != king) return true;
-    const int behind = board.square[first_occupied(board, from, -step)];
-    const bool pinned = (behind & colour_bit(colour ^ 1)) != 0 && (behind & step_kind_mask(step)) != 0;
-    return !pinned || line_step(king - to) == step;
+    return king_safe_without_playing(board, from, to, colour);
 }
 
 bool move_gives_check(int m, Board& board) {

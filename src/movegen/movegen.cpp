@@ -15,82 +15,90 @@ using namespace movegen_detail;
 
 enum class Stage { All, Captures, Quiets };
 
+// Codes are written through a cursor; the from-square part of a man's codes is
+// computed once per man.
+inline Move* put(Move* out, int from_code, int to) {
+    *out = static_cast<Move>(from_code | square_to_64[to]);
+    return out + 1;
+}
+
+inline Move* put_promotions(Move* out, int from_code, int to) {
+    const int code = from_code | square_to_64[to];
+    out[0] = static_cast<Move>(code | PromoteQueen);
+    out[1] = static_cast<Move>(code | PromoteKnight);
+    out[2] = static_cast<Move>(code | PromoteRook);
+    out[3] = static_cast<Move>(code | PromoteBishop);
+    return out + 4;
+}
+
+// A pawn capture or push onto t: four promotions on the last rank, else one move.
+inline Move* put_pawn_move(Move* out, int from_code, int t) {
+    return promotion_rank[t] != 0 ? put_promotions(out, from_code, t) : put(out, from_code, t);
+}
+
 template <Stage S>
-void gen_piece_moves(MoveList& list, const Board& board, int colour) {
+Move* gen_piece_moves(Move* out, const Board& board, int colour) {
     constexpr bool WantCaptures = S != Stage::Quiets;
     constexpr bool WantQuiets = S != Stage::Captures;
     const int enemy = colour_bit(colour ^ 1);
+    const int* square = board.square;
     for (const int* entry = board.piece_list[colour]; *entry != 0; ++entry) {
         const int from = *entry;
-        const int piece = board.square[from];
+        const int from_code = square_to_64[from] << 6;
+        const int piece = square[from];
         const int* steps = piece_steps[piece];
         if ((piece & SliderBits) != 0) {
             for (; *steps != 0; ++steps) {
                 const int step = *steps;
                 int t = from + step;
-                while (board.square[t] == Empty) {
-                    if (WantQuiets) append(list, from, t);
+                while (square[t] == Empty) {
+                    if (WantQuiets) out = put(out, from_code, t);
                     t += step;
                 }
-                if (WantCaptures && (board.square[t] & enemy) != 0) append(list, from, t);
+                if (WantCaptures && (square[t] & enemy) != 0) out = put(out, from_code, t);
             }
         } else {
             for (; *steps != 0; ++steps) {
                 const int t = from + *steps;
-                const int target = board.square[t];
+                const int target = square[t];
                 if (S == Stage::All) {
-                    if (target == Empty || (target & enemy) != 0) append(list, from, t);
+                    if (target == Empty || (target & enemy) != 0) out = put(out, from_code, t);
                 } else if (S == Stage::Captures) {
-                    if ((target & enemy) != 0) append(list, from, t);
+                    if ((target & enemy) != 0) out = put(out, from_code, t);
                 } else {
-                    if (target == Empty) append(list, from, t);
+                    if (target == Empty) out = put(out, from_code, t);
                 }
             }
         }
     }
-}
-
-// A pawn capture or push onto t: four promotions on the last rank, else one move.
-inline void append_pawn_move(MoveList& list, int from, int t) {
-    if (promotion_rank[t] != 0) {
-        append_promotions(list, from, t);
-    } else {
-        append(list, from, t);
-    }
+    return out;
 }
 
 template <Stage S>
-void gen_pawn_moves(MoveList& list, const Board& board, int colour) {
+Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
     const int enemy = colour_bit(colour ^ 1);
     const int push = pawn_push_step[colour];
+    const int* square = board.square;
     for (const int* entry = board.pawn_list[colour]; *entry != 0; ++entry) {
         const int from = *entry;
+        const int from_code = square_to_64[from] << 6;
         const int t = from + push;
         if (S != Stage::Quiets) {
-            if ((board.square[t - 1] & enemy) != 0) append_pawn_move(list, from, t - 1);
-            if ((board.square[t + 1] & enemy) != 0) append_pawn_move(list, from, t + 1);
+            if ((square[t - 1] & enemy) != 0) out = put_pawn_move(out, from_code, t - 1);
+            if ((square[t + 1] & enemy) != 0) out = put_pawn_move(out, from_code, t + 1);
         }
-        if (board.square[t] != Empty) continue;
-        const bool promotes = promotion_rank[t] != 0;
-        if (S == Stage::Captures) {
-            if (promotes) append_promotions(list, from, t);
-        } else if (S == Stage::Quiets) {
-            if (promotes) continue;
-            append(list, from, t);
-            if (relative_rank_index(from, colour) == RelativeRank2 && board.square[t + push] == Empty) {
-                append(list, from, t + push);
-            }
-        } else {
-            if (promotes) {
-                append_promotions(list, from, t);
-                continue;
-            }
-            append(list, from, t);
-            if (relative_rank_index(from, colour) == RelativeRank2 && board.square[t + push] == Empty) {
-                append(list, from, t + push);
-            }
+        if (square[t] != Empty) continue;
+        if (promotion_rank[t] != 0) {
+            if (S != Stage::Quiets) out = put_promotions(out, from_code, t);
+            continue;
+        }
+        if (S == Stage::Captures) continue;
+        out = put(out, from_code, t);
+        if (relative_rank_index(from, colour) == RelativeRank2 && square[t + push] == Empty) {
+            out = put(out, from_code, t + push);
         }
     }
+    return out;
 }
 
 // The en-passant square is set only when an own pawn stands beside the pawn that has
@@ -104,13 +112,45 @@ void gen_en_passant(MoveList& list, const Board& board, int colour) {
     if (board.square[advanced - 1] == own_pawn) append_kind(list, advanced - 1, ep, KindEnPassant);
 }
 
+template <Stage S>
+void gen_basic_moves(MoveList& list, const Board& board, int colour) {
+    Move* out = list.move + list.size;
+    out = gen_piece_moves<S>(out, board, colour);
+    out = gen_pawn_moves<S>(out, board, colour);
+    list.size = static_cast<int>(out - list.move);
+}
+
+// Own men pinned against their king, found by walking the eight lines from the king:
+// the first man on a line is pinned when the next one is an enemy slider of that line.
+struct Pins {
+    int count;
+    int square[8];
+    int step[8];  // from the pinned man towards the king
+};
+
+void find_pins(Pins& pins, const Board& board, int colour, int king) {
+    const int own = colour_bit(colour);
+    const int enemy = colour_bit(colour ^ 1);
+    pins.count = 0;
+    for (const int* steps = queen_steps; *steps != 0; ++steps) {
+        const int step = *steps;
+        const int first = first_occupied(board, king, step);
+        if ((board.square[first] & own) == 0) continue;
+        const int behind = board.square[first_occupied(board, first, step)];
+        if ((behind & enemy) != 0 && (behind & step_kind_mask(step)) != 0) {
+            pins.square[pins.count] = first;
+            pins.step[pins.count] = -step;
+            ++pins.count;
+        }
+    }
+}
+
 }  // namespace
 
 void gen_moves(MoveList& list, const Board& board) {
     list.size = 0;
     const int colour = board.turn;
-    gen_piece_moves<Stage::All>(list, board, colour);
-    gen_pawn_moves<Stage::All>(list, board, colour);
+    gen_basic_moves<Stage::All>(list, board, colour);
     gen_en_passant(list, board, colour);
     gen_castles(list, board);
 }
@@ -118,16 +158,14 @@ void gen_moves(MoveList& list, const Board& board) {
 void gen_captures(MoveList& list, const Board& board) {
     list.size = 0;
     const int colour = board.turn;
-    gen_piece_moves<Stage::Captures>(list, board, colour);
-    gen_pawn_moves<Stage::Captures>(list, board, colour);
+    gen_basic_moves<Stage::Captures>(list, board, colour);
     gen_en_passant(list, board, colour);
 }
 
 void gen_quiets(MoveList& list, const Board& board) {
     list.size = 0;
     const int colour = board.turn;
-    gen_piece_moves<Stage::Quiets>(list, board, colour);
-    gen_pawn_moves<Stage::Quiets>(list, board, colour);
+    gen_basic_moves<Stage::Quiets>(list, board, colour);
     gen_castles(list, board);
 }
 
@@ -166,10 +204,30 @@ void gen_legal_moves(MoveList& list, Board& board) {
         return;
     }
     gen_moves(list, board);
+    // The answers of move_keeps_king_safe, with the pins found once for the position:
+    // king moves test the destination, pinned men must stay on their line, and only
+    // the rare en-passant capture is played out.
+    const int colour = board.turn;
+    const int king = board.piece_list[colour][0];
+    Pins pins;
+    find_pins(pins, board, colour, king);
+    const int king_code = square_to_64[king];
     int kept = 0;
     for (int n = 0; n < list.size; ++n) {
         const Move m = list.move[n];
-        if (move_keeps_king_safe(m, board)) list.move[kept++] = m;
+        const int from_code = (m >> 6) & 63;
+        bool safe = true;
+        if (from_code == king_code) {
+            safe = !is_attacked(board, move_to(m), colour ^ 1);
+        } else if (move_kind(m) == KindEnPassant) {
+            safe = move_keeps_king_safe(m, board);
+        } else {
+            for (int p = 0; p < pins.count; ++p) {
+                if (pins.square[p] == move_from(m)) safe = line_step(king - move_to(m)) == pins.step[p];
+            }
+        }
+        list.move[kept] = m;
+        kept += safe ? 1 : 0;
     }
     list.size = kept;
 }

@@ -12,7 +12,7 @@ class Perft : public MovegenTest {};
 TEST_F(Perft, SuiteCountsToListedDepths) {
     const std::vector<PerftSuiteEntry> entries = suite_entries();
     ASSERT_GT(entries.size(), 100u);
-    const int depth_cap = Sanitized ? 3 : PerftSuiteMaxDepth;
+    const int depth_cap = Sanitized ? 4 : PerftSuiteMaxDepth;
     auto board = std::make_unique<Board>();
     for (const PerftSuiteEntry& entry : entries) {
         SCOPED_TRACE(entry.fen);
@@ -57,7 +57,7 @@ TEST_F(Perft, TrickyPositionsAgreeWithOracle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        const int depth = Sanitized ? std::min(c.depth, 3) : c.depth;
+        const int depth = Sanitized ? std::min(c.depth, 4) : c.depth;
         auto board = board_of(c.fen);
         const std::uint64_t nodes = perft(*board, depth);
         if (depth == c.depth) {
