@@ -155,7 +155,9 @@ void check_position(Board& board, bool check_moves_played) {
         EXPECT_EQ(board_is_checkmate(board), legal.size == 0);
         EXPECT_FALSE(board_is_stalemate(board));
     } else {
-        EXPECT_EQ(list_text(legal), list_text(filtered(all, board, leaves_king_safe_by_playing)));
+        const MoveList played_legal = filtered(all, board, leaves_king_safe_by_playing);
+        EXPECT_EQ(list_text(legal), list_text(played_legal));
+        EXPECT_EQ(list_text(filtered(all, board, keeps_king_safe)), list_text(played_legal));
         EXPECT_FALSE(board_is_checkmate(board));
         EXPECT_EQ(board_is_stalemate(board), legal.size == 0);
     }
