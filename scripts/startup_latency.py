@@ -1,17 +1,21 @@
+#!/usr/bin/env python3
 """Start-up latency, measured by hand (not a test): the time from starting the engine
 to "uciok", and to "readyok" after the first "isready" (which allocates the tables and
 starts the workers), with the default "Hash" and with "Hash" 1024.
 
-    VESKAR_ENGINE=build/veskar-linux python3 tests/e2e/bench_startup.py [runs]
+    scripts/startup_latency.py [runs]      (VESKAR_ENGINE: default build/veskar-linux)
 
 Prints the median and the range over the runs, in milliseconds.
 """
 
+import os
 import statistics
 import sys
 import time
 
-from uci_driver import Engine
+SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
+from uci_driver import Engine  # noqa: E402
 
 
 def one_run(hash_mb):
