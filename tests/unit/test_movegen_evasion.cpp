@@ -101,6 +101,48 @@ TEST_F(Evasions, EnPassantIsJudgedByPlayingIt) {
     EXPECT_FALSE(board_is_checkmate(*board));
 }
 
+std::vector<std::string> en_passant_texts(const MoveList& list) {
+    std::vector<std::string> texts;
+    for (int n = 0; n < list.size; ++n) {
+        if (move_kind(list.move[n]) == KindEnPassant) texts.push_back(move_text(list.move[n]));
+    }
+    return texts;
+}
+
+TEST_F(Evasions, AfterADoubleStepEnPassantFollowsThePlainRule) {
+    // In a position reached by a double step, en passant evades only by taking the
+    // checking pawn; the pseudo-legal form lists every capturer, the legal form the
+    // unpinned ones.
+    struct Case {
+        const char* fen;
+        const char* double_step;
+        std::vector<std::string> pseudo;
+        std::vector<std::string> legal;
+    };
+    const Case cases[] = {
+        {"4k3/3p4/8/4P3/4K3/8/8/8 b - - 0 1", "d7d5", {"e5d6"}, {"e5d6"}},
+        // The pawn on e5 is pinned by the rook on e8.
+        {"4r2k/3p4/8/2P1P3/4K3/8/8/8 b - - 0 1", "d7d5", {"e5d6", "c5d6"}, {"c5d6"}},
+        // The double step uncovers the bishop on d8: taking the pawn does not help.
+        {"3bk3/4p3/8/3P2K1/8/8/8/8 b - - 0 1", "e7e5", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto board = board_of(c.fen);
+        UndoRecord undo;
+        make_move(*board, move_from_string(c.double_step, *board), undo);
+        ASSERT_NE(board->ep_square, 0);
+        CheckerList checkers;
+        compute_checkers(checkers, *board);
+        ASSERT_EQ(checkers.count, 1);
+        MoveList list;
+        gen_evasions(list, *board, checkers, false, false);
+        EXPECT_EQ(en_passant_texts(list), c.pseudo);
+        gen_evasions(list, *board, checkers, true, false);
+        EXPECT_EQ(en_passant_texts(list), c.legal);
+    }
+}
+
 TEST_F(Evasions, StopFormAnswersWhetherAnyLegalEvasionExists) {
     struct Case {
         const char* fen;
