@@ -90,9 +90,9 @@ BookEntry read_entry(long index) {
     return entry;
 }
 
-int book_random(int n) {
+std::int64_t book_random(std::int64_t n) {
     const double r = static_cast<double>(std::rand());
-    return static_cast<int>(std::floor(n * r / (RAND_MAX + 1.0)));
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(n) * r / (RAND_MAX + 1.0)));
 }
 
 Move book_move(Board& board) {
@@ -108,13 +108,14 @@ Move book_move(Board& board) {
 
     unsigned candidate = 0;
     if (read_entry(lo).key == key) {
-        int sum = 0;
+        // 64 bits: a file may hold more entries of one key than an int of weights can sum.
+        std::int64_t sum = 0;
         for (long index = lo; index < entry_count; ++index) {
             const BookEntry entry = read_entry(index);
             if (entry.key != key) break;
-            sum += static_cast<int>(entry.weight);
-            const int draw = book_random(sum);
-            if (static_cast<int>(entry.weight) > draw) candidate = entry.move;
+            sum += entry.weight;
+            const std::int64_t draw = book_random(sum);
+            if (static_cast<std::int64_t>(entry.weight) > draw) candidate = entry.move;
         }
     }
     if (candidate == 0) return NoMove;

@@ -28,7 +28,7 @@ bool book_is_open();
 long book_entry_count();
 std::uint64_t read_integer(std::FILE* stream, int bytes);   // big-endian, 2 or 8 bytes
 BookEntry read_entry(long index);
-int book_random(int n);            // uniform in 0 .. n-1 from the standard generator
+std::int64_t book_random(std::int64_t n);   // uniform in 0 .. n-1 from the standard generator
 Move book_move(Board& board);      // a legal book move of the position, or NoMove
 
 }  // namespace veskar

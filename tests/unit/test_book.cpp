@@ -189,7 +189,7 @@ TEST_F(BookTest, RandomNumbersStayInRange) {
     std::srand(7);
     std::vector<int> seen(5, 0);
     for (int i = 0; i < 5000; ++i) {
-        const int x = book_random(5);
+        const auto x = book_random(5);
         ASSERT_GE(x, 0);
         ASSERT_LT(x, 5);
         ++seen[static_cast<std::size_t>(x)];

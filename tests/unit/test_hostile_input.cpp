@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/move.h"
 #include "book/book.h"
 
 #include "driver/go.h"
@@ -91,6 +92,34 @@ TEST_F(HostileInput, BookFileThatIsNoRegularFileLeavesTheBookClosed) {
     close(writer);
     unlink(fifo.c_str());
     rmdir(directory);
+}
+
+// book: the weights of one position were summed in an int, which overflows once a file
+// holds more than 32768 entries of weight 65535 for one key (a damaged or padded file),
+// and the signed overflow is undefined (the sanitizer build stops on it). The sum is
+// 64-bit now, and the choice stays among the position's entries.
+TEST_F(HostileInput, BookWeightsOfOnePositionBeyondAnIntStillChoose) {
+    char path[] = "/tmp/veskar-heavy-book-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    constexpr int Entries = 40000;
+    const unsigned char entry[16] = {0x46, 0x3b, 0x96, 0x18, 0x16, 0x91, 0xfc, 0x9c,   // start position
+                                     0x03, 0x1c,                                       // e2e4
+                                     0xff, 0xff, 0, 0, 0, 0};                          // weight 65535
+    std::string file;
+    for (int i = 0; i < Entries; ++i) file.append(reinterpret_cast<const char*>(entry), sizeof entry);
+    ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    close(fd);
+
+    book_open(path);
+    ASSERT_TRUE(book_is_open());
+    EXPECT_EQ(book_entry_count(), Entries);
+    const Move m = book_move(root_board);
+    char text[8];
+    ASSERT_TRUE(move_to_string(m, text, sizeof text));
+    EXPECT_STREQ(text, "e2e4");
+    book_close();
+    unlink(path);
 }
 
 }  // namespace
