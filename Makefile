@@ -10,7 +10,15 @@ TARGET ?= uci
 SECONDS ?= 600
 FUZZ_CI_SECONDS ?= 20
 
-.PHONY: all build run test test-release test-san clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS))
+WIN_BUILD ?= build-windows
+ARM_BUILD ?= build-arm
+# Wine keeps its Windows installation in a prefix of the build's own; no display needed.
+# The toolchain is chosen when a cross build folder is first configured, and kept.
+toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(2).cmake)
+WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
+
+.PHONY: all build run test test-release test-san clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
+	windows arm test-windows test-arm test-platforms
 
 all: build
 
@@ -44,5 +52,25 @@ $(addprefix fuzz-,$(FUZZ_TARGETS)): fuzz-build
 fuzz-ci: fuzz-build
 	for target in $(FUZZ_TARGETS); do FUZZ_BUILD=$(FUZZ_BUILD) fuzz/run $$target $(FUZZ_CI_SECONDS) || exit 1; done
 
+# The Windows program (veskar-windows.exe), its tools and the test launcher, cross-compiled
+# with MinGW-w64; tested under wine.
+windows:
+	cmake -S . -B $(WIN_BUILD) $(call toolchain,$(WIN_BUILD),mingw64) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+test-windows: windows
+	@test -d $(WIN_BUILD)/wineprefix || $(WINE_ENV) wineboot -i </dev/null >/dev/null 2>&1
+	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The Linux program for 32-bit ARM (armhf) and its tools; tested under qemu-arm.
+arm:
+	cmake -S . -B $(ARM_BUILD) $(call toolchain,$(ARM_BUILD),armhf) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(ARM_BUILD) -j $(JOBS)
+
+test-arm: arm
+	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-platforms: test-windows test-arm
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD)

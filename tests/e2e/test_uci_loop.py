@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from uci_driver import Engine, sanitized
+from uci_driver import Engine, sanitized, windows
 
 EXPECTED_OPTIONS = [
     "option name Hash type spin default 32 min 4 max 1024",
@@ -192,6 +192,8 @@ class Silence(unittest.TestCase):
                 if initialised:
                     engine.sync()
                 for line in self.IGNORED:
+                    if windows() and line.endswith("\r"):
+                        continue   # the Windows runtime reads text mode: CR LF ends a line
                     with self.subTest(line=line):
                         self.assertEqual(engine.output_after(line), [])
                 engine.expect_silence()
@@ -250,7 +252,7 @@ class Ending(unittest.TestCase):
             self.assertEqual(engine.wait_exit(), 0)
             self.assertEqual(engine.remaining_output(), uci_answer())
 
-    @unittest.skipIf(os.environ.get("VESKAR_ENGINE_WRAPPER"), "standard input must be the engine's own")
+    @unittest.skipIf(windows(), "the launcher owns the standard input of the Windows program")
     def test_read_error_is_fatal_with_its_message(self):
         # A directory as standard input: every read fails with EISDIR.
         with tempfile.TemporaryDirectory() as directory:
@@ -419,7 +421,7 @@ def settled_thread_count(engine, expected, limit=20.0):
     return count
 
 
-@unittest.skipIf(os.environ.get("VESKAR_ENGINE_WRAPPER"), "counts the native process's threads")
+@unittest.skipIf(windows(), "counts the threads of a Linux process")
 @unittest.skipUnless(os.path.isdir("/proc/self/task"), "needs /proc")
 class WorkerThreads(unittest.TestCase):
     def test_threads_come_with_initialisation_and_lowering_recreates_them(self):

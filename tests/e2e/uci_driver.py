@@ -21,6 +21,9 @@ Environment:
     VESKAR_SANITIZED       "1" in the sanitizer build: use smaller depths (see
                            `sanitized()`)
     VESKAR_BIN_DIR         the build directory (tools live there)
+    VESKAR_PLATFORM        "windows" for the Windows program, whose text-mode output
+                           ends its lines with a carriage return and a newline; the
+                           driver removes that ending, so tests see the same lines
 
 Standard output is read by a thread into a queue, so every read has a time-out and a
 hanging engine fails a test instead of hanging it. Standard error is collected by a
@@ -59,6 +62,21 @@ def engine_command(args=()):
     """The full command line: the wrapper prefix (if any), the program, extra arguments."""
     wrapper = shlex.split(os.environ.get("VESKAR_ENGINE_WRAPPER", ""))
     return wrapper + [engine_path()] + list(args)
+
+
+def windows():
+    """True when the program under test is the Windows build (run under wine)."""
+    return os.environ.get("VESKAR_PLATFORM") == "windows"
+
+
+# The line ending of the program's text output.
+LINE_END = b"\r\n" if windows() else b"\n"
+
+
+def _strip_line_end(raw):
+    if raw.endswith(LINE_END):
+        return raw[: -len(LINE_END)]
+    return raw.rstrip(b"\n")
 
 
 def sanitized():
@@ -130,7 +148,7 @@ class Engine:
     # ---- readers ----
     def _read_stdout(self):
         for raw in iter(self.process.stdout.readline, b""):
-            self._lines.put(raw.decode("utf-8", "replace").rstrip("\n"))
+            self._lines.put(_strip_line_end(raw).decode("utf-8", "replace"))
         self._lines.put(_EOF)
 
     def _read_stderr(self):
@@ -283,7 +301,10 @@ class Engine:
 
     def stderr_text(self):
         """Everything written to standard error (complete once the program has ended)."""
-        return b"".join(self._stderr_chunks).decode("utf-8", "replace")
+        text = b"".join(self._stderr_chunks)
+        if windows():
+            text = text.replace(b"\r\n", b"\n")
+        return text.decode("utf-8", "replace")
 
     def kill(self):
         """Stop the program if it still runs (used on the way out of a test)."""

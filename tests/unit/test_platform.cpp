@@ -1,10 +1,15 @@
-// The Linux platform layer: stopwatch arithmetic, the non-blocking input test on a
-// real pipe, the counted wake-ups of the worker threads, their exit, the thread count
-// and the fatal exits of allocation and my_fatal.
+// The platform layer: stopwatch arithmetic, the non-blocking input test on a real
+// pipe, the counted wake-ups of the worker threads, their exit, the thread count and
+// the fatal exits of allocation and my_fatal. The Windows program runs the same cases
+// except the input test, whose Windows form is in test_platform_windows.cpp.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -83,13 +88,17 @@ TEST(Timer, RunningTimerGrowsWithTheClocks) {
     EXPECT_GE(timer_elapsed_real(timer), real);
 }
 
+#ifndef _WIN32
+// (The Windows wall clock is the tick counter since system start, not calendar time.)
 TEST(Clocks, WallClockIsCalendarTimeInSeconds) {
     const double now = now_real();
     const double calendar = static_cast<double>(time(nullptr));
     EXPECT_NEAR(now, calendar, 2.0);
 }
+#endif
 
 // ---- input ----
+#ifndef _WIN32
 
 // In a child whose descriptor 0 is the read end of a fresh pipe: idle pipe, a waiting
 // line, the same line once it has been read, and the end of input. The child's exit
@@ -119,6 +128,7 @@ TEST(Input, AvailableOnlyWhenALineOrTheEndOfInputWaits) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "failing step of the input test";
 }
+#endif
 
 // ---- threads ----
 
@@ -140,7 +150,11 @@ bool eventually(Condition condition) {
     const double deadline = now_real() + 60.0;
     while (!condition()) {
         if (now_real() > deadline) return false;
+#ifdef _WIN32
+        Sleep(0);
+#else
         usleep(100);
+#endif
     }
     return true;
 }

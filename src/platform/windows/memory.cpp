@@ -1,0 +1,39 @@
+// Checked allocation and the fatal-error exit, the same on every platform: a failed
+// allocation or system call ends the program with a message on standard error.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace veskar {
+
+void* my_malloc(std::size_t size) {
+    void* pointer = std::malloc(size == 0 ? 1 : size);
+    if (pointer == nullptr) my_fatal("my_malloc(): malloc(): %s\n", std::strerror(errno));
+    return pointer;
+}
+
+void my_free(void* pointer) {
+    std::free(pointer);
+}
+
+char* my_strdup(const char* text) {
+    const std::size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(my_malloc(size));
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+void my_fatal(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fflush(stderr);
+    std::exit(EXIT_FAILURE);
+}
+
+}  // namespace veskar

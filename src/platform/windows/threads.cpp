@@ -1,0 +1,135 @@
+// Windows worker threads, their wake-ups and the report lock.
+//
+// Each worker waits on a semaphore of its own whose count is the number of wake-ups
+// not yet consumed. Suspending and resuming the thread itself would lose a wake-up
+// that arrives while the worker is still finishing its search (the resume finds a
+// running thread and does nothing, the later self-suspension then sleeps through the
+// next search); a semaphore remembers it, exactly like the counted wake-up of the
+// POSIX form.
+#include <windows.h>
+#include <process.h>
+
+#include <algorithm>
+
+#include "driver/go.h"
+#include "driver/options.h"
+#include "platform/platform.h"
+
+namespace veskar {
+
+int thread_count = 1;
+std::atomic<bool> exit_request{false};
+
+namespace {
+
+struct WorkerSlot {
+    int thread;           // the argument word handed to the thread
+    HANDLE handle;
+    HANDLE wake;          // semaphore: pending wake-ups
+};
+
+WorkerSlot worker_slots[MaxThreads];
+
+// Workers 1 .. created_count-1 exist. Wake-ups and the exit wait go to exactly the
+// threads that were started, even if thread_count is recomputed in between.
+int created_count = 1;
+
+void idle_body(int) {}
+
+std::atomic<WorkerBody> worker_body{idle_body};
+
+CRITICAL_SECTION report_section;
+bool report_section_ready = false;
+
+unsigned __stdcall worker_thread_main(void* argument) {
+    const int thread = *static_cast<const int*>(argument);
+    ThreadControl& control = thread_control[thread];
+    control.exited.store(false, std::memory_order_relaxed);
+    for (;;) {
+        WaitForSingleObject(worker_slots[thread].wake, INFINITE);
+        if (exit_request.load(std::memory_order_relaxed)) break;
+        worker_body.load(std::memory_order_relaxed)(thread);
+        control.idle.store(true, std::memory_order_relaxed);
+    }
+    control.exited.store(true, std::memory_order_release);
+    return 0;
+}
+
+}  // namespace
+
+int processor_count() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const int processors = static_cast<int>(info.dwNumberOfProcessors);
+    return std::clamp(processors, 1, MaxThreads);
+}
+
+void threads_count_init() {
+    // The thread tables have MaxThreads slots: an out-of-range "Threads" is clamped here.
+    const int wanted = std::clamp(option_get_int("Threads"), 1, MaxThreads);
+    thread_count = std::min(processor_count(), wanted);
+}
+
+void threads_set_body(WorkerBody body) {
+    worker_body.store(body != nullptr ? body : idle_body, std::memory_order_relaxed);
+}
+
+void threads_create() {
+    // Slots are never shared by two live threads: an existing set leaves first.
+    if (created_count > 1) threads_exit();
+    for (int i = 1; i < thread_count; ++i) {
+        WorkerSlot& slot = worker_slots[i];
+        slot.thread = i;
+        slot.wake = CreateSemaphoreA(nullptr, 0, 0x7fffffff, nullptr);
+        // Marked running before the thread exists, so that a threads_exit that comes
+        // before the thread has started waits for it instead of seeing the old flag.
+        thread_control[i].exited.store(false, std::memory_order_relaxed);
+        // Created suspended so that its slot is complete before it runs; it then
+        // goes straight to its wait.
+        const std::uintptr_t handle =
+            _beginthreadex(nullptr, 0, worker_thread_main, &slot.thread, CREATE_SUSPENDED, nullptr);
+        slot.handle = reinterpret_cast<HANDLE>(handle);
+        ResumeThread(slot.handle);
+    }
+    created_count = std::max(thread_count, 1);
+}
+
+void threads_resume() {
+    for (int i = 1; i < created_count; ++i) ReleaseSemaphore(worker_slots[i].wake, 1, nullptr);
+}
+
+void threads_exit() {
+    exit_request.store(true, std::memory_order_relaxed);
+    threads_resume();
+    for (int i = 1; i < created_count; ++i) {
+        while (!thread_control[i].exited.load(std::memory_order_acquire)) {
+        }
+    }
+    // The workers have left their loops: their handles can go, so that a re-created
+    // set does not leak the old one.
+    for (int i = 1; i < created_count; ++i) {
+        WaitForSingleObject(worker_slots[i].handle, INFINITE);
+        CloseHandle(worker_slots[i].handle);
+        CloseHandle(worker_slots[i].wake);
+        worker_slots[i].handle = nullptr;
+        worker_slots[i].wake = nullptr;
+    }
+    created_count = 1;
+    exit_request.store(false, std::memory_order_relaxed);
+}
+
+void report_lock_init() {
+    if (report_section_ready) return;
+    InitializeCriticalSection(&report_section);
+    report_section_ready = true;
+}
+
+void report_lock_take() {
+    EnterCriticalSection(&report_section);
+}
+
+void report_lock_release() {
+    LeaveCriticalSection(&report_section);
+}
+
+}  // namespace veskar
