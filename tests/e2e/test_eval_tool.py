@@ -2,7 +2,6 @@
 out beginning with the score for the side to move and followed by the terms, options
 set with setoption lines, and a bad FEN ending the program with the engine's message."""
 
-import os
 import unittest
 
 from uci_driver import Engine
@@ -10,10 +9,6 @@ from uci_driver import Engine
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"
 KPK = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"
-
-
-def tool_path():
-    return os.path.join(os.environ.get("VESKAR_BIN_DIR", os.path.join("..", "..", "build")), "veskar-eval")
 
 
 def score_and_material(line):
@@ -25,7 +20,7 @@ def score_and_material(line):
 
 class EvalToolTest(unittest.TestCase):
     def start(self):
-        return Engine(program=tool_path())
+        return Engine(tool="veskar-eval")
 
     def test_start_position_and_terms(self):
         with self.start() as tool:

@@ -64,6 +64,20 @@ def engine_command(args=()):
     return wrapper + [engine_path()] + list(args)
 
 
+def tool_path(name):
+    """Path of one of the project's tools ("veskar-perft", "veskar-bench", "veskar-eval")
+    in the build under test; the Windows build's programs end in ".exe"."""
+    bin_dir = os.environ.get("VESKAR_BIN_DIR") or os.path.join(SOURCE_DIR, "build")
+    return os.path.join(bin_dir, name + (".exe" if windows() else ""))
+
+
+def tool_command(name, args=()):
+    """A tool's command line, with the same wrapper prefix as the engine's: a tool of a
+    cross build runs under the same emulator."""
+    wrapper = shlex.split(os.environ.get("VESKAR_ENGINE_WRAPPER", ""))
+    return wrapper + [tool_path(name)] + list(args)
+
+
 def windows():
     """True when the program under test is the Windows build (run under wine)."""
     return os.environ.get("VESKAR_PLATFORM") == "windows"
@@ -103,11 +117,13 @@ class Engine:
     """
 
     def __init__(self, args=(), extra_env=None, timeout=DEFAULT_TIMEOUT, stdin=None,
-                 preexec_fn=None, program=None):
+                 preexec_fn=None, program=None, tool=None):
         """Start the engine.
 
         program:    another UCI program to start instead of the engine under test (an
                     opponent or oracle such as /usr/games/stockfish), without wrapper
+        tool:       the name of one of the project's tools to start instead (see
+                    tool_command), e.g. "veskar-eval"
         args:       extra command-line arguments (the engine ignores them)
         extra_env:  variables added to the inherited environment
         timeout:    default time-out of every read, in seconds (scaled by time_scale())
@@ -124,8 +140,14 @@ class Engine:
         if extra_env:
             env = dict(os.environ)
             env.update(extra_env)
+        if tool is not None:
+            command = tool_command(tool, args)
+        elif program is not None:
+            command = [program] + list(args)
+        else:
+            command = engine_command(args)
         self.process = subprocess.Popen(
-            engine_command(args) if program is None else [program] + list(args),
+            command,
             stdin=subprocess.PIPE if stdin is None else stdin,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
