@@ -6,15 +6,15 @@ import subprocess
 import tempfile
 import unittest
 
-BIN_DIR = os.environ.get("VESKAR_BIN_DIR") or os.path.join(
-    os.path.dirname(__file__), "..", "..", "build")
-PERFT = os.path.join(BIN_DIR, "veskar-perft")
+from uci_driver import tool_command
+
 SUITE = os.path.join(os.path.dirname(__file__), "..", "data", "suite.epd")
 SANITIZED = os.environ.get("VESKAR_SANITIZED", "0") == "1"
 
 
 def run(*args, timeout=300):
-    return subprocess.run([PERFT, *args], capture_output=True, text=True, timeout=timeout)
+    return subprocess.run(tool_command("veskar-perft", args), capture_output=True, text=True,
+                          timeout=timeout)
 
 
 class Divide(unittest.TestCase):

@@ -26,6 +26,7 @@ struct WorkerSlot {
     int thread;           // the argument word handed to the thread
     HANDLE handle;
     HANDLE wake;          // semaphore: pending wake-ups
+    std::atomic<bool> started;
 };
 
 WorkerSlot worker_slots[MaxThreads];
@@ -45,6 +46,7 @@ unsigned __stdcall worker_thread_main(void* argument) {
     const int thread = *static_cast<const int*>(argument);
     ThreadControl& control = thread_control[thread];
     control.exited.store(false, std::memory_order_relaxed);
+    worker_slots[thread].started.store(true, std::memory_order_release);
     for (;;) {
         WaitForSingleObject(worker_slots[thread].wake, INFINITE);
         if (exit_request.load(std::memory_order_relaxed)) break;
@@ -81,6 +83,7 @@ void threads_create() {
         WorkerSlot& slot = worker_slots[i];
         slot.thread = i;
         slot.wake = CreateSemaphoreA(nullptr, 0, 0x7fffffff, nullptr);
+        slot.started.store(false, std::memory_order_relaxed);
         // Marked running before the thread exists, so that a threads_exit that comes
         // before the thread has started waits for it instead of seeing the old flag.
         thread_control[i].exited.store(false, std::memory_order_relaxed);
@@ -90,6 +93,12 @@ void threads_create() {
             _beginthreadex(nullptr, 0, worker_thread_main, &slot.thread, CREATE_SUSPENDED, nullptr);
         slot.handle = reinterpret_cast<HANDLE>(handle);
         ResumeThread(slot.handle);
+    }
+    // The set is complete once every worker has reached its wait: a process that ends
+    // (quit) while a thread of its own is still starting up can leave the runtime's
+    // thread set-up half done, which wine reports on standard error.
+    for (int i = 1; i < thread_count; ++i) {
+        while (!worker_slots[i].started.load(std::memory_order_acquire)) Sleep(0);
     }
     created_count = std::max(thread_count, 1);
 }
