@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <new>
 
+#include "board/make_move.h"
 #include "driver/options.h"
 #include "platform/platform.h"
 
@@ -149,6 +150,16 @@ void tt_store(HashKey key, int move, int depth, int flags, int score) {
     if (data_date(old) != date) trans_table.used.fetch_add(1, std::memory_order_relaxed);
     victim.key.store(key, std::memory_order_relaxed);
     victim.data.store(make_data(move, depth, flags + date * 16, score), std::memory_order_relaxed);
+}
+
+void tt_store_line(const Move* line, Board& board) {
+    const int m = line[0];
+    if (m == NoMove || m == NullMoveCode) return;
+    UndoRecord undo;
+    make_move(board, m, undo);
+    tt_store_line(line + 1, board);
+    unmake_move(board, m, undo);
+    tt_store(board.key, m, TtLineDepth, 0, TtLineScore);
 }
 
 double tt_used_count() {

@@ -305,7 +305,9 @@ class HeldBestmove(unittest.TestCase):
         self.check_held("go infinite", "stop")
 
     def test_infinite_is_released_by_ponderhit(self):
-        self.check_held("go infinite", "ponderhit")
+        # ponderhit turns the search into one under go's own limits; the depth limit,
+        # reached long before, then ends it at the next check.
+        self.check_held("go infinite depth 2", "ponderhit")
 
     def test_ponder_waits_for_ponderhit(self):
         self.check_held("go ponder wtime 2000 btime 2000", "ponderhit")

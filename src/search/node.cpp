@@ -1,0 +1,265 @@
+#include "search/node.h"
+
+#include "board/attack.h"
+#include "board/make_move.h"
+#include "driver/go.h"
+#include "eval/evaluate.h"
+#include "movegen/movegen.h"
+#include "search/history.h"
+#include "search/line.h"
+#include "search/ordering.h"
+#include "search/pruning.h"
+#include "search/score.h"
+#include "search/state.h"
+#include "search/tt.h"
+
+namespace veskar {
+
+namespace {
+
+constexpr int MaxHeight = 254;
+constexpr int FutilityNotComputed = 30000;
+constexpr int ExtensionExchangeFloor = -100;
+
+inline bool captures_piece(int m, const Board& board) {
+    const int victim = board.square[move_to(m)];
+    return victim != Empty && (victim & (WhitePawnBit | BlackPawnBit)) == 0;
+}
+
+// Captures that leave (or nearly leave) only kings and pawns decide the game: they are
+// searched a ply deeper on the principal variation.
+inline bool is_endgame_capture(int m, const Board& board) {
+    if (!captures_piece(m, board)) return false;
+    const int white = board.piece_count[White];
+    const int black = board.piece_count[Black];
+    return white + black == 3 || (white == 3 && black == 2) || (white == 2 && black == 3);
+}
+
+}  // namespace
+
+void node_enter(int height, int thread) {
+    SearchState& state = search_state[thread];
+    state.stats.nodes++;
+    if (state.max_height < height) state.max_height = height;
+    ThreadControl& control = thread_control[thread];
+    if (--control.check_countdown <= 0) {
+        control.check_countdown += control.check_interval;
+        periodic_check(thread);
+    }
+}
+
+ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
+                      bool parent_flag) {
+    if (is_pv) {
+        if (is_endgame_capture(m, board)) return {depth, false};
+        if (single_reply) return {depth, false};
+        if (move_gives_check(m, board)) return {depth, false};
+        if (is_passed_pawn_move(m, board)) return {depth, false};
+        if (board.square[move_to(m)] != Empty && !parent_flag
+            && exchange_value(m, board) >= ExtensionExchangeFloor) {
+            return {depth, true};
+        }
+        return {depth - 1, false};
+    }
+    if (single_reply) return {depth, false};
+    if (!move_gives_check(m, board)) return {depth - 1, false};
+    if (exchange_value(m, board) >= ExtensionExchangeFloor) return {depth, false};
+    return {depth - 1, false};
+}
+
+int quiesce_check_limit(int node_type) {
+    return node_type == PvNode ? -pruning_config.quiesce_check_plies
+                               : 1 - pruning_config.quiesce_check_plies;
+}
+
+int search_dispatch(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
+                    int node_type, bool parent_flag, int thread) {
+    if (depth > 0) {
+        return search_node(board, alpha, beta, depth, height, pv_out, node_type, parent_flag,
+                           thread);
+    }
+    return search_quiesce(board, alpha, beta, 0, height, pv_out, quiesce_check_limit(node_type),
+                          thread);
+}
+
+int search_node(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
+                int node_type, bool parent_flag, int thread) {
+    pv_out[0] = NoMove;
+    node_enter(height, thread);
+
+    if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;
+
+    // Mate-distance window: nothing here can beat a mate already found nearer the root.
+    int lower = height - (ScoreMate - 2);
+    if (alpha < lower && board_is_checkmate(board)) lower = height - ScoreMate;
+    if (alpha < lower) {
+        if (lower >= beta) return lower;
+        alpha = lower;
+    }
+    const int upper = ScoreMate - 1 - height;
+    if (beta > upper) {
+        if (upper <= alpha) return upper;
+        beta = upper;
+    }
+
+    int hash_move = NoMove;
+    TtHit hit;
+    if (tt_probe(board.key, hit)) {
+        hash_move = hit.move;
+        if (node_type != PvNode) {
+            int flags = hit.flags;
+            bool usable = true;
+            if (depth > hit.depth) {
+                // A mate bound is trusted in its own direction whatever its depth.
+                if (hit.score < -ScoreMateLimit && (flags & 1)) flags = 1;
+                else if (hit.score > ScoreMateLimit && (flags & 2)) flags = 2;
+                else usable = false;
+            }
+            if (usable) {
+                const int v = score_from_tt(hit.score, height);
+                if (flags == 3 || ((flags & 2) && v >= beta) || ((flags & 1) && v <= alpha)) {
+                    return v;
+                }
+            }
+        }
+    }
+
+    if (height > MaxHeight) return evaluate(board, alpha, beta, thread);
+
+    CheckerList checkers;
+    compute_checkers(checkers, board);
+    const bool in_check = checkers.count != 0;
+
+    Move child_line[LineCapacity];
+    child_line[0] = NoMove;
+
+    if (node_type != PvNode) {
+        int result;
+        if (pruning_config.null_enabled && depth > 1) {
+            if (null_move(board, alpha, beta, depth, height, pv_out, child_line, node_type,
+                          in_check, hash_move, thread, result)) {
+                return result;
+            }
+        } else if (depth <= 1) {
+            if (razoring(board, beta, height, pv_out, thread, result)) return result;
+        }
+    }
+
+    // Internal iterative deepening finds a first move for a PV node the table missed.
+    if (depth > 2 && node_type == PvNode && hash_move == NoMove) {
+        const int d2 = depth / 2;
+        const int v = search_dispatch(board, alpha, beta, d2, height, child_line, PvNode, false,
+                                      thread);
+        if (v <= alpha) {
+            search_dispatch(board, -ScoreMate, beta, d2, height, child_line, PvNode, false,
+                            thread);
+        }
+        hash_move = child_line[0];
+    }
+
+    MovePicker picker;
+    picker_init(picker, board, checkers, depth, height, hash_move, thread);
+    const bool single_reply = in_check && picker.list.size == 1;
+
+    int best = ScoreNone;
+    int best_move = NoMove;
+    int a = alpha;
+    int played = 0;
+    Move played_list[MoveListCapacity];
+    int futility_value = FutilityNotComputed;
+    bool first_reduce = true;
+    const PruningConfig& config = pruning_config;
+
+    for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
+        ChildDepth next = next_depth(depth, m, board, single_reply, node_type == PvNode,
+                                     parent_flag);
+        int nd = next.depth;
+
+        if (history_prunes(board, m, depth, nd, in_check, node_type, picker.history_value,
+                           played)) {
+            continue;
+        }
+
+        if (config.futility_enabled && node_type != PvNode && depth <= 5 && !in_check
+            && nd < depth && !move_is_noisy(m, board) && !is_passed_pawn_move(m, board)) {
+            if (futility_value == FutilityNotComputed) {
+                const int margin = futility_margin_at(depth);
+                futility_value = evaluate(board, a - margin, a, thread) + margin;
+            }
+            if (futility_value <= a) {
+                if (futility_value > best) {
+                    best = futility_value;
+                    pv_out[0] = NoMove;
+                }
+                continue;
+            }
+        }
+
+        bool reduced = false;
+        if (config.reduce_enabled && !in_check && nd < depth && played > 2 && depth > 2
+            && !is_passed_pawn_move(m, board)) {
+            const bool tactical = move_is_noisy(m, board);
+            if (!(first_reduce && tactical)) {
+                if (node_type != PvNode) {
+                    nd--;
+                    reduced = true;
+                } else if (played > 5) {
+                    nd--;
+                    reduced = true;
+                }
+                first_reduce = false;
+            }
+        }
+
+        UndoRecord undo;
+        make_move(board, m, undo);
+        int v;
+        if (best == ScoreNone || node_type != PvNode) {
+            v = -search_dispatch(board, -beta, -a, nd, height + 1, child_line, -node_type,
+                                 next.flag, thread);
+        } else {
+            v = -search_dispatch(board, -a - 1, -a, nd, height + 1, child_line, CutNode,
+                                 next.flag, thread);
+            if (v > a) {
+                v = -search_dispatch(board, -beta, -a, nd, height + 1, child_line, PvNode,
+                                     next.flag, thread);
+            }
+        }
+        if (reduced && v >= beta) {
+            v = -search_dispatch(board, -beta, -a, nd + 1, height + 1, child_line, -node_type,
+                                 next.flag, thread);
+        }
+        unmake_move(board, m, undo);
+        played_list[played++] = m;
+
+        if (v > best) {
+            line_join(pv_out, m, child_line);
+            best = v;
+            if (v > a) {
+                best_move = m;
+                if (v >= beta) {
+                    history_good_move(m, board, depth, height, thread);
+                    if (!move_is_noisy(m, board)) {
+                        for (int i = 0; i < played - 1; i++) {
+                            history_prune_tried(played_list[i], board, thread);
+                        }
+                        history_prune_hit(m, board, thread);
+                    }
+                    tt_store(board.key, m, depth, bound_flags(v, alpha, beta),
+                             score_to_tt(v, height));
+                    return v;
+                }
+                a = v;
+            }
+        }
+        if (node_type == CutNode) node_type = AllNode;
+    }
+
+    if (best == ScoreNone) return in_check ? height - ScoreMate : ScoreDraw;
+    if (best_move != NoMove) history_good_move(best_move, board, depth, height, thread);
+    tt_store(board.key, best_move, depth, bound_flags(best, alpha, beta),
+             score_to_tt(best, height));
+    return best;
+}
+
+}  // namespace veskar

@@ -1,0 +1,282 @@
+#include "search/ordering.h"
+
+#include "board/square.h"
+#include "movegen/movegen.h"
+#include "search/history.h"
+
+namespace veskar {
+
+namespace {
+
+constexpr int StartEvasions = 1;   // the evasions themselves are listed by picker_init
+constexpr int StartFullWidth = 2;
+constexpr int StartQuiesceEvasions = 8;
+constexpr int StartQuiesceChecks = 10;
+constexpr int StartQuiesceCaptures = 13;
+
+constexpr int HashMoveValue = 32766;
+constexpr int GoodCaptureBase = 4000;
+constexpr int BadCaptureBase = -28000;
+constexpr int QuietBase = -24000;
+constexpr int EnPassantValue = 4005;
+
+inline bool is_queen_promotion(int m) { return (m & 0xF000) == PromoteQueen; }
+
+// A capture that the full-width search defers to the bad-capture stage and the
+// quiescence search never plays.
+inline bool capture_is_bad(int m, Board& board) {
+    const int kind = m & KindMask;
+    const int to = move_to(m);
+    if (kind == KindPromotion) {
+        if (!is_queen_promotion(m)) return true;
+        if (board.square[to] != Empty) return false;
+        return exchange_value(m, board) < 0;
+    }
+    if (kind == KindEnPassant) return false;
+    if (piece_value[board.square[to]] >= piece_value[board.square[move_from(m)]]) return false;
+    return exchange_value(m, board) < 0;
+}
+
+void value_captures(MoveList& list, const Board& board) {
+    for (int i = 0; i < list.size; i++) {
+        list.value[i] = static_cast<std::int16_t>(capture_order_value(list.move[i], board));
+    }
+}
+
+}  // namespace
+
+// The stage sequences; the rest of the table stays 0. Built at compile time: it never
+// changes.
+const int stage_table[256] = {
+    StageEvasions, StageEnd,                                                      // 0: in check
+    StageHashMove, StageGoodCaptures, StageKillers, StageQuiets, StageBadCaptures,
+    StageEnd,                                                                     // 2
+    StageQuiesceEvasions, StageEnd,                                               // 8
+    StageQuiesceCaptures, StageQuiesceChecks, StageEnd,                           // 10
+    StageQuiesceCaptures, StageEnd,                                               // 13
+};
+
+int capture_order_value(int m, const Board& board) {
+    const int kind = m & KindMask;
+    if (kind == KindEnPassant) return 5;
+    const int victim = board.square[move_to(m)];
+    if (victim != Empty) {
+        return piece_to_type[victim] * 6 - piece_to_type[board.square[move_from(m)]] + 5;
+    }
+    if (kind == KindPromotion) return piece_to_type[move_promote(m)] - 5;
+    return 0;
+}
+
+void order_moves(MoveList& list, Board& board, int height, int hash_move, int thread) {
+    if (list.size < 2) return;
+    const Move killer1 = killer_table[thread].killer[height][0];
+    const Move killer2 = killer_table[thread].killer[height][1];
+    const std::uint16_t* history = order_history[thread];
+    for (int i = 0; i < list.size; i++) {
+        const int m = list.move[i];
+        const int kind = m & KindMask;
+        const int to = move_to(m);
+        const int victim = board.square[to];
+        int value;
+        if (m == hash_move) {
+            value = HashMoveValue;
+        } else if ((m & 0x8000) == 0 && victim == Empty) {
+            if (m == killer1) value = 4;
+            else if (m == killer2) value = 2;
+            else value = history[history_index(m, board)] + QuietBase;
+        } else if (kind == KindEnPassant) {
+            value = EnPassantValue;
+        } else if (kind != KindPromotion) {
+            const int cov = capture_order_value(m, board);
+            const bool good = piece_value[victim] >= piece_value[board.square[move_from(m)]]
+                           || exchange_value(m, board) >= 0;
+            value = cov + (good ? GoodCaptureBase : BadCaptureBase);
+        } else if (is_queen_promotion(m)) {
+            const int cov = capture_order_value(m, board);
+            if (victim != Empty) value = cov + GoodCaptureBase;
+            else value = cov + (exchange_value(m, board) >= 0 ? GoodCaptureBase : BadCaptureBase);
+        } else {
+            value = capture_order_value(m, board) + BadCaptureBase;
+        }
+        list.value[i] = static_cast<std::int16_t>(value);
+    }
+}
+
+void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, int depth,
+                 int height, int hash_move, int thread) {
+    picker.board = &board;
+    picker.checkers = &checkers;
+    picker.depth = depth;
+    picker.height = height;
+    picker.hash_move = static_cast<Move>(hash_move);
+    picker.killer1 = killer_table[thread].killer[height][0];
+    picker.killer2 = killer_table[thread].killer[height][1];
+    picker.position = 0;
+    picker.history_value = HistoryRatioOne;
+    picker.bad_count = 0;
+    if (checkers.count != 0) {
+        gen_evasions(picker.list, board, checkers, true, false);
+        order_moves(picker.list, board, height, hash_move, thread);
+        movelist_sort(picker.list);
+        picker.stage = StageEvasions;
+        picker.stage_index = StartEvasions;
+    } else {
+        picker.list.size = 0;
+        picker.stage = 0;
+        picker.stage_index = StartFullWidth;
+    }
+}
+
+Move picker_next(MovePicker& picker, int thread) {
+    Board& board = *picker.board;
+    for (;;) {
+        if (picker.stage == StageBadCaptures) {
+            while (picker.position < picker.bad_count) {
+                const Move m = picker.bad[picker.position++];
+                picker.history_value = HistoryRatioOne;
+                if (move_keeps_king_safe(m, board)) return m;
+            }
+        } else {
+            while (picker.position < picker.list.size) {
+                const Move m = picker.list.move[picker.position++];
+                picker.history_value = HistoryRatioOne;
+                switch (picker.stage) {
+                case StageEvasions:
+                    return m;
+                case StageHashMove:
+                    if (move_is_plausible(m, board) && move_keeps_king_safe(m, board)) return m;
+                    break;
+                case StageGoodCaptures:
+                    if (m == picker.hash_move) break;
+                    if (capture_is_bad(m, board)) {
+                        picker.bad[picker.bad_count++] = m;
+                        break;
+                    }
+                    if (move_keeps_king_safe(m, board)) return m;
+                    break;
+                case StageKillers:
+                    if (m != picker.hash_move && quiet_is_plausible(m, board)
+                        && move_keeps_king_safe(m, board)) {
+                        return m;
+                    }
+                    break;
+                case StageQuiets:
+                    if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) break;
+                    if (!move_keeps_king_safe(m, board)) break;
+                    picker.history_value = history_ratio(m, board, thread);
+                    return m;
+                default:
+                    break;
+                }
+            }
+        }
+
+        const int code = stage_table[picker.stage_index++];
+        picker.stage = code;
+        picker.position = 0;
+        switch (code) {
+        case StageHashMove:
+            picker.list.size = 0;
+            if (picker.hash_move != NoMove) movelist_append(picker.list, picker.hash_move);
+            break;
+        case StageGoodCaptures:
+            gen_captures(picker.list, board);
+            if (picker.list.size > 1) {
+                value_captures(picker.list, board);
+                movelist_sort(picker.list);
+            }
+            break;
+        case StageBadCaptures:
+            break;
+        case StageKillers:
+            picker.list.size = 0;
+            if (picker.killer1 != NoMove) movelist_append(picker.list, picker.killer1);
+            if (picker.killer2 != NoMove) movelist_append(picker.list, picker.killer2);
+            break;
+        case StageQuiets:
+            gen_quiets(picker.list, board);
+            if (picker.list.size > 1) {
+                const std::uint16_t* history = order_history[thread];
+                for (int i = 0; i < picker.list.size; i++) {
+                    picker.list.value[i] = static_cast<std::int16_t>(
+                        history[history_index(picker.list.move[i], board)] + QuietBase);
+                }
+                movelist_sort(picker.list);
+            }
+            break;
+        default:
+            picker.stage = StageEnd;
+            picker.list.size = 0;
+            picker.stage_index--;
+            return NoMove;
+        }
+    }
+}
+
+void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList& checkers,
+                         bool gen_checks) {
+    picker.board = &board;
+    picker.checkers = &checkers;
+    picker.position = 0;
+    picker.stage = 0;
+    picker.list.size = 0;
+    if (checkers.count != 0) picker.stage_index = StartQuiesceEvasions;
+    else if (gen_checks) picker.stage_index = StartQuiesceChecks;
+    else picker.stage_index = StartQuiesceCaptures;
+}
+
+Move quiesce_picker_next(QuiescePicker& picker) {
+    Board& board = *picker.board;
+    for (;;) {
+        while (picker.position < picker.list.size) {
+            const Move m = picker.list.move[picker.position++];
+            switch (picker.stage) {
+            case StageQuiesceEvasions:
+                if (move_keeps_king_safe(m, board)) return m;
+                break;
+            case StageQuiesceCaptures:
+                if (!capture_is_bad(m, board) && move_keeps_king_safe(m, board)) return m;
+                break;
+            case StageQuiesceChecks:
+                if (exchange_value(m, board) >= 0 && move_keeps_king_safe(m, board)) return m;
+                break;
+            default:
+                break;
+            }
+        }
+
+        const int code = stage_table[picker.stage_index++];
+        picker.stage = code;
+        picker.position = 0;
+        switch (code) {
+        case StageQuiesceEvasions:
+            gen_evasions(picker.list, board, *picker.checkers, false, false);
+            if (picker.list.size > 1) {
+                for (int i = 0; i < picker.list.size; i++) {
+                    const int m = picker.list.move[i];
+                    picker.list.value[i] = static_cast<std::int16_t>(
+                        move_is_noisy(m, board) ? capture_order_value(m, board) : QuietBase);
+                }
+                movelist_sort(picker.list);
+            }
+            break;
+        case StageQuiesceCaptures:
+            gen_captures(picker.list, board);
+            if (picker.list.size > 1) {
+                value_captures(picker.list, board);
+                movelist_sort(picker.list);
+            }
+            break;
+        case StageQuiesceChecks:
+            gen_checking_quiets(picker.list, board);
+            break;
+        default:
+            picker.stage = StageEnd;
+            picker.list.size = 0;
+            picker.stage_index--;
+            return NoMove;
+        }
+    }
+}
+
+}  // namespace veskar

@@ -1,0 +1,154 @@
+#include "search/pruning.h"
+
+#include <algorithm>
+
+#include "board/attack.h"
+#include "board/make_move.h"
+#include "driver/options.h"
+#include "eval/evaluate.h"
+#include "movegen/movegen.h"
+#include "search/history.h"
+#include "search/line.h"
+#include "search/node.h"
+#include "search/ordering.h"
+#include "search/score.h"
+#include "search/state.h"
+#include "search/tt.h"
+
+namespace veskar {
+
+PruningConfig pruning_config;
+
+namespace {
+
+constexpr int RazorMargin = 300;
+
+int threshold_from_percent(int percent) { return (percent * 16384 + 50) / 100; }
+
+// Verification of a null-move fail high: a plain search of the same position at
+// reduced depth with the entry window. Kept out of the node's frame: it needs a
+// picker and a line of its own.
+[[gnu::noinline]] bool verify_null_move(Board& board, int alpha, int beta, int depth,
+                                         int height, Move* pv_out, Move* child_line,
+                                         int hash_move, int thread, int& result) {
+    node_enter(height, thread);
+    const int vd = depth - pruning_config.verify_reduction;
+    CheckerList checkers;
+    compute_checkers(checkers, board);
+    MovePicker picker;
+    picker_init(picker, board, checkers, vd, height, hash_move, thread);
+    Move line[LineCapacity];
+    line[0] = NoMove;
+    int best = ScoreNone;
+    int best_move = NoMove;
+    int a = alpha;
+    bool searched = false;
+    for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
+        const ChildDepth next = next_depth(vd, m, board, false, false, false);
+        UndoRecord undo;
+        make_move(board, m, undo);
+        const int v = -search_dispatch(board, -beta, -a, next.depth, height + 1, line, AllNode,
+                                       next.flag, thread);
+        unmake_move(board, m, undo);
+        searched = true;
+        if (v <= best) continue;
+        line_join(child_line, m, line);
+        best = v;
+        if (v <= a) continue;
+        best_move = m;
+        if (v >= beta) break;
+        a = v;
+    }
+    const int r = searched ? best : 0;
+    if (r < beta) return false;
+    // Without a searched move the buffer still holds the null move's reply line,
+    // which belongs to the other side: the node's line stays empty then.
+    if (searched) line_copy(pv_out, child_line);
+    if (best_move != NoMove) {
+        history_good_move(best_move, board, depth, height, thread);
+        if (!move_is_noisy(best_move, board)) history_prune_hit(best_move, board, thread);
+    }
+    tt_store(board.key, best_move, depth, bound_flags(r, alpha, beta), score_to_tt(r, height));
+    result = r;
+    return true;
+}
+
+}  // namespace
+
+void pruning_config_read() {
+    PruningConfig& c = pruning_config;
+    const char* null_text = option_get("NullMove Pruning");
+    if (string_equal_nocase(null_text, "Always")) {
+        c.null_enabled = true;
+        c.null_fail_high = false;
+    } else if (string_equal_nocase(null_text, "Never")) {
+        c.null_enabled = false;
+        c.null_fail_high = false;
+    } else {
+        c.null_enabled = true;   // "Fail High", and any text the combo does not know
+        c.null_fail_high = true;
+    }
+    c.null_reduction = option_get_int("NullMove Reduction");
+    const char* verify_text = option_get("Verification Search");
+    if (string_equal_nocase(verify_text, "Always")) {
+        c.verify_enabled = true;
+        c.verify_endgame = false;
+    } else if (string_equal_nocase(verify_text, "Never")) {
+        c.verify_enabled = false;
+        c.verify_endgame = false;
+    } else {
+        c.verify_enabled = true;   // "Endgame", and any unknown text
+        c.verify_endgame = true;
+    }
+    c.verify_reduction = option_get_int("Verification Reduction");
+    c.reduce_enabled = option_get_bool("History Pruning");
+    c.history_threshold = threshold_from_percent(option_get_int("History Threshold"));
+    c.extended_history = option_get_bool("Vesk Extended History Pruning");
+    c.extended_history_threshold = threshold_from_percent(option_get_int("Vesk History Threshold"));
+    c.futility_enabled = option_get_bool("Futility Pruning");
+    c.futility_margin = option_get_int("Futility Margin");
+    c.extended_futility_margin = option_get_int("Extended Futility Margin");
+    c.delta_enabled = option_get_bool("Delta Pruning");
+    c.delta_margin = option_get_int("Delta Margin");
+    c.quiesce_check_plies = option_get_int("Quiescence Check Plies");
+}
+
+bool razoring(Board& board, int beta, int height, Move* pv_out, int thread, int& result) {
+    const int e = evaluate(board, beta - RazorMargin - 1, beta - RazorMargin, thread);
+    if (e >= beta - RazorMargin) return false;
+    const int v = search_quiesce(board, beta - 1, beta, 0, height, pv_out,
+                                 1 - pruning_config.quiesce_check_plies, thread);
+    if (v >= beta) return false;
+    result = v;
+    return true;
+}
+
+bool null_move(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
+               Move* child_line, int node_type, bool in_check, int hash_move, int thread,
+               int& result) {
+    const PruningConfig& c = pruning_config;
+    if (in_check || score_is_mate(beta) || board.piece_count[board.turn] <= 1) return false;
+    if (c.null_fail_high && depth > c.null_reduction + 1) {
+        if (evaluate(board, alpha, beta, thread) < beta) return false;
+    }
+    UndoRecord undo;
+    make_null_move(board, undo);
+    const int v = -search_dispatch(board, -beta, 1 - beta, depth - c.null_reduction - 1,
+                                   height + 1, child_line, -node_type, false, thread);
+    unmake_null_move(board, undo);
+    if (v < beta) return false;
+    if (c.verify_enabled && depth > c.verify_reduction) {
+        const bool skip_verification = c.verify_endgame && board.piece_count[board.turn] > 3;
+        if (!skip_verification) {
+            return verify_null_move(board, alpha, beta, depth, height, pv_out, child_line,
+                                    hash_move, thread, result);
+        }
+    }
+    const int capped = std::min(v, ScoreMateLimit);
+    tt_store(board.key, NoMove, depth, bound_flags(capped, alpha, beta),
+             score_to_tt(capped, height));
+    result = capped;
+    return true;
+}
+
+}  // namespace veskar

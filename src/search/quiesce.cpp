@@ -1,0 +1,149 @@
+#include "board/attack.h"
+#include "board/make_move.h"
+#include "eval/evaluate.h"
+#include "movegen/movegen.h"
+#include "search/line.h"
+#include "search/node.h"
+#include "search/ordering.h"
+#include "search/pruning.h"
+#include "search/score.h"
+#include "search/state.h"
+
+namespace veskar {
+
+namespace {
+
+constexpr int MaxHeight = 254;
+constexpr int DeltaOff = 30000;
+constexpr int QueenPromotionGain = 900;
+constexpr int EnPassantGain = 100;
+
+inline bool is_pawn(int piece) { return (piece & (WhitePawnBit | BlackPawnBit)) != 0; }
+inline bool is_queen(int piece) { return (piece & (BishopBit | RookBit)) == (BishopBit | RookBit); }
+
+// A lone king in a corner with every step blocked or attacked: no move at all.
+bool cornered_king_stalemate(const Board& board) {
+    const int side = board.turn;
+    if (board.piece_count[side] != 1 || board.pawn_count[side] != 0) return false;
+    const int king = board.piece_list[side][0];
+    if (king != SquareA1 && king != SquareH1 && king != SquareA8 && king != SquareH8) return false;
+    static constexpr int steps[8] = {-17, -16, -15, -1, 1, 15, 16, 17};
+    const int enemy = side ^ 1;
+    for (int step : steps) {
+        const int to = king + step;
+        const int piece = board.square[to];
+        if (piece != Empty && (piece & colour_bit(enemy)) == 0) continue;
+        if (!is_attacked(board, to, enemy)) return false;
+    }
+    return true;
+}
+
+// Delta pruning: can this capture, however the exchange ends, lift the score to a?
+bool delta_skips(int m, Board& board, int delta_base, int a, int& optimistic) {
+    const int side = board.turn;
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int rank = relative_rank_index(to, side);
+    if (is_pawn(board.square[from]) && (rank == 10 || rank == 11)) return false;
+    const int captured = move_captured(m, board);
+    if (is_queen(captured)) return false;
+    if (is_pawn(captured) && (rank == 4 || rank == 5)) return false;
+    const int occupant = board.square[to];
+    const int kind = m & KindMask;
+    int value = delta_base;
+    if (occupant != Empty) {
+        value += piece_value[occupant];
+        if (kind == KindPromotion) value += QueenPromotionGain;
+    } else if (kind == KindEnPassant) {
+        value += EnPassantGain;
+    } else if (kind == KindPromotion) {
+        value += QueenPromotionGain;
+    }
+    if (value > a) return false;
+    optimistic = value;
+    return true;
+}
+
+}  // namespace
+
+int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Move* pv_out,
+                   int check_limit, int thread) {
+    pv_out[0] = NoMove;
+    node_enter(height, thread);
+
+    if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;
+
+    int lower = height - (ScoreMate - 2);
+    if (alpha < lower && board_is_checkmate(board)) lower = height - ScoreMate;
+    if (alpha < lower) {
+        if (lower >= beta) return lower;
+        alpha = lower;
+    }
+    const int upper = ScoreMate - 1 - height;
+    if (beta > upper) {
+        if (upper <= alpha) return upper;
+        beta = upper;
+    }
+    const bool non_pv = beta == alpha + 1;
+
+    CheckerList checkers;
+    compute_checkers(checkers, board);
+    const bool in_check = checkers.count != 0;
+    if (height > MaxHeight) return evaluate(board, alpha, beta, thread);
+
+    const PruningConfig& config = pruning_config;
+    int best;
+    int a;
+    int delta_base;
+    if (in_check) {
+        best = ScoreNone;
+        a = alpha;
+        delta_base = DeltaOff;
+        qdepth++;   // an evasion ply does not use up a check ply
+    } else {
+        if (cornered_king_stalemate(board)) return ScoreDraw;
+        const int v = evaluate(board, alpha, beta, thread);
+        best = v;
+        if (v > alpha) {
+            if (v >= beta) return v;
+            a = v;
+        } else {
+            a = alpha;
+        }
+        delta_base = config.delta_enabled ? v + config.delta_margin : DeltaOff;
+    }
+
+    QuiescePicker picker;
+    quiesce_picker_init(picker, board, checkers, !in_check && qdepth >= check_limit);
+    Move child_line[LineCapacity];
+    child_line[0] = NoMove;
+    const bool may_delta = config.delta_enabled && non_pv && !in_check;
+
+    for (Move m = quiesce_picker_next(picker); m != NoMove; m = quiesce_picker_next(picker)) {
+        int optimistic;
+        if (may_delta && delta_skips(m, board, delta_base, a, optimistic)
+            && !move_gives_check(m, board)) {
+            if (optimistic > best) {
+                best = optimistic;
+                pv_out[0] = NoMove;
+            }
+            continue;
+        }
+        UndoRecord undo;
+        make_move(board, m, undo);
+        const int v = -search_quiesce(board, -beta, -a, qdepth - 1, height + 1, child_line,
+                                      check_limit, thread);
+        unmake_move(board, m, undo);
+        if (v > best) {
+            best = v;
+            line_join(pv_out, m, child_line);
+            if (v > a) {
+                if (v >= beta) return v;
+                a = v;
+            }
+        }
+    }
+    return best == ScoreNone ? height - ScoreMate : best;
+}
+
+}  // namespace veskar

@@ -1,0 +1,98 @@
+#include "board/make_move.h"
+#include "driver/go.h"
+#include "driver/report.h"
+#include "movegen/movegen.h"
+#include "search/line.h"
+#include "search/node.h"
+#include "search/score.h"
+#include "search/state.h"
+#include "search/tt.h"
+
+namespace veskar {
+
+namespace {
+
+constexpr int RootWindow = 30000;
+constexpr int FailedLow = -30000;
+constexpr int Unsearched = -32767;
+constexpr int BoundExact = 3;
+
+// Multi-PV: a later line leaves out the moves that head the earlier lines.
+bool heads_earlier_line(int m, int line, int thread) {
+    for (int k = 0; k < line; k++) {
+        if (root_lines[thread][k].move == m) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int search_root(MoveList& root_list, Board& board, int depth, bool first_iteration, int thread) {
+    SearchState& state = search_state[thread];
+    state.stats.nodes++;
+    thread_control[thread].check_countdown--;
+
+    RootInfo& info = root_info[thread];
+    const int line = state.line_index;
+    RootLine& result = root_lines[thread][line];
+    if (line == 0) {
+        for (int i = 0; i < root_list.size; i++) root_list.value[i] = Unsearched;
+    }
+    int best = ScoreNone;
+    int alpha = -RootWindow;
+    Move child_line[LineCapacity];
+    child_line[0] = NoMove;
+
+    for (int i = 0; i < root_list.size; i++) {
+        const int m = root_list.move[i];
+        if (line > 0 && heads_earlier_line(m, line, thread)) continue;
+        info.depth = depth;
+        info.move_count = root_list.size;
+        info.current_move = static_cast<Move>(m);
+        info.current_move_index = i;
+        send_current_move(thread);
+
+        const bool single_reply = board_in_check(board) && root_list.size == 1;
+        const ChildDepth next = next_depth(depth, m, board, single_reply, true, false);
+        UndoRecord undo;
+        make_move(board, m, undo);
+        int v;
+        if (first_iteration || best == ScoreNone) {
+            v = -search_dispatch(board, -RootWindow, -alpha, next.depth, 1, child_line, PvNode,
+                                 next.flag, thread);
+            root_list.value[i] = static_cast<std::int16_t>(v);
+        } else {
+            v = -search_dispatch(board, -alpha - 1, -alpha, next.depth, 1, child_line, CutNode,
+                                 next.flag, thread);
+            if (v > alpha) {
+                research_event(thread);
+                send_current_move(thread);
+                v = -search_dispatch(board, -RootWindow, -alpha, next.depth, 1, child_line,
+                                     PvNode, next.flag, thread);
+                root_list.value[i] = static_cast<std::int16_t>(v <= alpha ? FailedLow : v);
+            } else {
+                root_list.value[i] = FailedLow;
+            }
+        }
+        unmake_move(board, m, undo);
+
+        if (v > best) {
+            if (best == ScoreNone || v > alpha) {
+                result.move = m;
+                result.score = v;
+                result.bound = BoundExact;
+                result.depth = depth;
+                line_join(result.moves, m, child_line);
+                send_pv_lines(thread);
+            }
+            best = v;
+            if (v > alpha && !first_iteration) alpha = v;
+        }
+    }
+
+    movelist_sort(root_list);
+    if (best >= -(ScoreMate - 1) && best <= ScoreMate - 1) tt_store_line(result.moves, board);
+    return best;
+}
+
+}  // namespace veskar

@@ -1,0 +1,148 @@
+#include "search/search.h"
+
+#include <atomic>
+
+#include "book/book.h"
+#include "driver/go.h"
+#include "driver/options.h"
+#include "driver/report.h"
+#include "driver/uci.h"
+#include "movegen/movegen.h"
+#include "search/history.h"
+#include "search/node.h"
+#include "search/ordering.h"
+#include "search/pruning.h"
+#include "search/state.h"
+#include "search/tt.h"
+
+namespace veskar {
+
+namespace {
+
+constexpr int ForcedDepth = 4;   // a position with one legal move is searched this far
+constexpr int BoundExact = 3;
+
+int multipv_lines() {
+    int lines = option_get_int("MultiPV");
+    if (lines < 1) lines = 1;
+    if (lines > MaxLines) lines = MaxLines;
+    return lines;
+}
+
+void send_depth_end(int depth) {
+    const SearchState& state = search_state[0];
+    send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, state.max_height,
+              state.stats.time * 1000.0,
+              static_cast<long long>(state.stats.nodes * thread_count),
+              state.stats.nps * thread_count);
+}
+
+// The main thread iterates over depths and, within each, over the multi-PV lines; it
+// reports and applies the stop tests after every line.
+void main_iterate() {
+    SearchState& state = search_state[0];
+    RootInfo& info = root_info[0];
+    for (int depth = 1; depth <= MaxDepth; depth++) {
+        for (int line = 0; line <= search_limits.last_line; line++) {
+            state.line_index = line;
+            if (line == 0) send_line("info depth %d", depth);
+            state.depth = depth;
+            info.flags.score_dropped.store(false, std::memory_order_relaxed);
+            info.flags.best_changed.store(false, std::memory_order_relaxed);
+            state.board = root_board;
+            search_root(info.root_list, state.board, depth, depth == 1, 0);
+            update_thread_stats(0);
+            if (line == search_limits.last_line) send_depth_end(depth);
+            if (end_of_line_tests(depth, line)) return;
+        }
+    }
+}
+
+// Workers search line 0 only, with no reports and no time tests; they end when told to.
+void worker_iterate(int thread) {
+    SearchState& state = search_state[thread];
+    RootInfo& info = root_info[thread];
+    for (int depth = 1; depth <= MaxDepth; depth++) {
+        thread_control[thread].may_stop.store(true, std::memory_order_relaxed);
+        state.depth = depth;
+        state.board = root_board;
+        search_root(info.root_list, state.board, depth, depth == 1, thread);
+        update_thread_stats(thread);
+    }
+}
+
+}  // namespace
+
+void search_prepare(MoveList& root_list, Board& board, int thread) {
+    movelist_value_by_code(root_list);
+    movelist_sort(root_list);
+    TtHit hit;
+    const int hash_move = tt_probe(board.key, hit) ? hit.move : NoMove;
+    order_moves(root_list, board, 0, hash_move, thread);
+    movelist_sort(root_list);
+}
+
+void search_iterate(int thread) {
+    SearchState& state = search_state[thread];
+    RootInfo& info = root_info[thread];
+    try {
+        movelist_copy(info.root_list, root_move_list);
+        state.board = root_board;
+        timer_reset(state.timer);
+        timer_start(state.timer);
+        history_clear(thread);
+        search_prepare(info.root_list, state.board, thread);
+        if (thread == 0) main_iterate();
+        else worker_iterate(thread);
+    } catch (const SearchAborted&) {
+        // Everything the result needs lives outside the recursion: the root lines,
+        // the table, the statistics.
+        update_thread_stats(thread);
+    }
+}
+
+void search_start() {
+    report_lines_clear();
+    search_limits.last_line = multipv_lines() - 1;
+    for (int t = 0; t < thread_count; t++) search_state[t].line_index = 0;
+
+    if (option_get_bool("OwnBook") && !search_limits.infinite) {
+        const Move m = book_move(root_board);
+        if (m != NoMove) {
+            RootLine& line = root_lines[0][0];
+            line.move = m;
+            line.score = 1;
+            line.bound = BoundExact;
+            line.depth = 1;
+            line.moves[0] = m;
+            line.moves[1] = NoMove;
+            send_pv_lines(0);
+            return;
+        }
+    }
+
+    gen_legal_moves(root_move_list, root_board);
+    if (search_limits.last_line >= root_move_list.size) {
+        search_limits.last_line = root_move_list.size - 1;
+    }
+    if (root_move_list.size <= 1) {
+        search_limits.depth_limited = true;
+        search_limits.depth_limit = ForcedDepth;
+    }
+    // One shared copy of the pruning options, written before any worker runs.
+    pruning_config_read();
+    tt_new_search();
+
+    threads_resume();
+    search_iterate(0);
+
+    for (int t = 1; t < thread_count; t++) {
+        thread_control[t].stop.store(true, std::memory_order_relaxed);
+    }
+    for (int t = 1; t < thread_count; t++) {
+        while (!thread_control[t].idle.load(std::memory_order_acquire)) {
+        }
+    }
+}
+
+}  // namespace veskar
