@@ -1,6 +1,6 @@
 // Windows clocks and the per-thread stopwatch. The wall clock is the system tick
-// counter (milliseconds since start-up, 32 bits) and the processor clock is the
-// runtime's clock(), whose unit under the Windows runtime is the millisecond.
+// counter (milliseconds since start-up) and the processor clock is the runtime's
+// clock(), whose unit under the Windows runtime is the millisecond.
 #include <windows.h>
 
 #include <ctime>
@@ -11,8 +11,11 @@ namespace veskar {
 
 static_assert(CLOCKS_PER_SEC == 1000, "the Windows runtime counts clock() in milliseconds");
 
+// The 64-bit count: the 32-bit one wraps after 49.7 days of uptime, and a search
+// running across the wrap would see its elapsed time turn negative (read as 0) and
+// never run out of time. Until the wrap both counts are the same.
 double now_real() {
-    const DWORD ticks = GetTickCount();
+    const ULONGLONG ticks = GetTickCount64();
     return static_cast<double>(ticks) * 0.001;
 }
 
