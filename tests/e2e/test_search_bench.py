@@ -6,7 +6,7 @@ import os
 import subprocess
 import unittest
 
-from uci_driver import SOURCE_DIR, sanitized, time_scale
+from uci_driver import SOURCE_DIR, sanitized, time_scale, tool_command
 
 SIGNATURE_FILE = os.path.join(SOURCE_DIR, "tests", "data", "bench-signature.txt")
 
@@ -26,10 +26,11 @@ class BenchSignature(unittest.TestCase):
     def test_node_count_matches_the_committed_signature(self):
         depth = 5 if sanitized() else 8
         expected = committed_signatures()[depth]
-        bench = os.path.join(os.environ.get("VESKAR_BIN_DIR", os.path.join(SOURCE_DIR, "build")),
-                             "veskar-bench")
+        # The same count on every platform (the Windows and ARM builds run this test
+        # too) is the sign that they are the same engine.
         # The bench reads no input; a pipe that stays open keeps it that way.
-        result = subprocess.run([bench, str(depth)], stdin=subprocess.PIPE, capture_output=True,
+        result = subprocess.run(tool_command("veskar-bench", [str(depth)]), stdin=subprocess.PIPE,
+                                capture_output=True,
                                 text=True, timeout=300 * time_scale())
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, "")
