@@ -2,6 +2,9 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-san
+TSAN_BUILD ?= build-tsan
+# The tests that run worker threads, under ThreadSanitizer.
+TSAN_TESTS ?= Platform|Thread|Worker|e2e\.test_search
 FUZZ_BUILD ?= build-fuzz
 # Fuzzing: `make fuzz TARGET=fen SECONDS=600` or `make fuzz-fen SECONDS=600`; `make fuzz-ci`
 # runs every target briefly.
@@ -17,7 +20,7 @@ ARM_BUILD ?= build-arm
 toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(2).cmake)
 WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
 
-.PHONY: all build run test test-release test-san clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
+.PHONY: all build run test test-release test-san test-tsan clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
 	windows arm test-windows test-arm test-platforms
 
 all: build
@@ -29,7 +32,7 @@ build:
 run: build
 	./$(BUILD)/veskar-linux
 
-test: test-release test-san
+test: test-release test-san test-tsan
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -38,6 +41,11 @@ test-san:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_SANITIZE=ON >/dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_TSAN=ON >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 fuzz-build:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_FUZZ=ON >/dev/null
@@ -73,4 +81,4 @@ test-arm: arm
 test-platforms: test-windows test-arm
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD)

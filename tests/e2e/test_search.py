@@ -109,6 +109,7 @@ class SearchStops(unittest.TestCase):
             engine.read_until("bestmove", timeout=30)
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "")
 
     def test_stop_ends_an_infinite_search(self):
         self.stop_infinite(1)
@@ -122,8 +123,12 @@ class SearchStops(unittest.TestCase):
             engine.send("go depth 6" if not sanitized() else "go depth 4")
             lines = engine.read_until("bestmove", timeout=60)
             self.assertRegex(lines[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
+            # A second search wakes the same workers again.
+            engine.send("go depth 3")
+            engine.read_until("bestmove", timeout=60)
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "")
 
 
 class Reproducible(unittest.TestCase):

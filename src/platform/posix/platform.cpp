@@ -68,7 +68,8 @@ void* worker_thread_main(void* argument) {
         wait_for_wake_up(workers[i].signal);
         if (exit_request.load(std::memory_order_relaxed)) break;
         worker_body.load(std::memory_order_relaxed)(i);
-        control.idle.store(true, std::memory_order_relaxed);
+        // Release: the main thread reads this thread's results once it sees the flag.
+        control.idle.store(true, std::memory_order_release);
     }
     control.exited.store(true, std::memory_order_release);
     return nullptr;

@@ -51,7 +51,8 @@ unsigned __stdcall worker_thread_main(void* argument) {
         WaitForSingleObject(worker_slots[thread].wake, INFINITE);
         if (exit_request.load(std::memory_order_relaxed)) break;
         worker_body.load(std::memory_order_relaxed)(thread);
-        control.idle.store(true, std::memory_order_relaxed);
+        // Release: the main thread reads this thread's results once it sees the flag.
+        control.idle.store(true, std::memory_order_release);
     }
     control.exited.store(true, std::memory_order_release);
     return 0;
