@@ -1,0 +1,139 @@
+"""The opening book through the built program: books written here from the published
+position keys, and tests/data/lasker-trap.bin. A book move is reported with one line
+and played without a search; infinite and ponder searches ignore the book; a missing
+book file makes the engine search without a word."""
+
+import os
+import re
+import shutil
+import struct
+import tempfile
+import unittest
+
+from uci_driver import SOURCE_DIR, Engine
+
+DATA = os.path.join(SOURCE_DIR, "tests", "data")
+LASKER = os.path.join(DATA, "lasker-trap.bin")
+TOTALS = re.compile(r"^info time (\d+) nodes (\d+) nps (\d+) cpuload (\d+)$")
+
+
+def published_keys():
+    keys = {}
+    with open(os.path.join(DATA, "book-key-vectors.txt")) as vectors:
+        for line in vectors:
+            if line.strip() and not line.startswith("#"):
+                key, position = line.split(None, 1)
+                keys[position.strip()] = int(key, 16)
+    return keys
+
+
+def code(move):
+    square = lambda text: (ord(text[0]) - ord("a")) + 8 * (int(text[1]) - 1)
+    return square(move[0:2]) << 6 | square(move[2:4])
+
+
+def write_book(path, records):
+    """records: (key, move text, weight); written sorted by key, big-endian."""
+    with open(path, "wb") as book:
+        for key, move, weight in sorted(records, key=lambda record: record[0]):
+            book.write(struct.pack(">QHHHH", key, code(move), weight, 0, 0))
+
+
+def new_engine(book):
+    engine = Engine()
+    engine.skip_banner()
+    for name, value in (("Threads", "1"), ("OwnBook", "true"), ("BookFile", book)):
+        engine.send(f"setoption name {name} value {value}")
+    engine.sync()
+    return engine
+
+
+def run_go(engine, position, go):
+    engine.send(position)
+    engine.send(go)
+    return engine.read_until(lambda line: line.startswith("bestmove"), 60)
+
+
+class Book(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.directory = tempfile.mkdtemp(prefix="veskar-book-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.directory)
+
+    def test_lasker_trap_book_move_and_its_report(self):
+        with new_engine(LASKER) as engine:
+            run_go(engine, "position startpos", "go depth 2")   # a search first: its clock must not show
+            lines = run_go(engine, "position startpos moves d2d4", "go wtime 60000 btime 60000")
+            self.assertEqual(lines[0], "info multipv 1 depth 1 seldepth 0 score cp 1 time 0 nodes 0 pv d7d5")
+            self.assertEqual(lines[1], "info time 0 nodes 0 nps 0 cpuload 0")
+            self.assertRegex(lines[2], r"^info hashfull \d+$")
+            self.assertEqual(lines[3], "bestmove d7d5")
+            self.assertEqual(len(lines), 4)
+
+            # With several lines wanted the book move is not shown as a line.
+            engine.send("setoption name MultiPV value 3")
+            lines = run_go(engine, "position startpos moves d2d4", "go depth 5")
+            self.assertEqual(len(lines), 3, lines)
+            self.assertEqual(lines[0], "info time 0 nodes 0 nps 0 cpuload 0")
+            self.assertEqual(lines[2], "bestmove d7d5")
+
+    def test_a_promotion_entry_gives_no_book_move(self):
+        moves = "d2d4 d7d5 c2c4 e7e5 d4e5 d5d4 e2e3 f8b4 c1d2 d4e3 d2b4 e3f2 e1e2"
+        with new_engine(LASKER) as engine:
+            lines = run_go(engine, f"position startpos moves {moves}", "go depth 2")
+            self.assertEqual(lines[0], "info depth 1")
+            self.assertIn("info depth 2", lines)
+
+    def test_infinite_and_ponder_ignore_the_book(self):
+        with new_engine(LASKER) as engine:
+            for go in ("go infinite", "go ponder wtime 60000 btime 60000"):
+                engine.send("position startpos moves d2d4")
+                engine.send(go)
+                engine.expect("info depth 1")
+                engine.send("stop")
+                engine.read_until("bestmove")
+
+    def test_a_missing_book_file_is_searched_silently(self):
+        with new_engine(os.path.join(self.directory, "absent.bin")) as engine:
+            lines = run_go(engine, "position startpos moves d2d4", "go depth 1")
+            self.assertEqual(lines[0], "info depth 1")
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "")
+
+    def test_weights_one_and_three(self):
+        keys = published_keys()
+        path = os.path.join(self.directory, "weighted.bin")
+        write_book(path, [(keys["startpos"], "e2e4", 1), (keys["startpos"], "d2d4", 3),
+                          (keys["startpos moves e2e4"], "e7e5", 0)])
+        counts = {"e2e4": 0, "d2d4": 0}
+        draws = 400
+        with new_engine(path) as engine:
+            for _ in range(draws):
+                move = run_go(engine, "position startpos", "go depth 1")[-1].split()[1]
+                counts[move] += 1
+            # A weight of 0 is never chosen: the engine searches.
+            lines = run_go(engine, "position startpos moves e2e4", "go depth 1")
+            self.assertEqual(lines[0], "info depth 1")
+        # 100 expected for weight 1, standard deviation about 8.7.
+        self.assertEqual(counts["e2e4"] + counts["d2d4"], draws)
+        self.assertGreater(counts["e2e4"], 60, counts)
+        self.assertLess(counts["e2e4"], 140, counts)
+
+    def test_a_changed_book_file_takes_effect_at_once(self):
+        keys = published_keys()
+        path = os.path.join(self.directory, "one.bin")
+        write_book(path, [(keys["startpos"], "g1f3", 1)])
+        with new_engine(LASKER) as engine:
+            self.assertEqual(run_go(engine, "position startpos", "go depth 1")[0], "info depth 1")
+            engine.send(f"setoption name BookFile value {path}")
+            self.assertEqual(run_go(engine, "position startpos", "go depth 1")[-1], "bestmove g1f3")
+            engine.send("setoption name OwnBook value false")
+            self.assertEqual(run_go(engine, "position startpos", "go depth 1")[0], "info depth 1")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,136 @@
+"""Search limits of the go command as a controlling program sees them: depth and mate
+limits, the "Search Depth" and "Search Time" options, a fixed move time, the clock of
+the side to move, an empty clock, "nodes" without a node limit, and the depth of a
+forced move replacing the go line's."""
+
+import re
+import time
+import unittest
+
+from uci_driver import Engine, sanitized
+
+DEPTH_START = re.compile(r"^info depth (\d+)$")
+DEPTH_END = re.compile(r"^info depth (\d+) seldepth (\d+) time (\d+) nodes (\d+) nps (\d+)$")
+PV = re.compile(r"^info multipv (\d+) depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+)"
+                r"( lowerbound| upperbound)? time (\d+) nodes (\d+) pv (\S+(?: \S+)*)$")
+TOTALS = re.compile(r"^info time (\d+) nodes (\d+) nps (\d+) cpuload (\d+)$")
+HASHFULL = re.compile(r"^info hashfull (\d+)$")
+CURRMOVE = re.compile(r"^info currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumber \d+$")
+BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?$")
+FORMATS = (DEPTH_START, DEPTH_END, PV, TOTALS, HASHFULL, CURRMOVE, BESTMOVE)
+
+# White's only legal move is Kxb2.
+FORCED = "k7/8/8/8/8/8/1r6/K7 w - - 0 1"
+
+
+def new_engine(*options):
+    engine = Engine()
+    engine.skip_banner()
+    for name, value in (("Threads", "1"),) + options:
+        engine.send(f"setoption name {name} value {value}")
+    engine.sync()
+    return engine
+
+
+def run_go(engine, go, position="position startpos", timeout=60):
+    """Sends the position and the go line; returns every line up to the bestmove."""
+    engine.send(position)
+    engine.send(go)
+    lines = engine.read_until(lambda line: line.startswith("bestmove"), timeout)
+    for line in lines:
+        if not any(pattern.match(line) for pattern in FORMATS):
+            raise AssertionError(f"unexpected line {line!r} in {lines!r}")
+    return lines
+
+
+def depths_started(lines):
+    return [int(m.group(1)) for m in map(DEPTH_START.match, lines) if m]
+
+
+def final_time_ms(lines):
+    """Time of the final totals line (the last one before the bestmove)."""
+    return int(TOTALS.match(lines[-3]).group(1))
+
+
+class DepthLimits(unittest.TestCase):
+    def test_depth_zero_and_mate_zero_finish_depth_one(self):
+        with new_engine() as engine:
+            for go in ("go depth 0", "go mate 0"):
+                self.assertEqual(depths_started(run_go(engine, go)), [1], go)
+
+    def test_mate_three_searches_five_plies(self):
+        with new_engine() as engine:
+            self.assertEqual(depths_started(run_go(engine, "go mate 3")), [1, 2, 3, 4, 5])
+
+    def test_search_depth_option_overrides_the_go_line(self):
+        depth = 3 if sanitized() else 5
+        with new_engine(("Search Depth", str(depth))) as engine:
+            self.assertEqual(depths_started(run_go(engine, "go depth 1")), list(range(1, depth + 1)))
+            engine.send("setoption name Search Depth value 0")
+            self.assertEqual(depths_started(run_go(engine, "go depth 2")), [1, 2])
+
+    def test_a_forced_move_replaces_the_depth_of_the_go_line(self):
+        with new_engine() as engine:
+            for go in ("go depth 10", "go depth 2"):
+                lines = run_go(engine, go, f"position fen {FORCED}")
+                self.assertEqual(depths_started(lines), [1, 2, 3, 4], go)
+                self.assertEqual(lines[-1].split()[:2], ["bestmove", "a1b2"])
+
+
+class TimeLimits(unittest.TestCase):
+    def test_movetime_ends_by_its_limit(self):
+        with new_engine() as engine:
+            # Without a limit the search would run on to depth 63; the read's time-out
+            # (generous: the limit is noticed within 10000 nodes) shows that it ends.
+            start = time.monotonic()
+            lines = run_go(engine, "go movetime 500", timeout=5)
+            self.assertGreaterEqual(time.monotonic() - start, 0.5)
+            self.assertGreaterEqual(final_time_ms(lines), 500)
+
+    def test_search_time_option_overrides_the_clock(self):
+        with new_engine(("Search Time", "1")) as engine:
+            lines = run_go(engine, "go wtime 600000 btime 600000 movetime 100")
+            self.assertGreaterEqual(final_time_ms(lines), 1000)
+            self.assertLess(final_time_ms(lines), 10000)
+
+    def test_an_empty_clock_finishes_the_first_line(self):
+        with new_engine() as engine:
+            self.assertEqual(depths_started(run_go(engine, "go wtime 0 btime 60000")), [1])
+            # Below the safety margin of one second the budget is empty as well.
+            self.assertEqual(depths_started(run_go(engine, "go wtime 900")), [1])
+
+    def test_only_the_clock_of_the_side_to_move_counts(self):
+        with new_engine() as engine:
+            engine.send("position startpos")
+            engine.send("go btime 1000")
+            # White to move and no wtime: no time limit at all.
+            deadline = time.monotonic() + 1.5
+            while time.monotonic() < deadline:
+                try:
+                    line = engine.read_line(timeout=0.2)
+                except AssertionError:
+                    continue
+                self.assertFalse(line.startswith("bestmove"), engine.transcript)
+            engine.send("stop")
+            engine.read_until("bestmove")
+            # With Black to move the same line is an empty clock.
+            lines = run_go(engine, "go btime 1000", "position startpos moves e2e4")
+            self.assertEqual(depths_started(lines), [1])
+
+    def test_nodes_sets_no_node_limit(self):
+        with new_engine() as engine:
+            engine.send("position startpos")
+            engine.send("go nodes 1000")
+
+            def deep(line):
+                m = DEPTH_END.match(line)
+                return m is not None and int(m.group(4)) > 20000
+
+            lines = engine.read_until(deep, 60)
+            self.assertFalse(any(line.startswith("bestmove") for line in lines))
+            engine.send("stop")
+            engine.read_until("bestmove")
+
+
+if __name__ == "__main__":
+    unittest.main()
