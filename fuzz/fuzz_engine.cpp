@@ -120,6 +120,9 @@ void engine_fresh() {
     book_close();
     book_init();
     options_init();
+    // One search thread unless the input asks for more: fifteen workers started, woken
+    // and stopped for every input would spend the fuzzer's time on thread hand-offs.
+    option_set("Threads", "1");
     thread_count = 1;
     uci_state = UciState{false, false, false, false};
     search_reset();

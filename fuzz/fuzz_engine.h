@@ -34,8 +34,8 @@ struct ProgramExit {       // "quit" or the end of input
 void engine_start();
 
 // Back to the state of a program that has just started: no search running, no worker
-// threads, every option at its default, no table allocated, no book open, the start
-// position. The piece values, read once per process, are re-read at the first go of the
+// threads, every option at its default except "Threads" (1, so that an input that sets
+// no thread count searches alone), no table allocated, no book open, the start position. The piece values, read once per process, are re-read at the first go of the
 // input (see run_command_stream).
 void engine_fresh();
 

@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "driver/uci.h"
 #include "platform/platform.h"
@@ -96,6 +98,16 @@ int option_get_int(const char* name) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
+}
+
+int option_get_spin(const char* name) {
+    const int value = option_get_int(name);
+    const Option* option = option_find(name);
+    int low = 0, high = 0;
+    if (std::strcmp(option->type_text, "spin") != 0 ||
+        std::sscanf(option->extra_text, "min %d max %d", &low, &high) != 2)
+        return value;
+    return value < low ? low : value > high ? high : value;
 }
 
 bool option_get_bool(const char* name) {

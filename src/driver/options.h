@@ -17,6 +17,11 @@ bool string_equal_nocase(const char* a, const char* b);
 Option* option_find(const char* name);
 const char* option_get(const char* name);   // fatal on an unknown name
 int option_get_int(const char* name);
+// A spin option's value bounded by its advertised minimum and maximum, for consumers
+// whose arithmetic holds only for that range (evaluation weights, piece values, pruning
+// margins and reductions): a GUI may send any number, and ten digits in a weight would
+// overflow every term it scales. The stored text stays as it was sent.
+int option_get_spin(const char* name);
 bool option_get_bool(const char* name);
 bool option_set(const char* name, const char* value);
 void options_init();

@@ -149,12 +149,12 @@ int evaluate_detailed(Board& board, int alpha, int beta, int thread, EvalBreakdo
 }
 
 void eval_read_options() {
-    eval_weights.weight_piece_activity = weight_from_percent(option_get_int("Piece Activity"));
-    eval_weights.weight_king_safety = weight_from_percent(option_get_int("King Safety"));
-    eval_weights.weight_passed_pawns = weight_from_percent(option_get_int("Passed Pawns"));
+    eval_weights.weight_piece_activity = weight_from_percent(option_get_spin("Piece Activity"));
+    eval_weights.weight_king_safety = weight_from_percent(option_get_spin("King Safety"));
+    eval_weights.weight_passed_pawns = weight_from_percent(option_get_spin("Passed Pawns"));
     eval_weights.lazy_enabled = option_get_bool("Vesk Lazy Eval");
-    eval_weights.lazy_margin = option_get_int("Vesk Lazy Eval Margin");
-    eval_weights.lazy_mobility_margin = option_get_int("Vesk Lazy Eval Mobility Margin");
+    eval_weights.lazy_margin = option_get_spin("Vesk Lazy Eval Margin");
+    eval_weights.lazy_mobility_margin = option_get_spin("Vesk Lazy Eval Mobility Margin");
 }
 
 void eval_init() {

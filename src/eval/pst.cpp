@@ -131,9 +131,9 @@ void mirror_black() {
 }  // namespace
 
 void pst_read_options() {
-    eval_weights.weight_piece_square = weight_from_percent(option_get_int("Piece Square Activity"));
-    eval_weights.weight_king_safety_table = weight_from_percent(option_get_int("King Safety"));
-    eval_weights.weight_pawn_structure_table = weight_from_percent(option_get_int("Pawn Structure"));
+    eval_weights.weight_piece_square = weight_from_percent(option_get_spin("Piece Square Activity"));
+    eval_weights.weight_king_safety_table = weight_from_percent(option_get_spin("King Safety"));
+    eval_weights.weight_pawn_structure_table = weight_from_percent(option_get_spin("Pawn Structure"));
 }
 
 void pst_init() {

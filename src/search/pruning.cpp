@@ -88,7 +88,7 @@ void pruning_config_read() {
         c.null_enabled = true;   // "Fail High", and any text the combo does not know
         c.null_fail_high = true;
     }
-    c.null_reduction = option_get_int("NullMove Reduction");
+    c.null_reduction = option_get_spin("NullMove Reduction");
     const char* verify_text = option_get("Verification Search");
     if (string_equal_nocase(verify_text, "Always")) {
         c.verify_enabled = true;
@@ -100,17 +100,17 @@ void pruning_config_read() {
         c.verify_enabled = true;   // "Endgame", and any unknown text
         c.verify_endgame = true;
     }
-    c.verify_reduction = option_get_int("Verification Reduction");
+    c.verify_reduction = option_get_spin("Verification Reduction");
     c.reduce_enabled = option_get_bool("History Pruning");
-    c.history_threshold = threshold_from_percent(option_get_int("History Threshold"));
+    c.history_threshold = threshold_from_percent(option_get_spin("History Threshold"));
     c.extended_history = option_get_bool("Vesk Extended History Pruning");
-    c.extended_history_threshold = threshold_from_percent(option_get_int("Vesk History Threshold"));
+    c.extended_history_threshold = threshold_from_percent(option_get_spin("Vesk History Threshold"));
     c.futility_enabled = option_get_bool("Futility Pruning");
-    c.futility_margin = option_get_int("Futility Margin");
-    c.extended_futility_margin = option_get_int("Extended Futility Margin");
+    c.futility_margin = option_get_spin("Futility Margin");
+    c.extended_futility_margin = option_get_spin("Extended Futility Margin");
     c.delta_enabled = option_get_bool("Delta Pruning");
-    c.delta_margin = option_get_int("Delta Margin");
-    c.quiesce_check_plies = option_get_int("Quiescence Check Plies");
+    c.delta_margin = option_get_spin("Delta Margin");
+    c.quiesce_check_plies = option_get_spin("Quiescence Check Plies");
 }
 
 bool razoring(Board& board, int beta, int height, Move* pv_out, int thread, int& result) {

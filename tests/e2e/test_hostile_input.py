@@ -40,6 +40,33 @@ class ImpossiblePositions(unittest.TestCase):
             self.assertEqual(engine.stderr_text(), "")
 
 
+class ExtremeOptionValues(unittest.TestCase):
+    # The setoption fuzzer's input: out-of-range evaluation and margin values overflowed
+    # the evaluation at the first search (the sanitizer build stopped on it). The search
+    # now runs with the values bounded by their advertised ranges and answers as usual.
+    SETTINGS = [
+        "setoption name Material value -400",
+        "setoption name Futility Margin value -100",
+        "setoption name QO value -2000000000",
+        "setoption name Piece Activity value 99999999999",
+        "setoption name NullMove Reduction value 2147483647",
+        "setoption name Delta Margin value -2147483648",
+    ]
+
+    def test_search_with_extreme_values_answers_bestmove(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            for line in self.SETTINGS:
+                engine.send(line)
+            engine.send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1")
+            engine.send("go depth 3")
+            line = engine.read_until("bestmove ")[-1]
+            self.assertRegex(line, r"^bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder \S+)?$")
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "")
+
+
 class BookFilePaths(unittest.TestCase):
     # "BookFile" naming a directory ended the engine at the first book probe with
     # "read_integer(): fgetc(): Is a directory"; naming a pipe ended it at once with

@@ -66,6 +66,30 @@ TEST_F(HostileInput, IntegerOptionValuesSaturate) {
     }
 }
 
+// Evaluation and search options: "QO value -2000000000" overflowed the material sums
+// and every weighted term at the first evaluation. Their readers take the value bounded
+// by the advertised range; other spins and the stored text are left as sent.
+TEST_F(HostileInput, SpinValuesReachTheirConsumersWithinTheAdvertisedRange) {
+    const struct {
+        const char* name;
+        const char* value;
+        int read;
+    } cases[] = {
+        {"QO", "-2000000000", 0},          {"QO", "2000000000", 1500},
+        {"Material", "-400", 0},           {"Material", "401", 400},
+        {"Futility Margin", "-100", 0},    {"NullMove Reduction", "2147483647", 4},
+        {"NullMove Reduction", "0", 1},    {"Piece Activity", "250", 250},
+        {"Quiescence Check Plies", "99", 2},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(option_set(c.name, c.value));
+        EXPECT_EQ(option_get_spin(c.name), c.read) << c.name << " " << c.value;
+        EXPECT_STREQ(option_get(c.name), c.value);
+    }
+    ASSERT_TRUE(option_set("BookFile", "12"));   // not a spin: read as it stands
+    EXPECT_EQ(option_get_spin("BookFile"), 12);
+}
+
 // book: "BookFile" naming a directory opened, counted a size and ended the engine with
 // "read_integer(): fgetc(): Is a directory" at the first probe; naming a pipe such as
 // /dev/stdin ended it with "book_open(): fseek(): Illegal seek" (or blocked in the open
