@@ -3,7 +3,7 @@
 // count (the engine's signature: it changes only when search or evaluation behaviour
 // changes) and the speed.
 //
-//   veskar-bench [depth [hash-megabytes]]     defaults: depth 9, 16 MB
+//   veskar-bench [depth [hash-megabytes]]     defaults: depth 8, 16 MB
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -65,7 +65,7 @@ void execute(const char* command) {
 
 int main(int argc, char** argv) {
     using namespace veskar;
-    const int depth = argc > 1 ? std::atoi(argv[1]) : 9;
+    const int depth = argc > 1 ? std::atoi(argv[1]) : 8;
     const int hash = argc > 2 ? std::atoi(argv[2]) : 16;
 
     start_up_init();

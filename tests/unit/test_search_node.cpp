@@ -1,0 +1,223 @@
+// The nodes of the search: what ends a node at once (mate-distance window, height
+// limit, table entries at non-PV nodes), mates and stalemates, the extension rule,
+// the quiescence search's own exits, lines at the height limit, and the reading of
+// the pruning options.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "driver/go.h"
+#include "eval_fixture.h"
+#include "search/history.h"
+#include "search/node.h"
+#include "search/pruning.h"
+#include "search/score.h"
+#include "search/state.h"
+#include "search/tt.h"
+
+namespace veskar {
+namespace {
+
+using test::board_of;
+
+class SearchNode : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test::eval_test_init();
+        option_set("Hash", "4");
+        tt_free();
+        tt_alloc();
+    }
+    void SetUp() override {
+        pruning_config_read();
+        search_reset();
+        tt_clear();
+        tt_new_search();
+        history_clear(0);
+        // No periodic check: it would read the test's standard input.
+        thread_control[0].check_countdown = INT_MAX;
+        search_state[0].stats.nodes = 0;
+    }
+    static std::int64_t nodes() { return search_state[0].stats.nodes; }
+    Move line[LineCapacity];
+};
+
+TEST_F(SearchNode, MatedAndStalematedSidesScoreAtTheirHeight) {
+    auto mated = board_of("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(search_node(*mated, -30000, 30000, 3, 5, line, PvNode, false, 0), 5 - ScoreMate);
+    EXPECT_EQ(line[0], NoMove);
+    // When being mated here is already at least beta, the window step answers at once.
+    search_state[0].stats.nodes = 0;
+    EXPECT_EQ(search_node(*mated, -29999, 5 - ScoreMate, 3, 5, line, CutNode, false, 0), 5 - ScoreMate);
+    EXPECT_EQ(nodes(), 1);
+    auto stalemate = board_of("7k/5Q2/5K2/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(search_node(*stalemate, -30000, 30000, 3, 4, line, PvNode, false, 0), 0);
+}
+
+TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
+    auto board = board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    for (int height : {1, 7, 40}) {
+        SCOPED_TRACE(height);
+        search_state[0].stats.nodes = 0;
+        EXPECT_EQ(search_node(*board, 29999 - height, 30000, 4, height, line, AllNode, false, 0),
+                  29999 - height);
+        EXPECT_EQ(nodes(), 1);
+    }
+}
+
+TEST_F(SearchNode, HeightLimitReturnsTheEvaluationAndShortLines) {
+    auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    const int e = evaluate(*board, -30000, 30000, 0);
+    EXPECT_EQ(search_node(*board, -30000, 30000, 5, 255, line, PvNode, false, 0), e);
+    EXPECT_EQ(line[0], NoMove);
+    // At height 254 the children stand at the limit: the line is one move long.
+    search_node(*board, -30000, 30000, 1, 254, line, PvNode, false, 0);
+    EXPECT_NE(line[0], NoMove);
+    EXPECT_EQ(line[1], NoMove);
+}
+
+TEST_F(SearchNode, TableEntriesEndOnlyNonPvNodes) {
+    auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    tt_store(board->key, NoMove, 20, 3, 123);
+    EXPECT_EQ(search_node(*board, 0, 1, 4, 2, line, CutNode, false, 0), 123);
+    EXPECT_EQ(nodes(), 1);
+    search_state[0].stats.nodes = 0;
+    search_node(*board, -30000, 30000, 2, 2, line, PvNode, false, 0);
+    EXPECT_GT(nodes(), 1);   // an exact entry of greater depth does not end a PV node
+}
+
+TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
+    auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    struct Case { int flags; int stored; int alpha; bool ends; };
+    const Case cases[] = {
+        {1, -29950, -100, true},    // upper bound, mated: ends a node below it
+        {2, 29950, 100, true},      // lower bound, mating: ends a node above it
+        {1, 29950, 100, false},     // an upper bound of a mating score says nothing here
+        {2, -500, -600, false},     // an ordinary shallow bound is not used
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        tt_clear();
+        tt_new_search();
+        tt_store(board->key, NoMove, 1, c.flags, c.stored);
+        search_state[0].stats.nodes = 0;
+        const int v = search_node(*board, c.alpha, c.alpha + 1, 6, 3, line, CutNode, false, 0);
+        if (c.ends) {
+            EXPECT_EQ(v, score_from_tt(c.stored, 3));
+            EXPECT_EQ(nodes(), 1);
+        } else {
+            EXPECT_GT(nodes(), 1);
+        }
+    }
+}
+
+TEST_F(SearchNode, MateInOneIsFoundWithItsLine) {
+    auto board = board_of("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    EXPECT_EQ(search_node(*board, -30000, 30000, 2, 0, line, PvNode, false, 0), ScoreMate - 1);
+    EXPECT_EQ(line[0], move_from_string("d1d8", *board));
+    EXPECT_EQ(line[1], NoMove);
+}
+
+TEST_F(SearchNode, ExtensionRuleByNodeKind) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool pv;
+        bool single_reply;
+        bool parent_flag;
+        int depth;
+        bool flag;
+    };
+    const Case cases[] = {
+        // A quiet check: always extended on the PV, elsewhere when it loses no material.
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", true, false, false, 5, false},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", false, false, false, 5, false},
+        // A queen check onto a square the king guards loses the queen: not extended off the PV.
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1d7", false, false, false, 4, false},
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1d7", true, false, false, 5, false},
+        // A capture on the PV that keeps the material: extended once, flagged for the child.
+        {"4k3/8/8/3p4/8/8/8/3RK2R w - - 0 1", "d1d5", true, false, false, 5, true},
+        {"4k3/8/8/3p4/8/8/8/3RK2R w - - 0 1", "d1d5", true, false, true, 4, false},
+        {"4k3/8/8/3p4/8/8/8/3RK2R w - - 0 1", "d1d5", false, false, false, 4, false},
+        // A capture leaving only kings and pawns (piece counts 3 and 2 before it).
+        {"4k3/8/8/3n4/8/8/P7/3RK1B1 w - - 0 1", "d1d5", true, false, true, 5, false},
+        // A pawn that becomes passed; the single reply to a check.
+        {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "a2a4", true, false, false, 5, false},
+        {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "a2a4", false, false, false, 4, false},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2", false, true, false, 5, false},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2", true, false, false, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        auto board = board_of(c.fen);
+        const ChildDepth next = next_depth(5, move_from_string(c.move, *board), *board, c.single_reply,
+                                           c.pv, c.parent_flag);
+        EXPECT_EQ(next.depth, c.depth);
+        EXPECT_EQ(next.flag, c.flag);
+    }
+}
+
+TEST_F(SearchNode, QuiescenceExits) {
+    // In check without an evasion: mated at this height.
+    auto mated = board_of("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(search_quiesce(*mated, -30000, 30000, 0, 6, line, 0, 0), 6 - ScoreMate);
+    // A bare king in the corner with every step covered: stalemate, whatever the material.
+    auto cornered = board_of("7k/5Q2/5K2/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(search_quiesce(*cornered, -30000, 30000, 0, 2, line, 0, 0), 0);
+    // Stand pat at or above beta returns the evaluation itself.
+    auto quiet = board_of("4k3/8/8/8/8/8/4P3/3QK3 w - - 0 1");
+    const int e = evaluate(*quiet, -1000, -999, 0);
+    ASSERT_GE(e, -999);
+    EXPECT_EQ(search_quiesce(*quiet, -1000, -999, 0, 2, line, 0, 0), e);
+    EXPECT_EQ(line[0], NoMove);
+}
+
+TEST_F(SearchNode, QuiescenceWinsHangingMaterialOnlyByCaptures) {
+    // Black to move can take the rook; the quiescence score reflects the win.
+    auto board = board_of("4k3/8/8/3r4/8/8/8/3R3K b - - 0 1");
+    const int stand_pat = evaluate(*board, -30000, 30000, 0);
+    const int v = search_quiesce(*board, -30000, 30000, 0, 1, line, 0, 0);
+    EXPECT_GT(v, stand_pat + 300);
+    EXPECT_EQ(line[0], move_from_string("d5d1", *board));
+}
+
+TEST(PruningOptions, ComboTextsAndThresholds) {
+    start_up_init();
+    struct Case {
+        const char* null_text;
+        const char* verify_text;
+        bool null_enabled, null_fail_high, verify_enabled, verify_endgame;
+    };
+    const Case cases[] = {
+        {"Always", "Always", true, false, true, false},
+        {"fail high", "ENDGAME", true, true, true, true},
+        {"never", "Never", false, false, false, false},
+        {"sometimes", "rarely", true, true, true, true},   // unknown texts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.null_text);
+        option_set("NullMove Pruning", c.null_text);
+        option_set("Verification Search", c.verify_text);
+        pruning_config_read();
+        EXPECT_EQ(pruning_config.null_enabled, c.null_enabled);
+        EXPECT_EQ(pruning_config.null_fail_high, c.null_fail_high);
+        EXPECT_EQ(pruning_config.verify_enabled, c.verify_enabled);
+        EXPECT_EQ(pruning_config.verify_endgame, c.verify_endgame);
+    }
+    option_set("History Threshold", "70");
+    option_set("Vesk History Threshold", "1");
+    pruning_config_read();
+    EXPECT_EQ(pruning_config.history_threshold, (70 * 16384 + 50) / 100);
+    EXPECT_EQ(pruning_config.extended_history_threshold, 164);
+    options_init();
+    pruning_config_read();
+    EXPECT_EQ(pruning_config.null_reduction, 3);
+    EXPECT_EQ(pruning_config.verify_reduction, 5);
+    EXPECT_EQ(futility_margin_at(1), 100);
+    EXPECT_EQ(futility_margin_at(2), 200);
+    EXPECT_EQ(futility_margin_at(3), 300);
+    EXPECT_EQ(futility_margin_at(5), 300);
+}
+
+}  // namespace
+}  // namespace veskar
