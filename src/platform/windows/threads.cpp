@@ -10,6 +10,8 @@
 #include <process.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "driver/go.h"
 #include "driver/options.h"
@@ -92,10 +94,13 @@ void threads_create() {
         // goes straight to its wait.
         const std::uintptr_t handle =
             _beginthreadex(nullptr, 0, worker_thread_main, &slot.thread, CREATE_SUSPENDED, nullptr);
+        // A worker that never came into being would leave the wait below spinning for
+        // ever: end the program with the runtime's reason instead.
+        if (handle == 0) my_fatal("threads_create(): _beginthreadex(): %s\n", std::strerror(errno));
         slot.handle = reinterpret_cast<HANDLE>(handle);
         ResumeThread(slot.handle);
     }
-    // The set is complete once every worker has reached its wait: a process that ends
+    // The set is complete once every worker is at its wait: a process that ends
     // (quit) while a thread of its own is still starting up can leave the runtime's
     // thread set-up half done, which wine reports on standard error.
     for (int i = 1; i < thread_count; ++i) {
