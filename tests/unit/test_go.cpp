@@ -184,7 +184,11 @@ TEST_F(GoTest, ParseGoStartsFromAClearedRecord) {
     EXPECT_EQ(search_limits.time_max, 0.0);
 }
 
-TEST_F(GoTest, AKeywordWithoutItsArgumentIsFatal) {
+// Death tests re-run the test program, which an emulator may not allow: a suite of its
+// own, by the name such runs filter on.
+class ParseGoDeathTest : public GoTest {};
+
+TEST_F(ParseGoDeathTest, AKeywordWithoutItsArgumentIsFatal) {
     for (const char* line : {"go movetime", "go depth", "go wtime 1000 btime", "go nodes", "go infinite mate"}) {
         EXPECT_EXIT(parse_go(line), ::testing::ExitedWithCode(1), "parse_go\\(\\): missing argument") << line;
     }
