@@ -85,6 +85,7 @@ int search_dispatch(Board& board, int alpha, int beta, int depth, int height, Mo
 int search_node(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
                 int node_type, bool parent_flag, int thread) {
     pv_out[0] = NoMove;
+    tt_prefetch(board.key);
     node_enter(height, thread);
 
     if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;

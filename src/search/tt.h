@@ -60,6 +60,11 @@ void tt_free();
 void tt_clear();
 void tt_new_search();
 bool tt_probe(HashKey key, TtHit& hit);
+
+// Starts loading a position's cluster, so that the probe a little later finds it cached.
+inline void tt_prefetch(HashKey key) {
+    __builtin_prefetch(trans_table.entries + (static_cast<std::uint32_t>(key) & trans_table.mask));
+}
 void tt_store(HashKey key, int move, int depth, int flags, int score);
 void tt_store_line(const Move* line, Board& board);
 // For the "hashfull" report: entries that received the current date since the current
