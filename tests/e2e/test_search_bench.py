@@ -6,7 +6,7 @@ import os
 import subprocess
 import unittest
 
-from uci_driver import SOURCE_DIR, sanitized, time_scale, tool_command, tool_command
+from uci_driver import SOURCE_DIR, sanitized, time_scale, tool_command
 
 SIGNATURE_FILE = os.path.join(SOURCE_DIR, "tests", "data", "bench-signature.txt")
 
