@@ -20,7 +20,9 @@ struct SearchLimits {
     double time_max;
 };
 
-struct ThreadControl {
+// One cache line per thread: each thread counts its check_countdown down at every node,
+// and sharing a line with another thread's block would make every node a cache miss.
+struct alignas(64) ThreadControl {
     std::atomic<bool> may_stop;
     std::atomic<bool> stop;
     std::atomic<bool> idle;

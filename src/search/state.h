@@ -23,7 +23,7 @@ struct ThreadStats {
     double cpu_usage;
 };
 
-struct SearchState {
+struct alignas(64) SearchState {
     Board board;
     Timer timer;
     int max_height;

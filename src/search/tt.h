@@ -38,7 +38,9 @@ struct TransTable {
     std::uint64_t mask;      // slots - 1
     int date;                // 0..15
     int age[16];             // age[d] = (date - d) mod 16
-    std::atomic<std::int64_t> used;   // entries given the current date in this search
+    // Entries given the current date in this search. Every thread counts into it, so it
+    // lives on a cache line of its own, away from the fields every probe reads.
+    alignas(64) std::atomic<std::int64_t> used;
 };
 
 extern TransTable trans_table;
