@@ -38,6 +38,14 @@ void set_ages() {
     for (int d = 0; d < 16; d++) trans_table.age[d] = (trans_table.date - d + 16) % 16;
 }
 
+std::uint64_t empty_data() { return make_data(NoMove, static_cast<int>(EmptyDepth), 0, 0); }
+
+void reset_header() {
+    trans_table.date = 0;
+    set_ages();
+    trans_table.used.store(0, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void tt_init() {
@@ -64,10 +72,13 @@ void tt_alloc() {
     trans_table.capacity = static_cast<std::int64_t>(slots + TtClusterSize - 1);
     trans_table.entries = static_cast<TransEntry*>(
         my_malloc(static_cast<std::size_t>(trans_table.capacity) * sizeof(TransEntry)));
+    // The entries are born empty: one pass over the memory instead of a construction
+    // pass and a clearing pass (a large table is written in well under a second).
+    const std::uint64_t empty = empty_data();
     for (std::int64_t i = 0; i < trans_table.capacity; i++) {
-        new (&trans_table.entries[i]) TransEntry;
+        new (&trans_table.entries[i]) TransEntry{0, empty};
     }
-    tt_clear();
+    reset_header();
 }
 
 void tt_free() {
@@ -78,10 +89,8 @@ void tt_free() {
 }
 
 void tt_clear() {
-    trans_table.date = 0;
-    set_ages();
-    trans_table.used.store(0, std::memory_order_relaxed);
-    const std::uint64_t empty = make_data(NoMove, static_cast<int>(EmptyDepth), 0, 0);
+    reset_header();
+    const std::uint64_t empty = empty_data();
     for (std::int64_t i = 0; i < trans_table.capacity; i++) {
         trans_table.entries[i].key.store(0, std::memory_order_relaxed);
         trans_table.entries[i].data.store(empty, std::memory_order_relaxed);
