@@ -4,7 +4,7 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 TSAN_BUILD ?= build-tsan
 # The tests that run worker threads, under ThreadSanitizer.
-TSAN_TESTS ?= Platform|Thread|Worker|e2e\.test_search
+TSAN_TESTS ?= Platform|Thread|Worker|e2e\.test_search|e2e\.test_threads
 FUZZ_BUILD ?= build-fuzz
 # Fuzzing: `make fuzz TARGET=fen SECONDS=600` or `make fuzz-fen SECONDS=600`; `make fuzz-ci`
 # runs every target briefly.
