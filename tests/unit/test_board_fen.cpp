@@ -157,6 +157,9 @@ struct BadFen {
     int pos;
 };
 
+// Test listings and failures show the FEN and the expected position, not the record's bytes.
+void PrintTo(const BadFen& c, std::ostream* out) { *out << '"' << c.fen << "\" pos=" << c.pos; }
+
 class FenErrors : public ::testing::TestWithParam<BadFen> {
 protected:
     void SetUp() override { test::board_test_init(); }
