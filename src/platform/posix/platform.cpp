@@ -91,39 +91,6 @@ double now_cpu() {
     return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
 }
 
-void timer_reset(Timer& timer) {
-    timer.start_real = 0.0;
-    timer.start_cpu = 0.0;
-    timer.elapsed_real = 0.0;
-    timer.elapsed_cpu = 0.0;
-    timer.running = false;
-}
-
-void timer_start(Timer& timer) {
-    timer.running = true;
-    timer.start_real = now_real();
-    timer.start_cpu = now_cpu();
-}
-
-double timer_elapsed_real(const Timer& timer) {
-    double elapsed = timer.elapsed_real;
-    if (timer.running) elapsed = (elapsed - timer.start_real) + now_real();
-    return std::max(elapsed, 0.0);
-}
-
-double timer_elapsed_cpu(const Timer& timer) {
-    double elapsed = timer.elapsed_cpu;
-    if (timer.running) elapsed = (elapsed - timer.start_cpu) + now_cpu();
-    return std::max(elapsed, 0.0);
-}
-
-double timer_cpu_usage(const Timer& timer) {
-    const double real = timer_elapsed_real(timer);
-    const double cpu = timer_elapsed_cpu(timer);
-    if (cpu <= 0.0 || real <= 0.0) return 0.0;
-    return std::min(cpu / real, 1.0);
-}
-
 // ---- input ----
 
 bool input_available() {
@@ -144,12 +111,6 @@ bool input_available() {
 int processor_count() {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online < 1 ? 1 : static_cast<int>(std::min<long>(online, MaxThreads));
-}
-
-void threads_count_init() {
-    // The thread tables have MaxThreads slots: an out-of-range "Threads" is clamped here.
-    const int wanted = std::clamp(option_get_int("Threads"), 1, MaxThreads);
-    thread_count = std::min(processor_count(), wanted);
 }
 
 void threads_set_body(WorkerBody body) {

@@ -69,12 +69,6 @@ int processor_count() {
     return std::clamp(processors, 1, MaxThreads);
 }
 
-void threads_count_init() {
-    // The thread tables have MaxThreads slots: an out-of-range "Threads" is clamped here.
-    const int wanted = std::clamp(option_get_int("Threads"), 1, MaxThreads);
-    thread_count = std::min(processor_count(), wanted);
-}
-
 void threads_set_body(WorkerBody body) {
     worker_body.store(body != nullptr ? body : idle_body, std::memory_order_relaxed);
 }
