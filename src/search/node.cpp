@@ -90,18 +90,8 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
 
     if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;
 
-    // Mate-distance window: nothing here can beat a mate already found nearer the root.
-    int lower = height - (ScoreMate - 2);
-    if (alpha < lower && board_is_checkmate(board)) lower = height - ScoreMate;
-    if (alpha < lower) {
-        if (lower >= beta) return lower;
-        alpha = lower;
-    }
-    const int upper = ScoreMate - 1 - height;
-    if (beta > upper) {
-        if (upper <= alpha) return upper;
-        beta = upper;
-    }
+    int window_score;
+    if (mate_distance_window(board, height, alpha, beta, window_score)) return window_score;
 
     int hash_move = NoMove;
     TtHit hit;

@@ -8,6 +8,8 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "movegen/movegen.h"
+#include "search/score.h"
 
 namespace veskar {
 
@@ -33,6 +35,30 @@ void search_prepare(MoveList& root_list, Board& board, int thread);
 // Node entry bookkeeping shared by every kind of node: count it, raise seldepth and
 // run the periodic check when it is due (which may abandon the search).
 void node_enter(int height, int thread);
+
+// Mate-distance window of a node at this height: nothing below it can beat a mate
+// already found nearer the root. Narrows (alpha, beta) and returns true, with the
+// node's score in result, when the window closes before any search.
+inline bool mate_distance_window(Board& board, int height, int& alpha, int& beta, int& result) {
+    int lower = height - (ScoreMate - 2);
+    if (alpha < lower && board_is_checkmate(board)) lower = height - ScoreMate;
+    if (alpha < lower) {
+        if (lower >= beta) {
+            result = lower;
+            return true;
+        }
+        alpha = lower;
+    }
+    const int upper = ScoreMate - 1 - height;
+    if (beta > upper) {
+        if (upper <= alpha) {
+            result = upper;
+            return true;
+        }
+        beta = upper;
+    }
+    return false;
+}
 
 // Bound flags of a store against the node's entry window.
 inline int bound_flags(int v, int alpha, int beta) {

@@ -73,17 +73,8 @@ int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Mo
 
     if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;
 
-    int lower = height - (ScoreMate - 2);
-    if (alpha < lower && board_is_checkmate(board)) lower = height - ScoreMate;
-    if (alpha < lower) {
-        if (lower >= beta) return lower;
-        alpha = lower;
-    }
-    const int upper = ScoreMate - 1 - height;
-    if (beta > upper) {
-        if (upper <= alpha) return upper;
-        beta = upper;
-    }
+    int window_score;
+    if (mate_distance_window(board, height, alpha, beta, window_score)) return window_score;
     const bool non_pv = beta == alpha + 1;
 
     CheckerList checkers;
