@@ -14,6 +14,7 @@
 #include "board/keys.h"
 #include "book/book.h"
 #include "driver/go.h"
+#include "driver/line_input.h"
 #include "driver/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
@@ -84,6 +85,7 @@ int stdin_pipe() {
     if (dup2(ends[0], 0) < 0) fail("stdin_pipe", "dup2");
     close(ends[0]);
     std::clearerr(stdin);
+    command_input_reset();   // nothing of the previous input stays buffered
     return ends[1];
 }
 
@@ -161,7 +163,7 @@ int run_command_stream() {
             // The piece values are read once per process, at the first evaluation. A
             // fresh engine's first evaluation comes with its first go (nothing can be
             // busy before it), so that is where they are read for this input.
-            if (read_piece_values_at_go && std::strncmp(line, "go ", 3) == 0) {
+            if (read_piece_values_at_go && (std::strncmp(line, "go ", 3) == 0 || std::strcmp(line, "go") == 0)) {
                 piece_values_read();
                 read_piece_values_at_go = false;
             }

@@ -3,14 +3,17 @@
 // periodic check inside the tree and the tests after each finished root line).
 #include "driver/go.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/line_input.h"
 #include "driver/options.h"
 #include "driver/report.h"
 #include "driver/uci.h"
+#include "movegen/movegen.h"
 #include "search/state.h"
 
 namespace veskar {
@@ -21,6 +24,7 @@ ThreadControl thread_control[MaxThreads];
 namespace {
 
 constexpr int CheckInterval = 10000;     // nodes between two periodic checks of a thread
+constexpr int NodeCheckShare = 32;       // under a node limit: checks per thread and limit
 constexpr int DefaultMovesToGo = 30;     // moves planned for when the clock gives no count
 constexpr double PonderShare = 1.25;     // pondering wins back time: spend a bit more
 constexpr double SafetyFactor = 0.95;    // keep 5 % of the clock plus one second in hand
@@ -31,8 +35,12 @@ constexpr int EasyMoveMargin = 149;      // best root move this far ahead after 
 // The go parameters as the line gives them; -1 or false when absent.
 struct GoParams {
     double wtime = -1, btime = -1, winc = -1, binc = -1, movetime = -1;
+    bool has_wtime = false, has_btime = false;
     int movestogo = -1, depth = -1, mate = -1;
     bool infinite = false, ponder = false;
+    bool has_nodes = false;
+    long long nodes = 0;
+    MoveList search_moves{};   // legal moves named after "searchmoves"
 };
 
 int to_int(long value) {
@@ -43,9 +51,31 @@ int to_int(long value) {
 
 // The decimal reader of the standard library: text that is no number reads as 0.
 int read_int(const char* token) { return to_int(std::strtol(token, nullptr, 10)); }
+long long read_count(const char* token) { return std::strtoll(token, nullptr, 10); }
 double read_ms(const char* token) { return read_int(token) * 0.001; }
 
 bool is_blank(char c) { return c == ' '; }
+
+const char* const GoKeywords[] = {"binc",  "btime",       "depth", "infinite", "mate", "movestogo", "movetime",
+                                  "nodes", "ponder", "searchmoves", "winc",  "wtime"};
+
+bool is_go_keyword(const char* token) {
+    for (const char* keyword : GoKeywords) {
+        if (std::strcmp(token, keyword) == 0) return true;
+    }
+    return false;
+}
+
+// A move named after "searchmoves": kept when it is legal in the root position and not
+// listed yet; anything else is skipped.
+void add_search_move(MoveList& search_moves, const MoveList& legal, const char* token) {
+    if (std::strlen(token) > 5) return;
+    const Move m = move_from_string(token, root_board);
+    if (m == NoMove || !movelist_contains(legal, m) || movelist_contains(search_moves, m)) return;
+    search_moves.move[search_moves.size] = m;
+    search_moves.value[search_moves.size] = 0;
+    search_moves.size++;
+}
 
 // Splits a copy of the line at runs of blanks; tokens point into the buffer.
 int tokenize(char* buffer, const char** tokens, int capacity) {
@@ -73,22 +103,38 @@ GoParams read_go_params(const char* line) {
         if (i + 1 >= count) my_fatal("parse_go(): missing argument\n");
         return tokens[++i];
     };
+    MoveList legal;
+    bool legal_known = false;
+    bool in_search_moves = false;   // the tokens after "searchmoves" are moves
     for (int i = 1; i < count; ++i) {   // token 0 is the word go
         const char* word = tokens[i];
+        if (!is_go_keyword(word)) {
+            if (in_search_moves) add_search_move(params.search_moves, legal, word);
+            continue;   // unknown words are skipped
+        }
+        in_search_moves = false;
         if (std::strcmp(word, "binc") == 0) params.binc = read_ms(argument(i));
-        else if (std::strcmp(word, "btime") == 0) params.btime = read_ms(argument(i));
-        else if (std::strcmp(word, "depth") == 0) params.depth = read_int(argument(i));
+        else if (std::strcmp(word, "btime") == 0) {
+            params.btime = read_ms(argument(i));
+            params.has_btime = true;
+        } else if (std::strcmp(word, "depth") == 0) params.depth = read_int(argument(i));
         else if (std::strcmp(word, "infinite") == 0) params.infinite = true;
         else if (std::strcmp(word, "mate") == 0) params.mate = read_int(argument(i));
         else if (std::strcmp(word, "movestogo") == 0) params.movestogo = read_int(argument(i));
         else if (std::strcmp(word, "movetime") == 0) params.movetime = read_ms(argument(i));
         else if (std::strcmp(word, "nodes") == 0) {
-            // Accepted for the protocol's sake; the engine has no node limit.
-            [[maybe_unused]] const long long nodes = std::strtoll(argument(i), nullptr, 10);
+            params.nodes = read_count(argument(i));
+            params.has_nodes = true;
         } else if (std::strcmp(word, "ponder") == 0) params.ponder = true;
-        else if (std::strcmp(word, "winc") == 0) params.winc = read_ms(argument(i));
-        else if (std::strcmp(word, "wtime") == 0) params.wtime = read_ms(argument(i));
-        // "searchmoves" and its moves, like any unknown word, are skipped.
+        else if (std::strcmp(word, "searchmoves") == 0) {
+            in_search_moves = true;
+            if (!legal_known) gen_legal_moves(legal, root_board);
+            legal_known = true;
+        } else if (std::strcmp(word, "winc") == 0) params.winc = read_ms(argument(i));
+        else if (std::strcmp(word, "wtime") == 0) {
+            params.wtime = read_ms(argument(i));
+            params.has_wtime = true;
+        }
     }
     return params;
 }
@@ -142,6 +188,8 @@ void reset_thread(int thread) {
 
 TimeFlags& main_flags() { return root_info[0].flags; }
 
+bool node_limit_reached() { return search_limits.node_limited && total_nodes() >= search_limits.node_limit; }
+
 }  // namespace
 
 void search_reset() {
@@ -151,6 +199,9 @@ void search_reset() {
     search_limits.depth_limit = 0;
     search_limits.time_normal = 0.0;
     search_limits.time_max = 0.0;
+    search_limits.node_limited = false;
+    search_limits.node_limit = 0;
+    search_limits.search_moves.size = 0;
     for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
 }
 
@@ -186,7 +237,12 @@ void parse_go(const char* line) {
     }
 
     const bool white = root_board.turn == White;
-    const double own_time = white ? params.wtime : params.btime;
+    // A clock that is given is never below empty: a negative value (sent after a flag,
+    // or by a lag compensation) means the engine must move at once.
+    const bool has_own_time = white ? params.has_wtime : params.has_btime;
+    double own_time = white ? params.wtime : params.btime;
+    if (has_own_time && own_time < 0.0) own_time = 0.0;
+    if (!has_own_time) own_time = -1.0;
     const double own_increment = white ? params.winc : params.binc;
 
     const int option_time = option_get_int("Search Time");
@@ -203,10 +259,27 @@ void parse_go(const char* line) {
     }
 
     search_limits.infinite = params.infinite || params.ponder;
+
+    if (params.has_nodes) {
+        search_limits.node_limited = true;
+        search_limits.node_limit = params.nodes > 0 ? params.nodes : 0;
+        // The main thread compares the total at its checks: check often enough that all
+        // threads together overshoot the limit by a few percent at most.
+        const std::int64_t interval = search_limits.node_limit / (NodeCheckShare * thread_count);
+        const int check = static_cast<int>(std::clamp<std::int64_t>(interval, 1, CheckInterval));
+        for (int thread = 0; thread < thread_count; ++thread) {
+            thread_control[thread].check_countdown = check;
+            thread_control[thread].check_interval = check;
+        }
+    }
+    search_limits.search_moves = params.search_moves;
 }
 
 void uci_poll() {
-    while (!thread_control[0].stop.load(std::memory_order_relaxed) && input_available()) uci_command();
+    // Only whole lines are executed: a line still arriving stays buffered and the
+    // search goes on.
+    while (!thread_control[0].stop.load(std::memory_order_relaxed) && command_line_waiting(CommandBufferSize))
+        uci_command();
 }
 
 void periodic_check(int thread) {
@@ -227,6 +300,7 @@ void periodic_check(int thread) {
     uci_poll();
 
     TimeFlags& flags = main_flags();
+    if (node_limit_reached()) flags.stop_requested.store(true, std::memory_order_relaxed);
     if (search_limits.depth_limited && search_state[0].depth > search_limits.depth_limit)
         flags.stop_requested.store(true, std::memory_order_relaxed);
     if (search_limits.time_limited) {
@@ -262,6 +336,7 @@ bool end_of_line_tests(int depth, int line_index) {
 
     if (search_limits.depth_limited && line_index >= search_limits.last_line && depth >= search_limits.depth_limit)
         flags.stop_requested.store(true, std::memory_order_relaxed);
+    if (node_limit_reached()) flags.stop_requested.store(true, std::memory_order_relaxed);
 
     if (search_limits.time_limited) {
         const double elapsed = timer_elapsed_real(search_state[0].timer);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/move.h"
 #include "platform/platform.h"
 
 namespace veskar {
@@ -18,6 +19,9 @@ struct SearchLimits {
     bool time_limited;
     double time_normal;
     double time_max;
+    bool node_limited;          // go "nodes": the search ends once all threads together
+    std::int64_t node_limit;    // have searched this many nodes
+    MoveList search_moves;      // go "searchmoves": the legal ones listed; empty: every move
 };
 
 // One cache line per thread: each thread counts its check_countdown down at every node,

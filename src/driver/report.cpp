@@ -16,6 +16,10 @@ ReportLine report_lines[MaxLines];
 
 namespace {
 
+// The text of the last "multipv 1" line printed in this search: a GUI takes its first
+// move for the engine's choice, so the bestmove must agree with it.
+char last_printed_pv[PvTextSize];
+
 constexpr int MoveTextSize = 8;
 constexpr int LineBoundUpper = 1, LineBoundLower = 2, LineBoundExact = 3;
 
@@ -31,20 +35,38 @@ void store_report_line(int line_index, const ReportLine& line) {
     report_lines[slot] = line;
 }
 
+const char* bound_word(int bound) {
+    switch (bound) {
+        case LineBoundExact: return "";
+        case LineBoundLower: return " lowerbound";
+        case LineBoundUpper: return " upperbound";
+        default: return nullptr;
+    }
+}
+
+// One principal-variation line. Time and nodes are those of the moment it is printed,
+// the total of all threads, so that they never fall from one line to the next.
+void send_pv_line(int multipv, int depth, int seldepth, int score, const char* bound, const char* pv) {
+    const int mate = score_to_mate(score);
+    const char* kind = mate != 0 ? "mate" : "cp";
+    const int value = mate != 0 ? mate : score;
+    send_line("info multipv %d depth %d seldepth %d score %s %d%s time %.0f nodes %lld pv %s", multipv, depth, seldepth,
+              kind, value, bound, search_state[0].stats.time * 1000.0, static_cast<long long>(total_nodes()), pv);
+    if (multipv == 1) {
+        std::strncpy(last_printed_pv, pv, PvTextSize - 1);
+        last_printed_pv[PvTextSize - 1] = '\0';
+    }
+}
+
 void print_report_line(int slot, int bound) {
     const ReportLine& r = report_lines[slot];
-    const char* kind = r.mate != 0 ? "mate" : "cp";
-    const int value = r.mate != 0 ? r.mate : r.score;
-    const char* bound_word;
-    switch (bound) {
-        case LineBoundExact: bound_word = ""; break;
-        case LineBoundLower: bound_word = " lowerbound"; break;
-        case LineBoundUpper: bound_word = " upperbound"; break;
-        default: return;
-    }
-    send_line("info multipv %d depth %d seldepth %d score %s %d%s time %.0f nodes %lld pv %s", slot + 1, r.depth,
-              r.seldepth, kind, value, bound_word, r.time_ms, static_cast<long long>(r.nodes), r.pv_text);
+    const char* word = bound_word(bound);
+    if (word == nullptr) return;
+    send_pv_line(slot + 1, r.depth, r.seldepth, r.score, word, r.pv_text);
 }
+
+// Nodes per second of all threads together, over the main thread's time.
+double total_nps(std::int64_t nodes, double time) { return time > 0.0 ? static_cast<double>(nodes) / time : 0.0; }
 
 void move_text(int m, char* text) {
     if (!move_to_string(m, text, MoveTextSize)) text[0] = '\0';
@@ -56,7 +78,7 @@ void update_thread_stats(int thread) {
     SearchState& state = search_state[thread];
     state.stats.time = timer_elapsed_real(state.timer);
     state.stats.cpu_usage = timer_cpu_usage(state.timer);
-    state.stats.nps = state.stats.time >= 1.0 ? static_cast<double>(state.stats.nodes) / state.stats.time : 0.0;
+    state.stats.nps = state.stats.time > 0.0 ? static_cast<double>(state.stats.nodes) / state.stats.time : 0.0;
 }
 
 int score_to_mate(int score) {
@@ -107,7 +129,7 @@ void send_pv_lines(int thread) {
     line.seldepth = state.max_height;
     line.score = root_line.score;
     line.time_ms = state.stats.time * 1000.0;
-    line.nodes = state.stats.nodes;
+    line.nodes = total_nodes();
     store_report_line(line_index, line);
 
     // At depth 1 the lines come out once, complete, when the last of them is done.
@@ -126,24 +148,28 @@ void send_hashfull() {
 
 void send_totals_periodic() {
     const ThreadStats& stats = search_state[0].stats;
-    send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", stats.time * 1000.0,
-              static_cast<long long>(stats.nodes * thread_count), stats.nps * thread_count, stats.cpu_usage * 1000.0);
+    const std::int64_t nodes = total_nodes();
+    send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", stats.time * 1000.0, static_cast<long long>(nodes),
+              total_nps(nodes, stats.time), stats.cpu_usage * 1000.0);
+}
+
+void send_depth_end(int depth) {
+    const SearchState& state = search_state[0];
+    const std::int64_t nodes = total_nodes();
+    send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, state.max_height,
+              state.stats.time * 1000.0, static_cast<long long>(nodes), total_nps(nodes, state.stats.time));
 }
 
 void report_lines_clear() {
     for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}};
+    last_printed_pv[0] = '\0';
 }
 
 void report_best_move() {
-    std::int64_t nodes = 0;
-    double nps = 0.0;
-    for (int thread = 0; thread < thread_count; ++thread) {
-        nodes += search_state[thread].stats.nodes;
-        nps += search_state[thread].stats.nps;
-    }
     const ThreadStats& main_stats = search_state[0].stats;
+    const std::int64_t nodes = total_nodes();
     send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_stats.time * 1000.0,
-              static_cast<long long>(nodes), nps, main_stats.cpu_usage * 1000.0);
+              static_cast<long long>(nodes), total_nps(nodes, main_stats.time), main_stats.cpu_usage * 1000.0);
     send_hashfull();
 
     // The deepest first line wins, then the better score; ties stay with the lower index.
@@ -156,6 +182,21 @@ void report_best_move() {
     }
 
     const RootLine& line = root_lines[chosen][0];
+    // No legal move: the protocol's null move.
+    if (line.move == NoMove) {
+        send_line("bestmove 0000");
+        return;
+    }
+
+    // A line that another thread found, or that the multi-PV sorting did not show first,
+    // is shown now, so that the answer is the first move of the last line printed.
+    char pv[PvTextSize];
+    pv_to_text(line.moves, pv, PvTextSize);
+    if (line.moves[0] == line.move && std::strcmp(pv, last_printed_pv) != 0) {
+        const char* word = bound_word(line.bound);
+        send_pv_line(1, line.depth, search_state[chosen].max_height, line.score, word != nullptr ? word : "", pv);
+    }
+
     char best_text[MoveTextSize];
     move_text(line.move, best_text);
     // A line that is empty (no legal move) has no second entry to look at.

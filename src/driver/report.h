@@ -18,8 +18,8 @@ struct ReportLine {
     int depth;
     int seldepth;
     int score;
-    double time_ms;
-    std::int64_t nodes;
+    double time_ms;        // when the line was stored; it is printed with the time and
+    std::int64_t nodes;    // the total nodes of the moment it is shown
     char pv_text[PvTextSize];
 };
 
@@ -33,7 +33,8 @@ void pv_to_text(const Move* line, char* text, int size);
 void send_current_move(int thread);
 void send_pv_lines(int thread);
 void send_hashfull();
-void send_totals_periodic();   // main thread's figures, nodes and nps times the thread count
+void send_totals_periodic();   // main thread's time, every thread's nodes together
+void send_depth_end(int depth);
 void report_lines_clear();
 void report_best_move();       // final totals, hashfull and the bestmove line
 

@@ -13,6 +13,7 @@
 #include "board/move.h"
 #include "book/book.h"
 #include "driver/go.h"
+#include "driver/line_input.h"
 #include "driver/options.h"
 #include "driver/report.h"
 #include "eval/evaluate.h"
@@ -148,10 +149,11 @@ void command_setoption(char* line) {
             tt_free();
             tt_alloc();
         }
+        // A new thread count takes effect for the next search, up or down: the workers
+        // and the per-thread tables are made again for it.
         if (uci_state.initialised && string_equal_nocase(option_name, "Threads") &&
-            option_get_int("Threads") < thread_count) {
+            threads_count_wanted() != thread_count) {
             threads_exit();
-            // The lowered value becomes the running count of the re-created set.
             threads_count_init();
             pawn_table_alloc();
             material_table_alloc();
@@ -202,24 +204,14 @@ void send_line(const char* format, ...) {
     std::fwrite(buffer, 1, static_cast<std::size_t>(length) + 1, stdout);
 }
 
-bool my_file_read_line(std::FILE* stream, char* buffer, int size) {
-    if (std::fgets(buffer, size, stream) == nullptr) {
-        if (std::ferror(stream)) my_fatal("my_file_read_line(): fgets(): %s\n", std::strerror(errno));
-        return false;
-    }
-    char* newline = std::strchr(buffer, '\n');
-    if (newline != nullptr) *newline = '\0';
-    return true;
-}
-
 void read_command_line(char* buffer, int size) {
-    if (!my_file_read_line(stdin, buffer, size)) leave_program(0);
+    if (!command_line_read(buffer, size)) leave_program(0);
 }
 
 void uci_execute(char* line) {
     if (starts_with(line, "debug ")) {
         // accepted and ignored
-    } else if (starts_with(line, "go ")) {
+    } else if (is(line, "go") || starts_with(line, "go ")) {
         command_go(line);
     } else if (is(line, "isready")) {
         command_isready();

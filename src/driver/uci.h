@@ -22,7 +22,7 @@ extern Board root_board;
 extern UciState uci_state;
 
 void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-bool my_file_read_line(std::FILE* stream, char* buffer, int size);
+// The next command line (see line_input.h); the end of input ends the program, status 0.
 void read_command_line(char* buffer, int size);
 void uci_execute(char* line);   // dispatch one command line (modifiable: parsing cuts it)
 void uci_command();             // read one line and execute it

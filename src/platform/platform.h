@@ -31,13 +31,21 @@ double timer_elapsed_cpu(const Timer& timer);
 double timer_cpu_usage(const Timer& timer);
 
 // ---- input ----
-// True when a line (or the end of input) waits on standard input; never blocks.
+// True when input (or the end of input) waits on standard input; never blocks. A console
+// counts as ready only once a whole line has been typed.
 bool input_available();
+// Reads raw bytes of standard input into the buffer: at most capacity, at least one
+// unless the input has ended (then 0). Waits only when input_available() is false.
+// A read error is fatal.
+int input_read(char* buffer, int capacity);
 
 // ---- threads ----
 // Running thread count: 1 at start, set by threads_count_init to min(processors, "Threads").
 extern int thread_count;
+// The processors this process may run on (its affinity set), at most MaxThreads.
 int processor_count();
+// min(processors, "Threads" clamped to 1..MaxThreads): the count threads_count_init sets.
+int threads_count_wanted();
 void threads_count_init();
 // What a woken worker runs (the engine sets its search iteration before threads_create).
 using WorkerBody = void (*)(int thread);

@@ -40,10 +40,12 @@ double timer_cpu_usage(const Timer& timer) {
     return std::min(cpu / real, 1.0);
 }
 
-void threads_count_init() {
+int threads_count_wanted() {
     // The thread tables have MaxThreads slots: an out-of-range "Threads" is clamped here.
     const int wanted = std::clamp(option_get_int("Threads"), 1, MaxThreads);
-    thread_count = std::min(processor_count(), wanted);
+    return std::min(processor_count(), wanted);
 }
+
+void threads_count_init() { thread_count = threads_count_wanted(); }
 
 }  // namespace veskar

@@ -52,7 +52,8 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
         info.current_move_index = i;
         send_current_move(thread);
 
-        const bool single_reply = board_in_check(board) && root_list.size == 1;
+        // The position's own legal count: a searchmoves list of one is no single reply.
+        const bool single_reply = board_in_check(board) && root_legal_count == 1;
         const ChildDepth next = next_depth(depth, m, board, single_reply, true, false);
         UndoRecord undo;
         make_move(board, m, undo);

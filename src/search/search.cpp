@@ -29,14 +29,6 @@ int multipv_lines() {
     return lines;
 }
 
-void send_depth_end(int depth) {
-    const SearchState& state = search_state[0];
-    send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, state.max_height,
-              state.stats.time * 1000.0,
-              static_cast<long long>(state.stats.nodes * thread_count),
-              state.stats.nps * thread_count);
-}
-
 // The main thread iterates over depths and, within each, over the multi-PV lines; it
 // reports and applies the stop tests after every line.
 void main_iterate() {
@@ -108,7 +100,8 @@ void search_start() {
 
     if (option_get_bool("OwnBook") && !search_limits.infinite) {
         const Move m = book_move(root_board);
-        if (m != NoMove) {
+        const MoveList& allowed = search_limits.search_moves;
+        if (m != NoMove && (allowed.size == 0 || movelist_contains(allowed, m))) {
             RootLine& line = root_lines[0][0];
             line.move = m;
             line.score = 1;
@@ -122,12 +115,16 @@ void search_start() {
     }
 
     gen_legal_moves(root_move_list, root_board);
-    if (search_limits.last_line >= root_move_list.size) {
-        search_limits.last_line = root_move_list.size - 1;
-    }
+    root_legal_count = root_move_list.size;
     if (root_move_list.size <= 1) {
         search_limits.depth_limited = true;
         search_limits.depth_limit = ForcedDepth;
+    }
+    // "searchmoves": the root searches the listed legal moves only (parse_go kept just
+    // those); a list without one legal move leaves every move in.
+    if (search_limits.search_moves.size > 0) movelist_copy(root_move_list, search_limits.search_moves);
+    if (search_limits.last_line >= root_move_list.size) {
+        search_limits.last_line = root_move_list.size - 1;
     }
     // One shared copy of the pruning options, written before any worker runs.
     pruning_config_read();

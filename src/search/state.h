@@ -16,8 +16,28 @@ constexpr int MaxLines = 10;      // multi-PV lines
 constexpr int LineCapacity = 256; // moves of a line, terminator included
 constexpr int MaxDepth = 63;
 
+// A thread's node count: written by its own thread only, read by the main thread while
+// the search runs (the totals of every report). Relaxed loads and stores cost what plain
+// ones do, and no read is a data race.
+class NodeCounter {
+public:
+    NodeCounter(std::int64_t value = 0) : count_(value) {}
+    NodeCounter(const NodeCounter& other) : count_(other.get()) {}
+    NodeCounter& operator=(const NodeCounter& other) { return *this = other.get(); }
+    NodeCounter& operator=(std::int64_t value) {
+        count_.store(value, std::memory_order_relaxed);
+        return *this;
+    }
+    void operator++(int) { count_.store(get() + 1, std::memory_order_relaxed); }
+    operator std::int64_t() const { return get(); }
+    std::int64_t get() const { return count_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::int64_t> count_;
+};
+
 struct ThreadStats {
-    std::int64_t nodes;
+    NodeCounter nodes;
     double time;
     double nps;
     double cpu_usage;
@@ -63,6 +83,10 @@ struct RootLine {
 extern SearchState search_state[MaxThreads];
 extern RootInfo root_info[MaxThreads];
 extern RootLine root_lines[MaxThreads][MaxLines];
-extern MoveList root_move_list;   // legal moves of root_board, rebuilt at every go
+extern MoveList root_move_list;   // root moves to search (the legal ones, or the searchmoves among them)
+extern int root_legal_count;      // legal moves of root_board at the last go
+
+// Nodes of every running thread together, read while they search.
+std::int64_t total_nodes();
 
 }  // namespace veskar

@@ -73,12 +73,14 @@ class Book(unittest.TestCase):
             self.assertEqual(lines[3], "bestmove d7d5")
             self.assertEqual(len(lines), 4)
 
-            # With several lines wanted the book move is not shown as a line.
+            # With several lines wanted the book move is not shown among the lines; it
+            # is shown once, just before the answer, which is its first move.
             engine.send("setoption name MultiPV value 3")
             lines = run_go(engine, "position startpos moves d2d4", "go depth 5")
-            self.assertEqual(len(lines), 3, lines)
+            self.assertEqual(len(lines), 4, lines)
             self.assertEqual(lines[0], "info time 0 nodes 0 nps 0 cpuload 0")
-            self.assertEqual(lines[2], "bestmove d7d5")
+            self.assertEqual(lines[2], "info multipv 1 depth 1 seldepth 0 score cp 1 time 0 nodes 0 pv d7d5")
+            self.assertEqual(lines[3], "bestmove d7d5")
 
     def test_a_promotion_entry_gives_no_book_move(self):
         moves = "d2d4 d7d5 c2c4 e7e5 d4e5 d5d4 e2e3 f8b4 c1d2 d4e3 d2b4 e3f2 e1e2"

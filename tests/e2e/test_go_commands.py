@@ -33,9 +33,12 @@ def no_bestmove_for(engine, seconds):
 
 
 def final_report(engine):
-    """After stop or ponderhit: the totals, hashfull and bestmove lines, in this order."""
+    """After stop or ponderhit: the totals, hashfull and bestmove lines, in this order,
+    with the line of the answer between the last two when it was not the last shown."""
     lines = engine.read_until("bestmove")
-    tail = lines[-3:]
+    tail = [line for line in lines[-4:] if not line.startswith("info multipv 1 ")][-3:]
+    if lines[-2].startswith("info multipv 1 "):
+        assert lines[-1].split()[1] == lines[-2].split(" pv ")[1].split()[0], lines
     assert tail[0].startswith("info time "), lines
     assert tail[1].startswith("info hashfull "), lines
     return tail[2]
@@ -50,7 +53,7 @@ class HeldSearches(unittest.TestCase):
             engine.send("go depth 1")
             engine.expect_silence(0.3)
             engine.send("stop")
-            self.assertEqual(final_report(engine), "bestmove a1a1")
+            self.assertEqual(final_report(engine), "bestmove 0000")
             self.assertEqual(engine.output_after("stop"), [])
 
     def test_infinite_goes_on_past_its_depth_limit(self):
@@ -78,7 +81,7 @@ class HeldSearches(unittest.TestCase):
             engine.send("go ponder btime 5000")
             engine.expect_silence(0.5)
             engine.send("ponderhit")
-            self.assertEqual(final_report(engine), "bestmove a1a1")
+            self.assertEqual(final_report(engine), "bestmove 0000")
             self.assertEqual(engine.output_after("ponderhit", "stop"), [])
 
 

@@ -1,6 +1,6 @@
 """Search limits of the go command as a controlling program sees them: depth and mate
 limits, the "Search Depth" and "Search Time" options, a fixed move time, the clock of
-the side to move, an empty clock, "nodes" without a node limit, and the depth of a
+the side to move, an empty clock, and the depth of a
 forced move replacing the go line's."""
 
 import re
@@ -116,20 +116,6 @@ class TimeLimits(unittest.TestCase):
             # With Black to move the same line is an empty clock.
             lines = run_go(engine, "go btime 1000", "position startpos moves e2e4")
             self.assertEqual(depths_started(lines), [1])
-
-    def test_nodes_sets_no_node_limit(self):
-        with new_engine() as engine:
-            engine.send("position startpos")
-            engine.send("go nodes 1000")
-
-            def deep(line):
-                m = DEPTH_END.match(line)
-                return m is not None and int(m.group(4)) > 20000
-
-            lines = engine.read_until(deep, 60)
-            self.assertFalse(any(line.startswith("bestmove") for line in lines))
-            engine.send("stop")
-            engine.read_until("bestmove")
 
 
 if __name__ == "__main__":

@@ -89,7 +89,7 @@ class SearchReports(unittest.TestCase):
                 lines = engine.read_until("bestmove")
                 self.assertFalse([l for l in lines if l.startswith("info multipv")], lines)
                 self.assertFalse([l for l in lines if l.startswith("info depth")], lines)
-                self.assertEqual(lines[-1], "bestmove a1a1")
+                self.assertEqual(lines[-1], "bestmove 0000")
 
 
 class SearchStops(unittest.TestCase):

@@ -1,28 +1,23 @@
 """The parallel search as a controlling program sees it, with 4, 8 and 16 threads (the
 engine runs min(Threads, processors) of them): "stop", "quit", 'go movetime', 'go depth'
 and ponder with "ponderhit" all end the search, which means every worker has noticed
-its stop flag, and the totals follow the thread count: the depth-end line counts the
-main thread's nodes times the running threads, the final line the true sum."""
+its stop flag, and every node count is the sum over the threads, so the counts never
+fall from one line to the next."""
 
-import os
 import re
 import unittest
 
 from uci_driver import Engine, sanitized
 
 DEPTH_END = re.compile(r"^info depth (\d+) seldepth \d+ time \d+ nodes (\d+) nps \d+$")
-PV_LINE = re.compile(r"^info multipv 1 depth \d+ seldepth \d+ score .* nodes (\d+) pv ")
 TOTALS = re.compile(r"^info time \d+ nodes (\d+) nps \d+ cpuload \d+$")
+NODE_COUNT = re.compile(r" nodes (\d+)")
 BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$")
 
 MIDDLEGAME = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"
 THREAD_SETTINGS = (4, 8, 16)
 # Generous bounds: they only tell a hang from an answer, they time nothing.
 ANSWER_TIMEOUT = 60
-
-
-def running_threads(threads):
-    return min(threads, os.cpu_count() or 1, 16)
 
 
 def started(threads):
@@ -46,29 +41,17 @@ class ParallelSearch(unittest.TestCase):
         depth = 4 if sanitized() else 7
         for threads in THREAD_SETTINGS:
             with self.subTest(threads=threads), started(threads) as engine:
-                running = running_threads(threads)
                 engine.send(f"go depth {depth}")
                 lines = engine.read_until("bestmove", timeout=ANSWER_TIMEOUT)
                 self.assertRegex(lines[-1], BESTMOVE)
                 depth_ends = [DEPTH_END.match(line) for line in lines if DEPTH_END.match(line)]
                 self.assertEqual([int(m.group(1)) for m in depth_ends], list(range(1, depth + 1)))
-                pv_nodes = [int(PV_LINE.match(line).group(1)) for line in lines if PV_LINE.match(line)]
-                for m in depth_ends:
-                    # The estimate is the main thread's count times the running threads.
-                    self.assertEqual(int(m.group(2)) % running, 0, m.group(0))
-                main_nodes = int(depth_ends[-1].group(2)) // running
-                self.assertGreaterEqual(main_nodes, max(pv_nodes))
+                counts = [int(m.group(1)) for m in map(NODE_COUNT.search, lines) if m]
+                # Every line shows the nodes of all threads at that moment: never fewer
+                # than the line before.
+                self.assertEqual(counts, sorted(counts), lines)
                 totals = [int(TOTALS.match(line).group(1)) for line in lines if TOTALS.match(line)]
-                # The final totals line, just before hashfull and bestmove, sums every
-                # thread: at least the main thread's own nodes.
-                self.assertTrue(lines[-3].startswith("info time "), lines[-3:])
-                self.assertGreaterEqual(totals[-1], main_nodes)
-                if running > 1:
-                    # The main thread searched nothing after its last depth-end line, so
-                    # only the workers' nodes can make the sum larger; a multiplied
-                    # estimate would repeat the depth-end figure.
-                    self.assertGreater(totals[-1], main_nodes)
-                    self.assertNotEqual(totals[-1], int(depth_ends[-1].group(2)))
+                self.assertGreaterEqual(totals[-1], int(depth_ends[-1].group(2)))
                 finish(self, engine)
 
     def test_stop_ends_an_infinite_search(self):

@@ -117,8 +117,9 @@ class SetOption(unittest.TestCase):
     CHANGES = [
         ("setoption name multipv value 3", "MultiPV",
          "option name MultiPV type spin default 3 min 1 max 10"),
+        # Blanks inside the value are kept; those at the end of the line are not.
         ("setoption name BookFile value  My Book.BIN ", "BookFile",
-         "option name BookFile type string default  My Book.BIN "),
+         "option name BookFile type string default  My Book.BIN"),
         ("setoption name NULLMOVE PRUNING value Fail High", "NullMove Pruning",
          "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never"),
         ("setoption name Ponder value YES", "Ponder", "option name Ponder type check default YES"),
@@ -180,9 +181,9 @@ class SetOption(unittest.TestCase):
 
 class Silence(unittest.TestCase):
     IGNORED = [
-        "go", "position", "setoption", "debug on", "debug", "stop", "ponderhit",
-        "ucinewgame", "Uci", " uci", "uci ", "uci\r", "isready\r", "ISREADY", "quit ", "Quit",
-        "xyzzy", "", "   ", "\t", "stop now", "ponderhit please", "ucinewgame ",
+        "position", "setoption", "debug on", "debug", "stop", "ponderhit",
+        "ucinewgame", "Uci", " uci", "ISREADY", "Quit",
+        "xyzzy", "", "   ", "\t", "stop now", "ponderhit please", "ucinewgame ", "stop \r",
     ]
 
     def test_unknown_and_incomplete_lines_produce_no_output(self):
@@ -192,8 +193,6 @@ class Silence(unittest.TestCase):
                 if initialised:
                     engine.sync()
                 for line in self.IGNORED:
-                    if windows() and line.endswith("\r"):
-                        continue   # the Windows runtime reads text mode: CR LF ends a line
                     with self.subTest(line=line):
                         self.assertEqual(engine.output_after(line), [])
                 engine.expect_silence()
@@ -261,7 +260,7 @@ class Ending(unittest.TestCase):
                 with Engine(stdin=descriptor) as engine:
                     self.assertEqual(engine.wait_exit(), 1)
                     self.assertEqual(len(engine.remaining_output()), 7)   # the banner only
-                    self.assertEqual(engine.stderr_text(), "my_file_read_line(): fgets(): Is a directory\n")
+                    self.assertEqual(engine.stderr_text(), "input_read(): read(): Is a directory\n")
             finally:
                 os.close(descriptor)
 
@@ -332,7 +331,7 @@ class FatalErrors(unittest.TestCase):
     CASES = [
         ("position fen xyz", "board_from_fen(): bad FEN (pos=0)\n"),
         ("position fen xyz moves e2e4", "board_from_fen(): bad FEN (pos=0)\n"),
-        ("position startpos fen ", "board_from_fen(): bad FEN (pos=0)\n"),
+        ("position startpos fen  moves e2e4", "board_from_fen(): bad FEN (pos=0)\n"),
         ("position fen 8/8/8/8/8/8/8/8 w - - 0 1", "board_init_list(): illegal position\n"),
         ("go depth", "parse_go(): missing argument\n"),
         ("go wtime 1000 btime", "parse_go(): missing argument\n"),
@@ -426,8 +425,8 @@ def settled_thread_count(engine, expected, limit=20.0):
 @unittest.skipIf(windows(), "counts the threads of a Linux process")
 @unittest.skipUnless(os.path.isdir("/proc/self/task"), "needs /proc")
 class WorkerThreads(unittest.TestCase):
-    def test_threads_come_with_initialisation_and_lowering_recreates_them(self):
-        processors = os.cpu_count() or 1
+    def test_threads_come_with_initialisation_and_a_new_count_recreates_them(self):
+        processors = len(os.sched_getaffinity(0))
         with Engine() as engine:
             engine.skip_banner()
             base = thread_count(engine)   # the main thread (and any the runtime adds)
@@ -439,8 +438,9 @@ class WorkerThreads(unittest.TestCase):
             running = min(4, processors)
             self.assertEqual(settled_thread_count(engine, base + running - 1), base + running - 1)
 
-            steps = [("3", min(3, running)), ("4", min(3, running)), ("99", min(3, running)),
-                     ("threads value 1", 1)]
+            # Up or down, a new count takes effect at once for the next search.
+            steps = [("3", min(3, processors)), ("4", min(4, processors)), ("99", min(16, processors)),
+                     ("threads value 1", 1), ("2", min(2, processors))]
             for value, expected in steps:
                 with self.subTest(value=value):
                     line = ("setoption name " + value) if value.startswith("threads") \

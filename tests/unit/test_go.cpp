@@ -9,6 +9,7 @@
 
 #include "board/square.h"
 #include "driver/go.h"
+#include "driver/line_input.h"
 #include "driver/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
@@ -45,11 +46,13 @@ protected:
         dup2(fds[0], 0);
         close(fds[0]);
         input_writer = fds[1];
+        command_input_reset();
     }
     static void TearDownTestSuite() {
         close(input_writer);
         dup2(saved_stdin, 0);
         close(saved_stdin);
+        command_input_reset();
     }
     void SetUp() override {
         option_set("Search Depth", "0");
@@ -341,6 +344,7 @@ TEST_F(GoTest, MainThreadSendsTotalsOnceASecondAndExecutesInput) {
     thread_count = 2;
     search_reset();
     search_state[0].stats.nodes = 5000;
+    search_state[1].stats.nodes = 3000;   // the totals count every thread
     set_elapsed(0, 0.9);
     ::testing::internal::CaptureStdout();
     periodic_check(0);
@@ -353,9 +357,19 @@ TEST_F(GoTest, MainThreadSendsTotalsOnceASecondAndExecutesInput) {
     periodic_check(0);   // within a second of the last line
     const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "info time 2000 nodes 10000 nps 5000 cpuload 0");
+    EXPECT_EQ(lines[0], "info time 2000 nodes 8000 nps 4000 cpuload 0");
     EXPECT_EQ(lines[1].rfind("info hashfull ", 0), 0u) << lines[1];
     EXPECT_EQ(thread_control[0].last_info_time, 2.0);
+
+    // A line without its newline yet waits in the buffer; the check returns at once.
+    ASSERT_EQ(write(input_writer, "isr", 3), 3);
+    ::testing::internal::CaptureStdout();
+    periodic_check(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(write(input_writer, "eady\r\n", 6), 6);
+    ::testing::internal::CaptureStdout();
+    periodic_check(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "readyok\n");
 
     // Pending input is executed from inside the check, with an answer at once.
     const std::string command = "isready\n";

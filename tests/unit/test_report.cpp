@@ -243,12 +243,15 @@ TEST_F(ReportTest, ThreadStatistics) {
     EXPECT_DOUBLE_EQ(search_state[0].stats.time, 2.0);
     EXPECT_DOUBLE_EQ(search_state[0].stats.nps, 1500.0);
     EXPECT_EQ(search_state[0].stats.cpu_usage, 0.0);
-    set_elapsed(0, 0.999);   // no rate during the first second
+    set_elapsed(0, 0.5);     // a rate also during the first second
+    update_thread_stats(0);
+    EXPECT_DOUBLE_EQ(search_state[0].stats.nps, 6000.0);
+    set_elapsed(0, 0.0);     // no time, no rate
     update_thread_stats(0);
     EXPECT_EQ(search_state[0].stats.nps, 0.0);
 }
 
-TEST_F(ReportTest, TotalsPeriodicEstimateAndFinalSum) {
+TEST_F(ReportTest, TotalsPeriodicAndFinalCountEveryThread) {
     thread_count = 4;
     search_reset();
     const long long nodes[] = {1000, 2000, 3000, 4000};
@@ -262,10 +265,10 @@ TEST_F(ReportTest, TotalsPeriodicEstimateAndFinalSum) {
     report_best_move();
     const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "info time 2000 nodes 4000 nps 2000 cpuload 0");
+    EXPECT_EQ(lines[0], "info time 2000 nodes 10000 nps 5000 cpuload 0");
     EXPECT_EQ(lines[1], "info time 2000 nodes 10000 nps 5000 cpuload 0");
     EXPECT_EQ(lines[2].rfind("info hashfull ", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[3], "bestmove a1a1");
+    EXPECT_EQ(lines[3], "bestmove 0000");   // no line: the protocol's null move
 }
 
 TEST_F(ReportTest, BestMoveComesFromTheDeepestThenBestLine) {
@@ -284,15 +287,46 @@ TEST_F(ReportTest, BestMoveComesFromTheDeepestThenBestLine) {
         SCOPED_TRACE(c.what);
         thread_count = 3;
         search_reset();
+        report_lines_clear();
         set_line(0, 0, {"e2e4", "e7e5"}, c.score[0], c.depth[0]);
         set_line(1, 0, {"d2d4", "d7d5"}, c.score[1], c.depth[1]);
         set_line(2, 0, {"c2c4", "c7c5", "g1f3"}, c.score[2], c.depth[2]);
+        report(0);   // the main thread's line is the last one printed
         ::testing::internal::CaptureStdout();
         report_best_move();
         const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
-        ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[2], c.expected);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.back(), c.expected);
+        // Another thread's line is shown before the answer; the main thread's was shown.
+        const bool main_chosen = c.expected[9] == 'e';
+        ASSERT_EQ(lines.size(), main_chosen ? 3u : 4u);
+        if (!main_chosen) {
+            const std::string pv = lines[2].substr(lines[2].find(" pv ") + 4);
+            EXPECT_EQ(lines[2].rfind("info multipv 1 depth ", 0), 0u) << lines[2];
+            EXPECT_EQ(std::string(c.expected).substr(9, 4), pv.substr(0, 4)) << lines[2];
+        }
     }
+}
+
+TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
+    search_state[0].max_height = 9;
+    search_state[0].stats.nodes = 700;
+    set_elapsed(0, 0.5);
+    // Multi-PV: the second line scored higher and was sorted above the first, so the
+    // last "multipv 1" line printed does not start with line 0's move.
+    search_limits.last_line = 1;
+    set_line(0, 0, {"e2e4", "e7e5"}, 20, 4);
+    report(0);
+    set_line(0, 1, {"d2d4", "d7d5"}, 35, 4);
+    const std::vector<std::string> printed = report(1);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_NE(printed[0].find(" pv d2d4"), std::string::npos) << printed[0];
+    ::testing::internal::CaptureStdout();
+    report_best_move();
+    const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "info multipv 1 depth 4 seldepth 9 score cp 20 time 500 nodes 700 pv e2e4 e7e5");
+    EXPECT_EQ(lines[3], "bestmove e2e4 ponder e7e5");
 }
 
 TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
@@ -304,7 +338,7 @@ TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
     const Case cases[] = {
         {"one move", {"e2e4"}, "bestmove e2e4"},
         {"two moves", {"e2e4", "c7c5"}, "bestmove e2e4 ponder c7c5"},
-        {"no legal move", {}, "bestmove a1a1"},
+        {"no legal move", {}, "bestmove 0000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

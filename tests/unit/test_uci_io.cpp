@@ -1,46 +1,66 @@
-// Line input and output of the command loop: the newline is the only character
-// removed, a line longer than the buffer arrives in pieces, the last line may lack its
-// newline, and send_line never writes past its buffer.
+// Line input and output of the command loop: a line ends at its newline with any CR,
+// blank or tab before it removed, a partial line waits for the rest, a line longer than
+// the buffer arrives in pieces, the last line may lack its newline, and send_line never
+// writes past its buffer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "driver/line_input.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 
 namespace veskar {
 namespace {
 
-std::FILE* stream_of(const std::string& text) {
-    std::FILE* stream = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::rewind(stream);
-    return stream;
+// Feeds the chunks one by one, taking every line that is ready after each; returns
+// what came out, then the lines taken at the end of input.
+std::vector<std::string> lines_of(const std::vector<std::string>& chunks, int size, bool end_input = true) {
+    static LineBuffer buffer;
+    line_buffer_clear(buffer);
+    std::vector<std::string> lines;
+    std::vector<char> line(static_cast<std::size_t>(size));
+    auto take_ready = [&] {
+        while (line_buffer_ready(buffer, size) && line_buffer_take(buffer, line.data(), size)) lines.emplace_back(line.data());
+    };
+    for (const std::string& chunk : chunks) {
+        EXPECT_EQ(line_buffer_append(buffer, chunk.data(), static_cast<int>(chunk.size())), static_cast<int>(chunk.size()));
+        take_ready();
+    }
+    if (end_input) {
+        buffer.ended = true;
+        take_ready();
+        EXPECT_TRUE(line_buffer_ready(buffer, size));
+        EXPECT_FALSE(line_buffer_take(buffer, line.data(), size));   // nothing left: the end
+    }
+    return lines;
 }
 
-TEST(ReadLine, RemovesOnlyTheNewlineAndEndsWithFalse) {
-    std::FILE* stream = stream_of("uci\nisready\r\n\nlast");
-    char buffer[64];
-    const char* expected[] = {"uci", "isready\r", "", "last"};
-    for (const char* line : expected) {
-        ASSERT_TRUE(my_file_read_line(stream, buffer, sizeof buffer));
-        EXPECT_STREQ(buffer, line);
-    }
-    EXPECT_FALSE(my_file_read_line(stream, buffer, sizeof buffer));
-    std::fclose(stream);
+TEST(LineBuffer, LineEndsAndTrailingBlanksAreNeverPartOfALine) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(lines_of({"uci\nisready\r\n\nlast"}, 64), (Lines{"uci", "isready", "", "last"}));
+    EXPECT_EQ(lines_of({"position startpos moves e2e4\r\n", "go depth 3 \t\r\n", "stop\t\n"}, 64),
+              (Lines{"position startpos moves e2e4", "go depth 3", "stop"}));
+    // Leading blanks are the command's business; only the end of a line is trimmed.
+    EXPECT_EQ(lines_of({"  isready  \n"}, 64), (Lines{"  isready"}));
 }
 
-TEST(ReadLine, LongLineArrivesInPiecesOfTheBufferSize) {
-    std::FILE* stream = stream_of("abcdefghij\nxy\n");
-    char buffer[5];   // four characters and the terminator
-    const char* expected[] = {"abcd", "efgh", "ij", "xy"};
-    for (const char* line : expected) {
-        ASSERT_TRUE(my_file_read_line(stream, buffer, sizeof buffer));
-        EXPECT_STREQ(buffer, line);
-    }
-    EXPECT_FALSE(my_file_read_line(stream, buffer, sizeof buffer));
-    std::fclose(stream);
+TEST(LineBuffer, PartialLineWaitsForItsNewline) {
+    using Lines = std::vector<std::string>;
+    // Nothing is handed out before the newline arrives, however the bytes are split.
+    EXPECT_EQ(lines_of({"isr", "ea", "dy"}, 64, false), Lines{});
+    EXPECT_EQ(lines_of({"isr", "eady\ngo", " depth 1\r", "\n"}, 64, false), (Lines{"isready", "go depth 1"}));
+    // The end of input completes a last line without newline.
+    EXPECT_EQ(lines_of({"isr", "eady"}, 64), (Lines{"isready"}));
+}
+
+TEST(LineBuffer, LongLineArrivesInPiecesOfTheBufferSize) {
+    using Lines = std::vector<std::string>;
+    // Four characters and the terminator.
+    EXPECT_EQ(lines_of({"abcdefghij\nxy\n"}, 5), (Lines{"abcd", "efgh", "ij", "xy"}));
+    EXPECT_EQ(lines_of({"abc", "defg", "hij\n"}, 5), (Lines{"abcd", "efgh", "ij"}));
 }
 
 TEST(SendLine, WritesOneLineAndCutsWhatDoesNotFit) {

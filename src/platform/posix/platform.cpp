@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/time.h>
@@ -106,9 +107,27 @@ bool input_available() {
     return result > 0;
 }
 
+int input_read(char* buffer, int capacity) {
+    for (;;) {
+        const ssize_t n = read(0, buffer, static_cast<std::size_t>(capacity));
+        if (n >= 0) return static_cast<int>(n);
+        if (errno != EINTR) my_fatal("input_read(): read(): %s\n", std::strerror(errno));
+    }
+}
+
 // ---- threads ----
 
 int processor_count() {
+#ifdef __linux__
+    // The affinity set is what taskset, a container or a cgroup cpuset leaves this
+    // process; the machine's online count may be far larger.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count >= 1) return std::min(count, MaxThreads);
+    }
+#endif
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online < 1 ? 1 : static_cast<int>(std::min<long>(online, MaxThreads));
 }

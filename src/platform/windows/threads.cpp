@@ -63,6 +63,14 @@ unsigned __stdcall worker_thread_main(void* argument) {
 }  // namespace
 
 int processor_count() {
+    // The process's affinity mask is what the user or a job object leaves it; the
+    // system's processor count may be far larger.
+    DWORD_PTR process_mask = 0, system_mask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) && process_mask != 0) {
+        int count = 0;
+        for (DWORD_PTR mask = process_mask; mask != 0; mask &= mask - 1) ++count;
+        return std::clamp(count, 1, MaxThreads);
+    }
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     const int processors = static_cast<int>(info.dwNumberOfProcessors);

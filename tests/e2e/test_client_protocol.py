@@ -1,0 +1,299 @@
+"""What the engine's clients rely on, as one table of cases: interfaces, match runners
+and client libraries (python-chess, fastchess) read the protocol strictly. Each case
+gives the lines sent, what must come out, and the time within which it must come
+(a generous read time-out that tells an answer from a hang; nothing here is timed).
+
+- no legal move: "bestmove 0000", the protocol's null move;
+- "go nodes N" ends by itself near N nodes of all threads together;
+- "searchmoves" restricts the root, also with MultiPV; bad moves in it are skipped;
+- a bare "go" searches until "stop";
+- a CR before the newline, and blanks or tabs at the end of a line, are no part of it;
+- a negative clock is an empty clock: one depth, then the answer;
+- the answer is the first move of the last line printed, with any thread count;
+- every node count is the total of all threads and never falls; nps comes with time;
+- the default thread count follows the processors the process may run on;
+- a new "Threads" value takes effect for the next search;
+- a partial input line never holds up a running search.
+"""
+
+import os
+import re
+import time
+import unittest
+from dataclasses import dataclass, field
+
+from uci_driver import Engine, sanitized, windows
+
+BESTMOVE = re.compile(r"^bestmove (\S+)(?: ponder (\S+))?$")
+MOVE = re.compile(r"^[a-h][1-8][a-h][1-8][nbrq]?$")
+PV = re.compile(r"^info multipv (\d+) depth (\d+) .* pv (\S+(?: \S+)*)$")
+DEPTH_START = re.compile(r"^info depth (\d+)$")
+TOTALS = re.compile(r"^info time (\d+) nodes (\d+) nps (\d+) cpuload (\d+)$")
+NODES = re.compile(r" nodes (\d+)")
+TIME_AND_NPS = re.compile(r" time (\d+) nodes \d+ nps (\d+)")
+
+MATED_AFTER_MOVES = "position startpos moves f2f3 e7e5 g2g4 d8h4"          # fool's mate
+STALEMATE_AFTER_MOVE = "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1 moves f1f7"
+CHECKMATE_FEN = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"
+MIDDLEGAME = "position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"
+
+# Generous: they tell an answer from a hang on a loaded machine, they time nothing.
+ANSWER = 30.0
+
+
+@dataclass
+class Raw:
+    """Bytes written exactly as given (no newline added)."""
+    data: bytes
+
+
+@dataclass
+class Pause:
+    seconds: float
+
+
+@dataclass
+class Read:
+    """Read until a line starting with `prefix`, within `within` seconds."""
+    prefix: str = "bestmove"
+    within: float = ANSWER
+
+
+@dataclass
+class NoLine:
+    """No line starting with `prefix` arrives within `seconds`."""
+    prefix: str
+    seconds: float
+
+
+@dataclass
+class Case:
+    name: str
+    steps: list
+    check: object = None          # check(test, lines): the lines read by every Read
+    options: tuple = (("Threads", "1"),)
+    exit_status: object = None    # expected exit status after the steps, if the engine ends
+    stderr: str = ""
+
+
+def bestmove(lines):
+    m = BESTMOVE.match(lines[-1])
+    assert m, lines[-1]
+    return m.group(1)
+
+
+def searches(lines):
+    """The lines of each search, split after every bestmove."""
+    result, current = [], []
+    for line in lines:
+        current.append(line)
+        if line.startswith("bestmove"):
+            result.append(current)
+            current = []
+    return result
+
+
+def last_pv_first_move(search):
+    first = [PV.match(line).group(3).split()[0] for line in search if PV.match(line) and PV.match(line).group(1) == "1"]
+    return first[-1] if first else None
+
+
+def final_nodes(search):
+    return int([m for m in map(TOTALS.match, search) if m][-1].group(2))
+
+
+def check_null_move(test, lines):
+    for search in searches(lines):
+        test.assertEqual(search[-1], "bestmove 0000")
+        test.assertFalse(any(PV.match(line) for line in search), search)
+
+
+def check_nodes_near(limit):
+    def check(test, lines):
+        for search in searches(lines):
+            test.assertTrue(MOVE.match(bestmove(search)), search[-1])
+            test.assertGreaterEqual(final_nodes(search), limit // 2)
+            test.assertLessEqual(final_nodes(search), limit + limit // 10)
+    return check
+
+
+def check_depth_one_legal(test, lines):
+    for search in searches(lines):
+        test.assertEqual([int(m.group(1)) for m in map(DEPTH_START.match, search) if m], [1], search)
+        test.assertTrue(MOVE.match(bestmove(search)), search[-1])
+
+
+def check_moves_from(allowed, max_lines=None):
+    def check(test, lines):
+        for search in searches(lines):
+            heads = {PV.match(line).group(3).split()[0] for line in search if PV.match(line)}
+            test.assertTrue(heads, search)
+            if allowed is not None:
+                test.assertLessEqual(heads, set(allowed), search)
+                test.assertIn(bestmove(search), allowed)
+            else:
+                test.assertTrue(MOVE.match(bestmove(search)), search[-1])
+            if max_lines is not None:
+                numbers = {int(PV.match(line).group(1)) for line in search if PV.match(line)}
+                test.assertEqual(max(numbers), max_lines, search)
+    return check
+
+
+def check_answers_black(test, lines):
+    # After e2e4 the engine plays for Black: its move leaves the seventh or eighth rank.
+    test.assertIn(bestmove(lines)[1], "78", lines[-1])
+
+
+def check_consistent_reports(test, lines):
+    """The answer is the first move of the last "multipv 1" line; node counts of a
+    search never fall; a line with a time above 0 carries a rate above 0."""
+    for search in searches(lines):
+        test.assertEqual(last_pv_first_move(search), bestmove(search), search[-6:])
+        counts = [int(m.group(1)) for m in map(NODES.search, search) if m]
+        test.assertEqual(counts, sorted(counts), search)
+        for m in map(TIME_AND_NPS.search, search):
+            if m and int(m.group(1)) > 0:
+                test.assertGreater(int(m.group(2)), 0, search)
+
+
+def go_depth(depth):
+    return f"go depth {3 if sanitized() else depth}"
+
+
+CASES = [
+    Case("checkmate and stalemate answer the null move",
+         [CHECKMATE_FEN, "go depth 3", Read(), MATED_AFTER_MOVES, "go wtime 1000 btime 1000", Read(),
+          STALEMATE_AFTER_MOVE, "go depth 2", Read()], check_null_move),
+    Case("go nodes ends near the limit, one thread",
+         ["position startpos", "go nodes 20000", Read(), MIDDLEGAME, "go nodes 20000", Read()],
+         check_nodes_near(20000)),
+    Case("go nodes ends near the limit, four threads",
+         ["position startpos", "go nodes 20000", Read(), MIDDLEGAME, "go nodes 20000", Read()],
+         check_nodes_near(20000), options=(("Threads", "4"),)),
+    Case("go nodes 0 and below search depth 1",
+         ["position startpos", "go nodes 0", Read(), "go nodes -5", Read()], check_depth_one_legal),
+    Case("go nodes without its number is a missing argument",
+         ["position startpos", "go nodes"], exit_status=1, stderr="parse_go(): missing argument\n"),
+    Case("searchmoves restricts the root",
+         ["position startpos", go_depth(5) + " searchmoves a2a3 h2h4", Read()], check_moves_from({"a2a3", "h2h4"})),
+    Case("searchmoves skips illegal and malformed moves",
+         ["position startpos", "go depth 3 searchmoves e2e5 g1f3 e9e9 xyz", Read()], check_moves_from({"g1f3"})),
+    Case("searchmoves with MultiPV shows at most the listed moves",
+         ["position startpos", go_depth(5) + " searchmoves a2a3 h2h4", Read()],
+         check_moves_from({"a2a3", "h2h4"}, max_lines=2), options=(("Threads", "1"), ("MultiPV", "3"))),
+    Case("searchmoves with no legal move searches every move",
+         ["position startpos", "go depth 3 searchmoves e9e9", Read(), "go depth 3 searchmoves", Read(),
+          "go searchmoves", NoLine("bestmove", 0.5), "stop", Read()], check_moves_from(None)),
+    Case("a bare go searches until stop",
+         ["position startpos", "go", Read("info depth 2"), NoLine("bestmove", 1.0), "stop", Read()],
+         check_moves_from(None)),
+    Case("CR LF and trailing blanks end a line",
+         [Raw(b"isready\r\n"), Read("readyok"), Raw(b"position startpos moves e2e4\r\n"), Raw(b"go depth 1\r\n"),
+          Read(), Raw(b"isready \t\r\n"), Read("readyok")],
+         lambda test, lines: check_answers_black(test, [line for line in lines if line.startswith("bestmove")])),
+    Case("a negative own clock is an empty clock",
+         ["position startpos", "go wtime -50 btime 60000", Read(),
+          "position startpos moves e2e4", "go wtime 60000 btime -1000 winc 100 binc 100", Read()],
+         check_depth_one_legal),
+    Case("answers and counts agree with the lines shown, four threads",
+         ["position startpos", "go depth 8", Read(), MIDDLEGAME, "go movetime 300", Read(),
+          "position startpos moves e2e4 c7c5", "go wtime 2000 btime 2000", Read()],
+         check_consistent_reports, options=(("Threads", "4"),)),
+    Case("answers and counts agree with the lines shown, MultiPV 3",
+         ["position startpos", go_depth(7), Read(), MIDDLEGAME, "go movetime 300", Read()],
+         check_consistent_reports, options=(("Threads", "2"), ("MultiPV", "3"))),
+    Case("a partial line does not hold up the search",
+         ["position startpos", "go movetime 300", Pause(0.05), Raw(b"isr"), Read(), Raw(b"eady\n"),
+          Read("readyok")], check_moves_from(None)),
+]
+
+
+class ClientProtocol(unittest.TestCase):
+    def run_case(self, case):
+        with Engine() as engine:
+            engine.skip_banner()
+            for name, value in case.options:
+                engine.send(f"setoption name {name} value {value}")
+            engine.sync()
+            lines = []
+            for step in case.steps:
+                if isinstance(step, str):
+                    engine.send(step)
+                elif isinstance(step, Raw):
+                    engine.send_raw(step.data)
+                elif isinstance(step, Pause):
+                    time.sleep(step.seconds)
+                elif isinstance(step, Read):
+                    lines += engine.read_until(step.prefix, timeout=step.within)
+                elif isinstance(step, NoLine):
+                    lines += engine.expect_silence_of(lambda line, p=step.prefix: line.startswith(p), step.seconds)
+            if case.check is not None:
+                case.check(self, lines)
+            if case.exit_status is None:
+                engine.send("quit")
+                self.assertEqual(engine.wait_exit(), 0)
+            else:
+                self.assertEqual(engine.wait_exit(), case.exit_status)
+            self.assertEqual(engine.stderr_text(), case.stderr)
+
+    def test_cases(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                self.run_case(case)
+
+
+def task_count(engine):
+    return len(os.listdir(f"/proc/{engine.process.pid}/task"))
+
+
+def settled_task_count(engine, expected, limit=20.0):
+    deadline = time.monotonic() + limit
+    count = task_count(engine)
+    while count != expected and time.monotonic() < deadline:
+        time.sleep(0.01)
+        count = task_count(engine)
+    return count
+
+
+@unittest.skipIf(windows() or os.environ.get("VESKAR_ENGINE_WRAPPER") or not os.path.isdir("/proc/self/task"),
+                 "counts the threads of a native Linux process")
+class ThreadCount(unittest.TestCase):
+    def test_the_default_count_follows_the_processors_allowed(self):
+        # As under "taskset -c 0": one allowed processor, one search thread.
+        cpu = min(os.sched_getaffinity(0))
+        with Engine(preexec_fn=lambda: os.sched_setaffinity(0, {cpu})) as engine:
+            engine.skip_banner()
+            base = task_count(engine)
+            engine.sync()
+            self.assertEqual(settled_task_count(engine, base), base)
+            engine.send("position startpos")
+            engine.send("go movetime 100")
+            engine.read_until("bestmove", timeout=ANSWER)
+            self.assertEqual(task_count(engine), base)
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+
+    def test_a_raised_count_takes_effect_for_the_next_search(self):
+        allowed = len(os.sched_getaffinity(0))
+        if allowed < 2:
+            self.skipTest("needs two processors")
+        with Engine() as engine:
+            engine.skip_banner()
+            base = task_count(engine)
+            engine.send("setoption name Threads value 1")
+            engine.send("position startpos")
+            engine.send("go depth 3")
+            engine.read_until("bestmove", timeout=ANSWER)
+            self.assertEqual(task_count(engine), base)
+            engine.send("setoption name Threads value 2")
+            engine.sync()
+            self.assertEqual(settled_task_count(engine, base + 1), base + 1)
+            engine.send("go depth 6")
+            lines = engine.read_until("bestmove", timeout=ANSWER)
+            self.assertTrue(BESTMOVE.match(lines[-1]), lines[-1])
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
