@@ -58,7 +58,7 @@ protected:
         option_set("Search Depth", "0");
         option_set("Search Time", "0");
         option_set("Ponder", "false");
-        root_board.turn = White;
+        board_from_fen(root_board, StartFen);
         thread_count = 1;
         search_reset();
         set_elapsed(0, 0.0);
@@ -124,6 +124,8 @@ TEST_F(GoTest, ParseGoSetsTheLimits) {
         {"go wtime 60000 winc 1000 btime 5000 binc 0", White, false, false, 0, true, 85.0 / 30, 42.5},
         {"go wtime 0", White, false, false, 0, true, 0, 0},
         {"go wtime x", White, false, false, 0, true, 0, 0},           // no number reads as 0
+        {"go wtime -50 btime 1000", White, false, false, 0, true, 0, 0},  // below empty is empty
+        {"go btime -1 wtime 5000", Black, false, false, 0, true, 0, 0},
         {"go movetime 500", White, false, false, 0, true, 2.5, 0.5},
         {"go wtime 60000 movetime 500", White, false, false, 0, true, 2.5, 0.5},
         {"go depth 0", White, false, true, 0, false, 0, 0},
@@ -152,6 +154,45 @@ TEST_F(GoTest, ParseGoSetsTheLimits) {
         EXPECT_NEAR(search_limits.time_normal, c.normal, Eps);
         EXPECT_NEAR(search_limits.time_max, c.max, Eps);
     }
+}
+
+TEST_F(GoTest, ParseGoNodeLimitAndSearchMoves) {
+    struct Case {
+        const char* line;
+        bool node_limited;
+        long long node_limit;
+        std::vector<const char*> search_moves;
+    };
+    const Case cases[] = {
+        {"go depth 3", false, 0, {}},
+        {"go nodes 20000", true, 20000, {}},
+        {"go nodes 0", true, 0, {}},
+        {"go nodes -5", true, 0, {}},
+        {"go nodes 123456789012345 depth 2", true, 123456789012345LL, {}},
+        {"go searchmoves e2e4 d2d4 depth 3", false, 0, {"e2e4", "d2d4"}},
+        // Illegal, malformed and repeated moves are skipped; a keyword ends the list.
+        {"go searchmoves e2e5 g1f3 e9e9 g1f3 e2e4q xyz nodes 50 h2h4", true, 50, {"g1f3"}},
+        {"go searchmoves", false, 0, {}},
+        {"go depth 5 searchmoves e9e9", false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        parse_go(c.line);
+        EXPECT_EQ(search_limits.node_limited, c.node_limited);
+        EXPECT_EQ(search_limits.node_limit, c.node_limit);
+        const MoveList& moves = search_limits.search_moves;
+        ASSERT_EQ(moves.size, static_cast<int>(c.search_moves.size()));
+        for (int i = 0; i < moves.size; ++i) EXPECT_EQ(moves.move[i], move_from_string(c.search_moves[i], root_board));
+    }
+
+    // Under a node limit the checks come often enough for every thread to stop near it.
+    thread_count = 4;
+    parse_go("go nodes 20000");
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(thread_control[t].check_interval, 20000 / (32 * 4)) << t;
+    parse_go("go nodes 100000000");
+    EXPECT_EQ(thread_control[0].check_interval, 10000);
+    parse_go("go nodes 3");
+    EXPECT_EQ(thread_control[0].check_interval, 1);
 }
 
 TEST_F(GoTest, OptionsOverrideTheGoLine) {
