@@ -15,6 +15,7 @@ standard error. Exit status of this script: 0 when every game was clean, 1 other
 
 Usage: scripts/soak.py [--games N] [--engine PATH] [--opponent stockfish|self]
                        [--time MS] [--inc MS] [--max-plies N] [--seed N] [--threads N]
+                       [--hash MB] [--overhead MS]
 """
 
 import argparse
@@ -161,6 +162,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--threads", type=int, default=1, help="Threads option of the engine")
     parser.add_argument("--hash", type=int, default=16, help="Hash option of the engine, MB")
+    parser.add_argument("--overhead", type=int, help="Move Overhead option of the engine, ms (default: the engine's)")
     args = parser.parse_args()
 
     if args.engine:
@@ -172,6 +174,8 @@ def main():
 
     rng = random.Random(args.seed)
     engine_options = (("Hash", args.hash), ("Threads", args.threads))
+    if args.overhead is not None:
+        engine_options += (("Move Overhead", args.overhead),)
     oracle = Oracle(stockfish)
     failures = []
     results = {}

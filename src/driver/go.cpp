@@ -29,13 +29,16 @@ constexpr int DefaultMovesToGo = 30;     // moves planned for when the clock giv
 constexpr double PonderShare = 1.25;     // pondering wins back time: spend a bit more
 constexpr double SafetyFactor = 0.95;    // keep 5 % of the clock plus one second in hand
 constexpr double SafetyMargin = 1.0;
+constexpr double ShortClockReserve = 0.1;   // below ten seconds the reserve is a tenth
+constexpr double LongClock = 10.0;          // from here on the budget is the long-game one
+constexpr double ShortClockMaxShare = 1.0 / 3.0;
 constexpr int ScoreDropMargin = 49;      // a fall of 50 cp or more counts as a drop
 constexpr int EasyMoveMargin = 149;      // best root move this far ahead after depth 1
 
 // The go parameters as the line gives them; -1 or false when absent.
 struct GoParams {
     double wtime = -1, btime = -1, winc = -1, binc = -1, movetime = -1;
-    bool has_wtime = false, has_btime = false;
+    bool has_wtime = false, has_btime = false;   // given at all (any value)
     int movestogo = -1, depth = -1, mate = -1;
     bool infinite = false, ponder = false;
     bool has_nodes = false;
@@ -205,17 +208,23 @@ void search_reset() {
     for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
 }
 
-void time_budget(double own_time, double own_increment, int moves_to_go, bool ponder,
+void time_budget(double own_time, double own_increment, int moves_to_go, bool ponder, double overhead,
                  double& time_normal, double& time_max) {
     const int moves = moves_to_go >= 1 && moves_to_go <= DefaultMovesToGo ? moves_to_go : DefaultMovesToGo;
     const double increment = own_increment > 0.0 ? own_increment : 0.0;
-    double available = SafetyFactor * own_time - SafetyMargin;
-    if (available < 0.0) available = 0.0;
+    // The reserve: a second on a long clock, a tenth of a short one, so that a short clock
+    // is spent rather than thrown away; never less than the overhead of the link.
+    const double reserve = std::max(overhead, std::min(SafetyMargin, ShortClockReserve * own_time));
+    const double available = std::max(SafetyFactor * own_time - reserve, 0.0);
     const double total = available + (moves - 1) * increment;
     const double share = total / moves * (ponder ? PonderShare : 1.0);
-    time_normal = share < available ? share : available;
-    double longest = time_normal > 0.5 * total ? time_normal : 0.5 * total;
-    time_max = longest < available ? longest : available;
+    time_normal = std::min(share, available);
+    time_max = std::min(std::max(time_normal, 0.5 * total), available);
+    if (own_time < LongClock) {
+        // On a short clock one move never takes more than a third of what is left.
+        time_max = std::min(time_max, available * ShortClockMaxShare);
+        time_normal = std::min(time_normal, time_max);
+    }
 }
 
 void parse_go(const char* line) {
@@ -238,12 +247,21 @@ void parse_go(const char* line) {
 
     const bool white = root_board.turn == White;
     // A clock that is given is never below empty: a negative value (sent after a flag,
-    // or by a lag compensation) means the engine must move at once.
+    // or by a lag compensation) means the engine must move at once. So does a missing
+    // own clock when the other side's is given.
     const bool has_own_time = white ? params.has_wtime : params.has_btime;
-    double own_time = white ? params.wtime : params.btime;
-    if (has_own_time && own_time < 0.0) own_time = 0.0;
-    if (!has_own_time) own_time = -1.0;
+    const bool clock_given = params.has_wtime || params.has_btime;
+    double own_time = -1.0;
+    if (has_own_time) own_time = std::max(white ? params.wtime : params.btime, 0.0);
+    else if (clock_given) own_time = 0.0;
     const double own_increment = white ? params.winc : params.binc;
+    const double overhead = option_get_spin("Move Overhead") * 0.001;
+
+    double clock_normal = 0.0, clock_max = 0.0;
+    if (own_time >= 0.0) {
+        time_budget(own_time, own_increment, params.movestogo, option_get_bool("Ponder"), overhead, clock_normal,
+                    clock_max);
+    }
 
     const int option_time = option_get_int("Search Time");
     if (option_time > 0) params.movetime = option_time;
@@ -251,11 +269,13 @@ void parse_go(const char* line) {
     if (params.movetime >= 0.0) {
         search_limits.time_limited = true;
         search_limits.time_normal = 5.0 * params.movetime;
-        search_limits.time_max = params.movetime;
+        // A fixed time ends early by the overhead, and never outruns the clock.
+        search_limits.time_max = std::max(params.movetime - overhead, 0.0);
+        if (own_time >= 0.0) search_limits.time_max = std::min(search_limits.time_max, clock_max);
     } else if (own_time >= 0.0) {
         search_limits.time_limited = true;
-        time_budget(own_time, own_increment, params.movestogo, option_get_bool("Ponder"),
-                    search_limits.time_normal, search_limits.time_max);
+        search_limits.time_normal = clock_normal;
+        search_limits.time_max = clock_max;
     }
 
     search_limits.infinite = params.infinite || params.ponder;
@@ -286,6 +306,10 @@ void periodic_check(int thread) {
     ThreadControl& control = thread_control[thread];
     if (thread != 0) {
         if (control.stop.load(std::memory_order_relaxed)) throw SearchAborted{};
+        // Under a node limit each worker also ends on its own once the total is reached,
+        // so that a main thread that gets less of the processor cannot let the others
+        // run far past it. (The limits are written before the workers are woken.)
+        if (node_limit_reached()) throw SearchAborted{};
         return;
     }
 

@@ -44,7 +44,9 @@ extern ThreadControl thread_control[MaxThreads];
 
 void search_reset();                  // the reset step: limits and every thread's state
 void parse_go(const char* line);      // fatal on a missing argument
-void time_budget(double own_time, double own_increment, int moves_to_go, bool ponder,
+// The budget of a clock: own time and increment in seconds (increment below 0: none),
+// moves to go (outside 1..30: 30), the Ponder option and the overhead in seconds.
+void time_budget(double own_time, double own_increment, int moves_to_go, bool ponder, double overhead,
                  double& time_normal, double& time_max);
 void periodic_check(int thread);      // may throw SearchAborted
 void uci_poll();

@@ -64,6 +64,10 @@ Option option_table[] = {
     {"QE", true, "1000", "spin", "min 0 max 1500", nullptr},
     {"BPO", true, " 45", "spin", "min 0 max 200", nullptr},
     {"BPE", true, " 65", "spin", "min 0 max 200", nullptr},
+    // Milliseconds kept in hand for the way to the interface and back (a slow link, an
+    // online bot): the clock reserve is never smaller, a fixed move time ends this much
+    // earlier.
+    {"Move Overhead", true, "10", "spin", "min 0 max 5000", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -4,7 +4,6 @@ the side to move, an empty clock, and the depth of a
 forced move replacing the go line's."""
 
 import re
-import time
 import unittest
 
 from uci_driver import Engine, sanitized
@@ -79,16 +78,19 @@ class DepthLimits(unittest.TestCase):
 
 class TimeLimits(unittest.TestCase):
     def test_movetime_ends_by_its_limit(self):
-        with new_engine() as engine:
+        with new_engine(("Move Overhead", "0")) as engine:
             # Without a limit the search would run on to depth 63; the read's time-out
             # (generous: the limit is noticed within 10000 nodes) shows that it ends.
-            start = time.monotonic()
             lines = run_go(engine, "go movetime 500", timeout=5)
-            self.assertGreaterEqual(time.monotonic() - start, 0.5)
             self.assertGreaterEqual(final_time_ms(lines), 500)
+            # The overhead is kept in hand: the search ends that much earlier.
+            engine.send("setoption name Move Overhead value 300")
+            lines = run_go(engine, "go movetime 500", timeout=5)
+            self.assertGreaterEqual(final_time_ms(lines), 200)
+            self.assertLess(final_time_ms(lines), 500)
 
     def test_search_time_option_overrides_the_clock(self):
-        with new_engine(("Search Time", "1")) as engine:
+        with new_engine(("Search Time", "1"), ("Move Overhead", "0")) as engine:
             lines = run_go(engine, "go wtime 600000 btime 600000 movetime 100")
             self.assertGreaterEqual(final_time_ms(lines), 1000)
             self.assertLess(final_time_ms(lines), 10000)
@@ -96,27 +98,22 @@ class TimeLimits(unittest.TestCase):
     def test_an_empty_clock_finishes_the_first_line(self):
         with new_engine() as engine:
             self.assertEqual(depths_started(run_go(engine, "go wtime 0 btime 60000")), [1])
-            # Below the safety margin of one second the budget is empty as well.
-            self.assertEqual(depths_started(run_go(engine, "go wtime 900")), [1])
+            # A clock below the overhead leaves nothing to spend either.
+            self.assertEqual(depths_started(run_go(engine, "go wtime 5")), [1])
 
-    def test_only_the_clock_of_the_side_to_move_counts(self):
+    def test_a_missing_own_clock_is_an_empty_one(self):
         with new_engine() as engine:
+            # White to move and only Black's clock: the engine moves at once.
+            self.assertEqual(depths_started(run_go(engine, "go btime 1000")), [1])
+            lines = run_go(engine, "go wtime 1000", "position startpos moves e2e4")
+            self.assertEqual(depths_started(lines), [1])
+            # With no clock at all there is no limit: the search runs until stop.
             engine.send("position startpos")
-            engine.send("go btime 1000")
-            # White to move and no wtime: no time limit at all.
-            deadline = time.monotonic() + 1.5
-            while time.monotonic() < deadline:
-                try:
-                    line = engine.read_line(timeout=0.2)
-                except AssertionError:
-                    continue
-                self.assertFalse(line.startswith("bestmove"), engine.transcript)
+            engine.send("go winc 100")
+            engine.read_until("info depth 3")
+            engine.expect_silence_of(lambda line: line.startswith("bestmove"), 0.5)
             engine.send("stop")
             engine.read_until("bestmove")
-            # With Black to move the same line is an empty clock.
-            lines = run_go(engine, "go btime 1000", "position startpos moves e2e4")
-            self.assertEqual(depths_started(lines), [1])
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -19,8 +19,15 @@ class ShortSoak(unittest.TestCase):
         if not (os.access("/usr/games/stockfish", os.X_OK) or shutil.which("stockfish")):
             self.skipTest("stockfish is not installed (apt-get install stockfish): no opponent and no legality oracle")
         clock = "4000" if sanitized() else "2000"
-        command = [sys.executable, SOAK, "--games", "2", "--time", clock, "--inc", "20",
-                   "--max-plies", "120", "--seed", "7", "--engine", engine_path()]
+        command = [sys.executable, SOAK, "--games", "2", "--inc", "20", "--max-plies", "120", "--seed", "7",
+                   "--engine", engine_path()]
+        if os.environ.get("VESKAR_ENGINE_WRAPPER"):
+            # Under an emulator every answer also crosses the emulator and, for Windows,
+            # the pipe launcher, on a machine that may be busy with other tests: a longer
+            # clock and the overhead a slow link would call for.
+            clock = "6000"
+            command += ["--overhead", "300"]
+        command += ["--time", clock]
         result = subprocess.run(command, capture_output=True, text=True, timeout=600 * time_scale())
         report = result.stdout + result.stderr
         self.assertEqual(result.returncode, 0, report)

@@ -54,6 +54,7 @@ EXPECTED_OPTIONS = [
     "option name QE type spin default 1000 min 0 max 1500",
     "option name BPO type spin default  45 min 0 max 200",
     "option name BPE type spin default  65 min 0 max 200",
+    "option name Move Overhead type spin default 10 min 0 max 5000",
 ]
 
 ID_LINES = ["id name Veskar 1.1 QX  ", "id author Marlund & Cie"]
@@ -88,7 +89,7 @@ class Identity(unittest.TestCase):
             self.assertEqual(engine.read_until(lambda line: line == "uciok"), uci_answer())
             engine.expect("readyok")
             engine.expect_silence()
-            self.assertEqual(len(EXPECTED_OPTIONS), 44)
+            self.assertEqual(len(EXPECTED_OPTIONS), 45)
 
     def test_command_line_arguments_change_nothing(self):
         transcripts = []

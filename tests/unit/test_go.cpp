@@ -81,24 +81,35 @@ TEST(TimeBudget, FollowsTheClockValues) {
         double time, increment;
         int moves_to_go;
         bool ponder;
-        double normal, max;
+        double overhead, normal, max;
     };
+    constexpr double Overhead = 0.010;   // the option's default, 10 ms
     const Case cases[] = {
-        {60.0, 0.0, -1, false, 56.0 / 30, 28.0},             // one minute, 30 moves planned
-        {60.0, 0.0, 1, false, 56.0, 56.0},                  // last move before the control
-        {60.0, 0.0, 0, false, 56.0 / 30, 28.0},             // movestogo 0 plans for 30
-        {60.0, 0.0, 31, false, 56.0 / 30, 28.0},            // beyond 30 plans for 30
-        {10.0, 0.0, 5, false, 8.5 / 5, 4.25},               // half the pool as the hard limit
-        {60.0, 1.0, -1, false, 85.0 / 30, 42.5},            // increments of the coming moves count
-        {60.0, -5.0, -1, false, 56.0 / 30, 28.0},           // a negative increment counts as none
-        {60.0, 0.0, -1, true, 56.0 / 30 * 1.25, 28.0},      // pondering spends a quarter more
-        {60.0, 0.0, 1, true, 56.0, 56.0},                   // never more than the clock holds
-        {0.0, 0.0, -1, false, 0.0, 0.0},                    // an empty clock
-        {0.5, 2.0, 1, false, 0.0, 0.0},                     // below the safety margin
+        // From ten seconds on: a reserve of 5 % and one second, the long-game budget.
+        {60.0, 0.0, -1, false, Overhead, 56.0 / 30, 28.0},         // one minute, 30 moves planned
+        {60.0, 0.0, 1, false, Overhead, 56.0, 56.0},               // last move before the control
+        {60.0, 0.0, 0, false, Overhead, 56.0 / 30, 28.0},          // movestogo 0 plans for 30
+        {60.0, 0.0, 31, false, Overhead, 56.0 / 30, 28.0},         // beyond 30 plans for 30
+        {10.0, 0.0, 5, false, Overhead, 8.5 / 5, 4.25},            // half the pool as the hard limit
+        {10.0, 0.0, -1, false, Overhead, 8.5 / 30, 4.25},
+        {60.0, 1.0, -1, false, Overhead, 85.0 / 30, 42.5},         // increments of the coming moves count
+        {60.0, -5.0, -1, false, Overhead, 56.0 / 30, 28.0},        // a negative increment counts as none
+        {60.0, 0.0, -1, true, Overhead, 56.0 / 30 * 1.25, 28.0},   // pondering spends a quarter more
+        {60.0, 0.0, 1, true, Overhead, 56.0, 56.0},                // never more than the clock holds
+        {60.0, 0.0, -1, false, 3.0, 54.0 / 30, 27.0},              // a larger overhead is the reserve
+        // Below ten seconds: a tenth of the clock in reserve, a third of the rest at most.
+        {9.99, 0.0, -1, false, Overhead, 8.4915 / 30, 8.4915 / 3},
+        {1.0, 0.1, -1, false, Overhead, 3.75 / 30, 0.85 / 3},      // 1 s + 0.1 s: the increment is spent
+        {0.3, 0.0, -1, false, Overhead, 0.255 / 30, 0.255 / 3},
+        {0.1, 0.05, -1, false, Overhead, 0.085 / 3, 0.085 / 3},    // never past the hard limit
+        {0.5, 2.0, 1, false, Overhead, 0.425 / 3, 0.425 / 3},
+        {1.0, 0.0, -1, false, 0.5, 0.45 / 30, 0.45 / 3},           // the overhead above a tenth
+        {0.0, 0.0, -1, false, Overhead, 0.0, 0.0},                 // an empty clock
+        {0.005, 0.0, -1, false, Overhead, 0.0, 0.0},               // less than the overhead
     };
     for (const Case& c : cases) {
         double normal = -1, max = -1;
-        time_budget(c.time, c.increment, c.moves_to_go, c.ponder, normal, max);
+        time_budget(c.time, c.increment, c.moves_to_go, c.ponder, c.overhead, normal, max);
         EXPECT_NEAR(normal, c.normal, Eps) << "time " << c.time << " inc " << c.increment << " mtg " << c.moves_to_go;
         EXPECT_NEAR(max, c.max, Eps) << "time " << c.time << " inc " << c.increment << " mtg " << c.moves_to_go;
     }
@@ -119,15 +130,17 @@ TEST_F(GoTest, ParseGoSetsTheLimits) {
     const LimitsCase cases[] = {
         {"go wtime 60000", White, false, false, 0, true, 56.0 / 30, 28.0},
         {"go wtime 60000 movestogo 1", White, false, false, 0, true, 56.0, 56.0},
-        {"go btime 1000", White, false, false, 0, false, 0, 0},       // the other side's clock
-        {"go wtime 60000 btime 1000", Black, false, false, 0, true, 0, 0},
+        {"go btime 1000", White, false, false, 0, true, 0, 0},        // no own clock: an empty one
+        {"go wtime 60000 btime 1000", Black, false, false, 0, true, 0.85 / 30, 0.85 / 3},
         {"go wtime 60000 winc 1000 btime 5000 binc 0", White, false, false, 0, true, 85.0 / 30, 42.5},
         {"go wtime 0", White, false, false, 0, true, 0, 0},
         {"go wtime x", White, false, false, 0, true, 0, 0},           // no number reads as 0
         {"go wtime -50 btime 1000", White, false, false, 0, true, 0, 0},  // below empty is empty
         {"go btime -1 wtime 5000", Black, false, false, 0, true, 0, 0},
-        {"go movetime 500", White, false, false, 0, true, 2.5, 0.5},
-        {"go wtime 60000 movetime 500", White, false, false, 0, true, 2.5, 0.5},
+        {"go movetime 500", White, false, false, 0, true, 2.5, 0.49},   // less the overhead
+        {"go wtime 60000 movetime 500", White, false, false, 0, true, 2.5, 0.49},
+        {"go wtime 1000 movetime 500", White, false, false, 0, true, 2.5, 0.85 / 3},  // capped by the clock
+        {"go movetime 5", White, false, false, 0, true, 0.025, 0.0},
         {"go depth 0", White, false, true, 0, false, 0, 0},
         {"go depth 7", White, false, true, 7, false, 0, 0},
         {"go mate 3", White, false, true, 5, false, 0, 0},
@@ -207,11 +220,20 @@ TEST_F(GoTest, OptionsOverrideTheGoLine) {
     option_set("Search Time", "2");
     parse_go("go wtime 60000");
     EXPECT_TRUE(search_limits.time_limited);
-    EXPECT_NEAR(search_limits.time_max, 2.0, Eps);
+    EXPECT_NEAR(search_limits.time_max, 1.99, Eps);
     EXPECT_NEAR(search_limits.time_normal, 10.0, Eps);
     parse_go("go movetime 100");
-    EXPECT_NEAR(search_limits.time_max, 2.0, Eps);
+    EXPECT_NEAR(search_limits.time_max, 1.99, Eps);
+    parse_go("go wtime 100 btime 100");   // never past what the clock allows
+    EXPECT_NEAR(search_limits.time_max, 0.085 / 3, Eps);
     option_set("Search Time", "0");
+
+    option_set("Move Overhead", "100");
+    parse_go("go movetime 500");
+    EXPECT_NEAR(search_limits.time_max, 0.4, Eps);
+    parse_go("go wtime 60000");
+    EXPECT_NEAR(search_limits.time_normal, 56.0 / 30, Eps);   // a second of reserve is more
+    option_set("Move Overhead", "10");
 
     option_set("Ponder", "true");
     parse_go("go wtime 60000");
@@ -306,7 +328,7 @@ TEST_F(GoTest, ResetClearsEveryRunningThread) {
 
 // ---- periodic check ----
 
-TEST_F(GoTest, WorkerAbortsOnlyWhenToldToStop) {
+TEST_F(GoTest, WorkerAbortsWhenToldToStopOrAtTheNodeLimit) {
     thread_count = 2;
     search_reset();
     EXPECT_NO_THROW(periodic_check(1));
@@ -318,6 +340,16 @@ TEST_F(GoTest, WorkerAbortsOnlyWhenToldToStop) {
     set_elapsed(1, 100.0);
     EXPECT_NO_THROW(periodic_check(1));
     EXPECT_FALSE(root_info[1].flags.stop_requested);
+
+    // A node limit counts every thread; a worker ends on its own once it is reached.
+    parse_go("go nodes 1000");
+    search_state[0].stats.nodes = 600;
+    search_state[1].stats.nodes = 399;
+    EXPECT_NO_THROW(periodic_check(1));
+    search_state[1].stats.nodes = 400;
+    EXPECT_THROW(periodic_check(1), SearchAborted);
+    thread_control[0].may_stop = true;
+    EXPECT_THROW(periodic_check(0), SearchAborted);
 }
 
 TEST_F(GoTest, MainThreadIsNeverAbortedBeforeItsFirstLine) {
