@@ -1,6 +1,8 @@
 # Thin wrapper over CMake. `make run` builds and starts the engine; `make test` builds and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
+PROGRAM := veskar-linux
+PROGRAMS := $(PROGRAM) veskar-perft veskar-bench veskar-eval
 SAN_BUILD ?= build-san
 TSAN_BUILD ?= build-tsan
 # The tests that run worker threads, under ThreadSanitizer.
@@ -25,16 +27,18 @@ WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
 
 all: build
 
+# The release programs: profile-guided and link-time optimised (scripts/pgo-build).
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	JOBS=$(JOBS) scripts/pgo-build $(BUILD) -- $(PROGRAMS)
 
-run: build
-	./$(BUILD)/veskar-linux
+run:
+	JOBS=$(JOBS) scripts/pgo-build $(BUILD) -- $(PROGRAM)
+	./$(BUILD)/$(PROGRAM)
 
 test: test-release test-san test-tsan
 
 test-release: build
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-san:
@@ -81,4 +85,4 @@ test-arm: arm
 test-platforms: test-windows test-arm
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD)
+	rm -rf $(BUILD) build-pgo $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD)
