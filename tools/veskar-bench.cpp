@@ -3,7 +3,7 @@
 // count (the engine's signature: it changes only when search or evaluation behaviour
 // changes) and the speed.
 //
-//   veskar-bench [depth [hash-megabytes]]     defaults: depth 8, 16 MB
+//   veskar-bench [depth [hash-megabytes]]     defaults: depth 8, 16 MB; --help
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -61,12 +61,36 @@ void execute(const char* command) {
     veskar::uci_execute(buffer);
 }
 
+constexpr const char* Usage =
+    "usage: veskar-bench [DEPTH [HASH]]   search the bench positions to DEPTH (1..63, default 8)\n"
+    "                                    with a HASH MB table (4..1024, default 16), one thread;\n"
+    "                                    prints the node count (the signature) and the speed\n"
+    "       veskar-bench --help\n";
+
+// A whole decimal number within [low, high].
+bool read_number(const char* text, int low, int high, int& value) {
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number < low || number > high) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace veskar;
-    const int depth = argc > 1 ? std::atoi(argv[1]) : 8;
-    const int hash = argc > 2 ? std::atoi(argv[2]) : 16;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    int depth = 8;
+    int hash = 16;
+    if (argc > 3 || (argc > 1 && !read_number(argv[1], 1, MaxDepth, depth)) ||
+        (argc > 2 && !read_number(argv[2], 4, 1024, hash))) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
 
     start_up_init();
     char command[256];

@@ -5,6 +5,7 @@
 //                               sets an option (as the engine does), any other line is a FEN
 //   veskar-eval --bench FILE    evaluations per second over the FEN lines (or EPD lines)
 //                               of FILE, with warm and with cold material and pawn tables
+//   veskar-eval --help
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,13 @@
 using namespace veskar;
 
 namespace {
+
+constexpr const char* Usage =
+    "usage: veskar-eval                read lines on standard input: \"setoption name N value V\"\n"
+    "                                  sets an option, any other line is a FEN, answered by its\n"
+    "                                  static evaluation and the terms it is made of\n"
+    "       veskar-eval --bench FILE   evaluations per second over the positions of FILE\n"
+    "       veskar-eval --help\n";
 
 // The evaluation's share of the engine's one-time initialisation, for one thread.
 void evaluation_init() {
@@ -145,8 +153,17 @@ int run_bench(const char* path) {
 int main(int argc, char** argv) {
     // One line per FEN, delivered as soon as it is written (the reader may be a pipe).
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    const bool bench = argc == 3 && std::strcmp(argv[1], "--bench") == 0;
+    if (argc != 1 && !bench) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
     start_up_init();
     evaluation_init();
-    if (argc >= 3 && std::strcmp(argv[1], "--bench") == 0) return run_bench(argv[2]);
+    if (bench) return run_bench(argv[2]);
     return run_lines();
 }

@@ -26,11 +26,18 @@ using namespace veskar;
 
 constexpr int MaxDepth = 32;
 
-void print_usage() {
-    std::fprintf(stderr,
-                 "usage: veskar-perft DEPTH FEN...\n"
-                 "       veskar-perft --suite FILE [--depth D]\n");
+constexpr const char* Usage =
+    "usage: veskar-perft DEPTH FEN...            every legal move's count, then the total\n"
+    "       veskar-perft --suite FILE [--depth D] every position of an EPD suite to its depths\n"
+    "       veskar-perft --help\n";
+
+// A wrong command line: the usage on standard error, status 2.
+int usage_error() {
+    std::fputs(Usage, stderr);
+    return 2;
 }
+
+bool asks_for_help(const char* argument) { return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0; }
 
 bool parse_depth(const char* text, int& depth) {
     char* end = nullptr;
@@ -122,6 +129,10 @@ int run_suite(const char* path, int depth_cap) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && asks_for_help(argv[1])) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     veskar::start_up_init();
     if (argc >= 3 && std::strcmp(argv[1], "--suite") == 0) {
         int depth_cap = MaxDepth;
@@ -129,14 +140,10 @@ int main(int argc, char** argv) {
             return run_suite(argv[2], depth_cap);
         }
         if (argc == 3) return run_suite(argv[2], depth_cap);
-        print_usage();
-        return 2;
+        return usage_error();
     }
     int depth = 0;
-    if (argc < 3 || !parse_depth(argv[1], depth)) {
-        print_usage();
-        return 2;
-    }
+    if (argc < 3 || !parse_depth(argv[1], depth)) return usage_error();
     std::string fen = argv[2];
     for (int n = 3; n < argc; ++n) {
         fen += ' ';
