@@ -1,4 +1,5 @@
-# Thin wrapper over CMake. `make run` builds and starts the engine; `make test` builds and runs every test.
+# Thin wrapper over CMake. `make run` builds and starts the engine; `make test` builds and runs every
+# test, exactly what CI runs.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 PROGRAM := veskar-linux
@@ -22,7 +23,7 @@ ARM_BUILD ?= build-arm
 toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(2).cmake)
 WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
 
-.PHONY: all build run test test-release test-san test-tsan clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
+.PHONY: all build run dist test test-native test-release test-san test-tsan clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
 	windows arm test-windows test-arm test-platforms
 
 all: build
@@ -35,7 +36,12 @@ run:
 	JOBS=$(JOBS) scripts/pgo-build $(BUILD) -- $(PROGRAM)
 	./$(BUILD)/$(PROGRAM)
 
-test: test-release test-san test-tsan
+# Everything CI runs: the native builds' tests, a short run of every fuzz target, the
+# Windows and ARM programs' tests under their emulators.
+test: test-native fuzz-ci test-platforms
+
+# The native builds only: release, sanitizers, ThreadSanitizer.
+test-native: test-release test-san test-tsan
 
 test-release: build
 	cmake --build $(BUILD) -j $(JOBS)
@@ -84,5 +90,9 @@ test-arm: arm
 
 test-platforms: test-windows test-arm
 
+# The release programs for Linux x86-64, Linux armhf and Windows in dist/ (scripts/make-dist).
+dist:
+	JOBS=$(JOBS) scripts/make-dist
+
 clean:
-	rm -rf $(BUILD) build-pgo $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD)
+	rm -rf dist dist.new build-dist-linux build-dist-pgo build-dist-arm build-dist-windows $(BUILD) build-pgo $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD)

@@ -39,11 +39,12 @@ int line_buffer_append(LineBuffer& buffer, const char* bytes, int count) {
 
 bool line_buffer_ready(const LineBuffer& buffer, int size) {
     if (buffer.ended || buffer.length >= size - 1) return true;
+    if (buffer.length <= 0) return false;
     return std::memchr(buffer.bytes, '\n', static_cast<std::size_t>(buffer.length)) != nullptr;
 }
 
 bool line_buffer_take(LineBuffer& buffer, char* line, int size) {
-    if (buffer.length == 0) return false;   // only the end of input is left
+    if (buffer.length <= 0) return false;   // only the end of input is left
     const int piece_limit = size - 1;
     const void* newline = std::memchr(buffer.bytes, '\n', static_cast<std::size_t>(buffer.length));
     int text_length;   // characters of the line itself
