@@ -39,6 +39,55 @@ def write_book(path, records):
             book.write(struct.pack(">QHHHH", key, code(move), weight, 0, 0))
 
 
+# The published vectors' positions as FENs, so that the key computation below can be
+# checked against them.
+VECTOR_FENS = {
+    "startpos": "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "startpos moves e2e4": "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+    "startpos moves e2e4 d7d5": "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2",
+    "startpos moves e2e4 d7d5 e4e5": "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2",
+    "startpos moves e2e4 d7d5 e4e5 f7f5": "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "startpos moves e2e4 d7d5 e4e5 f7f5 e1e2": "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR b kq - 0 3",
+    "startpos moves e2e4 d7d5 e4e5 f7f5 e1e2 e8f7": "rnbq1bnr/ppp1pkpp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR w - - 0 4",
+    "startpos moves a2a4 b7b5 h2h4 b5b4 c2c4": "rnbqkbnr/p1pppppp/8/8/PpP4P/8/1P1PPPP1/RNBQKBNR b KQkq c3 0 3",
+    "startpos moves a2a4 b7b5 h2h4 b5b4 c2c4 b4c3 a1a3": "rnbqkbnr/p1pppppp/8/8/P6P/R1p5/1P1PPPP1/1NBQKBNR b Kkq - 0 4",
+}
+
+
+def key_table():
+    with open(os.path.join(DATA, "book-keys.txt")) as table:
+        return [int(line, 16) for line in table if line.strip() and not line.startswith("#")]
+
+
+def book_key(fen, table):
+    """The book format's key of a FEN: pieces, castling rights, an en-passant file when a
+    pawn of the side to move can take there, and the side to move."""
+    placement, turn, castling, ep = fen.split()[:4]
+    kinds = "pPnNbBrRqQkK"
+    board = {}
+    key = 0
+    for rank_index, rank_text in enumerate(placement.split("/")):
+        rank, file = 7 - rank_index, 0
+        for c in rank_text:
+            if c.isdigit():
+                file += int(c)
+                continue
+            board[(file, rank)] = c
+            key ^= table[64 * kinds.index(c) + 8 * rank + file]
+            file += 1
+    for i, right in enumerate("KQkq"):
+        if right in castling:
+            key ^= table[768 + i]
+    if ep != "-":
+        file, rank = ord(ep[0]) - ord("a"), 4 if turn == "w" else 3
+        pawn = "P" if turn == "w" else "p"
+        if board.get((file - 1, rank)) == pawn or board.get((file + 1, rank)) == pawn:
+            key ^= table[772 + file]
+    if turn == "w":
+        key ^= table[780]
+    return key
+
+
 def new_engine(book):
     engine = Engine()
     engine.skip_banner()
@@ -124,6 +173,38 @@ class Book(unittest.TestCase):
         self.assertEqual(counts["e2e4"] + counts["d2d4"], draws)
         self.assertGreater(counts["e2e4"], 60, counts)
         self.assertLess(counts["e2e4"], 140, counts)
+
+    def test_the_key_computation_gives_the_published_keys(self):
+        table = key_table()
+        for position, key in published_keys().items():
+            with self.subTest(position=position):
+                self.assertEqual(book_key(VECTOR_FENS[position], table), key)
+
+    def test_castling_stored_as_the_king_taking_its_rook(self):
+        # Common tools write castling as e1h1, e1a1, e8h8, e8a8; the engine's own form,
+        # the king's two-square step, is read as well.
+        table = key_table()
+        cases = [
+            ("white short", "r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", "e1h1", "e1g1"),
+            ("black short", "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 b kq - 0 5", "e8h8", "e8g8"),
+            ("white long", "r3kbnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/R3KBNR w KQkq - 6 5", "e1a1", "e1c1"),
+            ("black long, the engine's form", "r3kbnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/R3KBNR b KQkq - 6 5",
+             "e8c8", "e8c8"),
+            ("an ordinary move", VECTOR_FENS["startpos"], "g1f3", "g1f3"),
+        ]
+        # White short castling stored where White has lost that right: not a book move.
+        no_right = "r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w kq - 4 4"
+        path = os.path.join(self.directory, "castling.bin")
+        write_book(path, [(book_key(fen, table), move, 1) for _, fen, move, _ in cases] +
+                   [(book_key(no_right, table), "e1h1", 1)])
+        with new_engine(path) as engine:
+            for what, fen, _, expected in cases:
+                with self.subTest(what):
+                    lines = run_go(engine, f"position fen {fen}", "go depth 3")
+                    self.assertEqual(lines[-1], f"bestmove {expected}")
+                    self.assertEqual(len(lines), 4, lines)   # the book line, totals, hashfull, bestmove
+            lines = run_go(engine, f"position fen {no_right}", "go depth 1")
+            self.assertEqual(lines[0], "info depth 1")   # searched instead
 
     def test_a_changed_book_file_takes_effect_at_once(self):
         keys = published_keys()
