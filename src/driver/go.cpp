@@ -163,8 +163,8 @@ void reset_thread(int thread) {
     ThreadControl& control = thread_control[thread];
     control.may_stop.store(false, std::memory_order_relaxed);
     control.stop.store(false, std::memory_order_relaxed);
-    control.idle.store(false, std::memory_order_relaxed);
-    control.exited.store(false, std::memory_order_relaxed);
+    worker_flags[thread].idle.store(false, std::memory_order_relaxed);
+    worker_flags[thread].exited.store(false, std::memory_order_relaxed);
     control.check_countdown = CheckInterval;
     control.check_interval = CheckInterval;
     control.last_info_time = 0.0;

@@ -29,8 +29,6 @@ struct SearchLimits {
 struct alignas(64) ThreadControl {
     std::atomic<bool> may_stop;
     std::atomic<bool> stop;
-    std::atomic<bool> idle;
-    std::atomic<bool> exited;
     int check_countdown;
     int check_interval;
     double last_info_time;

@@ -152,9 +152,9 @@ void command_setoption(char* line) {
         // A new thread count takes effect for the next search, up or down: the workers
         // and the per-thread tables are made again for it.
         if (uci_state.initialised && string_equal_nocase(option_name, "Threads") &&
-            threads_count_wanted() != thread_count) {
+            threads_count_wanted(option_get_int("Threads")) != thread_count) {
             threads_exit();
-            threads_count_init();
+            threads_count_init(option_get_int("Threads"));
             pawn_table_alloc();
             material_table_alloc();
             search_reset();
@@ -250,7 +250,7 @@ void uci_loop() {
 void uci_lazy_init() {
     if (uci_state.initialised) return;
     uci_state.initialised = true;
-    threads_count_init();
+    threads_count_init(option_get_int("Threads"));
     book_reopen();
     tt_alloc();
     pawn_read_options();

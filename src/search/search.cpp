@@ -137,7 +137,7 @@ void search_start() {
         thread_control[t].stop.store(true, std::memory_order_relaxed);
     }
     for (int t = 1; t < thread_count; t++) {
-        while (!thread_control[t].idle.load(std::memory_order_acquire)) {
+        while (!worker_flags[t].idle.load(std::memory_order_acquire)) {
         }
     }
 }

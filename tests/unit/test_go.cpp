@@ -266,7 +266,7 @@ TEST_F(GoTest, ResetClearsEveryRunningThread) {
     for (int t = 0; t < 3; ++t) {
         thread_control[t].may_stop = true;
         thread_control[t].stop = true;
-        thread_control[t].idle = true;
+        worker_flags[t].idle = true;
         thread_control[t].check_countdown = -5;
         thread_control[t].last_info_time = 3.0;
         root_info[t].flags.previous_best_score = 77;
@@ -294,7 +294,7 @@ TEST_F(GoTest, ResetClearsEveryRunningThread) {
         SCOPED_TRACE(t);
         EXPECT_FALSE(thread_control[t].may_stop);
         EXPECT_FALSE(thread_control[t].stop);
-        EXPECT_FALSE(thread_control[t].idle);
+        EXPECT_FALSE(worker_flags[t].idle);
         EXPECT_EQ(thread_control[t].check_countdown, 10000);
         EXPECT_EQ(thread_control[t].check_interval, 10000);
         EXPECT_EQ(thread_control[t].last_info_time, 0.0);

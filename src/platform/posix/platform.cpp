@@ -17,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/go.h"
-#include "driver/options.h"
 
 namespace veskar {
 
@@ -63,16 +61,16 @@ void wait_for_wake_up(ResumeSignal& signal) {
 
 void* worker_thread_main(void* argument) {
     const int i = *static_cast<int*>(argument);
-    ThreadControl& control = thread_control[i];
-    control.exited.store(false, std::memory_order_relaxed);
+    WorkerFlags& flags = worker_flags[i];
+    flags.exited.store(false, std::memory_order_relaxed);
     for (;;) {
         wait_for_wake_up(workers[i].signal);
         if (exit_request.load(std::memory_order_relaxed)) break;
         worker_body.load(std::memory_order_relaxed)(i);
         // Release: the main thread reads this thread's results once it sees the flag.
-        control.idle.store(true, std::memory_order_release);
+        flags.idle.store(true, std::memory_order_release);
     }
-    control.exited.store(true, std::memory_order_release);
+    flags.exited.store(true, std::memory_order_release);
     return nullptr;
 }
 
@@ -152,7 +150,7 @@ void threads_create() {
         pthread_mutex_lock(&slot.signal.mutex);
         slot.signal.wake_count = 0;
         pthread_mutex_unlock(&slot.signal.mutex);
-        thread_control[i].exited.store(false, std::memory_order_relaxed);
+        worker_flags[i].exited.store(false, std::memory_order_relaxed);
         pthread_create(&slot.handle, nullptr, worker_thread_main, &slot.thread_number);
         // Nobody joins a worker: threads_exit waits on the exited flags, and quit ends
         // the process without waiting. Detached, a finished worker leaves nothing behind.
@@ -175,7 +173,7 @@ void threads_exit() {
     exit_request.store(true, std::memory_order_relaxed);
     threads_resume();
     for (int i = 1; i < created_count; ++i) {
-        while (!thread_control[i].exited.load(std::memory_order_acquire)) {
+        while (!worker_flags[i].exited.load(std::memory_order_acquire)) {
         }
     }
     created_count = 1;
