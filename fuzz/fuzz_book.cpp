@@ -9,7 +9,7 @@
 #include <string>
 
 #include "book/book.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "eval/pst.h"
 #include "fuzz_engine.h"
 #include "movegen/movegen.h"

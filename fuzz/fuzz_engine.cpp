@@ -15,7 +15,7 @@
 #include "book/book.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 #include "eval/material.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/uci.h"
 #include "eval/material.h"
 #include "fuzz_engine.h"

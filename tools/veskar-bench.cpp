@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "driver/go.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/report.h"
 #include "driver/startup.h"
 #include "driver/uci.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/startup.h"
 #include "eval/breakdown.h"
 #include "eval/evaluate.h"

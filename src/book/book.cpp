@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "driver/options.h"
+#include "settings/options.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "driver/line_input.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/report.h"
 #include "driver/uci.h"
 #include "movegen/movegen.h"

@@ -8,7 +8,7 @@
 #include "board/make_move.h"
 #include "board/square.h"
 #include "book/book.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "eval/king_safety.h"
 #include "eval/pawns.h"
 #include "search/tt.h"

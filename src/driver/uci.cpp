@@ -14,7 +14,7 @@
 #include "book/book.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/report.h"
 #include "eval/evaluate.h"
 #include "eval/pst.h"
@@ -174,6 +174,21 @@ void command_stop() {
         uci_state.hold_bestmove = false;
     } else if (uci_state.bestmove_pending) {
         release_pending_bestmove();
+    }
+}
+
+// One line per declared option, in the table's order; an option without a range or a
+// list of values ends after its default.
+void options_print_uci() {
+    for (const Option* option = options_all(); option->name != nullptr; ++option) {
+        if (!option->declared) continue;
+        if (option->extra_text != nullptr && option->extra_text[0] != '\0') {
+            send_line("option name %s type %s default %s %s", option->name, option->type_text,
+                      option->value_text, option->extra_text);
+        } else {
+            send_line("option name %s type %s default %s", option->name, option->type_text,
+                      option->value_text);
+        }
     }
 }
 

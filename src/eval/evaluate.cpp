@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "driver/options.h"
+#include "settings/options.h"
 #include "eval/activity.h"
 #include "eval/breakdown.h"
 #include "eval/endgame.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "driver/options.h"
+#include "settings/options.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
 #include "platform/platform.h"

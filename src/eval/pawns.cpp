@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "driver/options.h"
+#include "settings/options.h"
 #include "eval/weights.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 #include "eval/pst.h"
 
 #include "board/square.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "eval/weights.h"
 
 namespace veskar {

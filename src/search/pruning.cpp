@@ -4,7 +4,7 @@
 
 #include "board/attack.h"
 #include "board/make_move.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
 #include "search/history.h"

@@ -4,7 +4,7 @@
 
 #include "book/book.h"
 #include "driver/go.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/report.h"
 #include "driver/uci.h"
 #include "movegen/movegen.h"

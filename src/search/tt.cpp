@@ -4,7 +4,7 @@
 #include <new>
 
 #include "board/make_move.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "platform/platform.h"
 
 namespace veskar {

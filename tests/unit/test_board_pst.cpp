@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board_check.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "eval/pst.h"
 
 namespace veskar {

@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/startup.h"
 #include "movegen/movegen.h"
 

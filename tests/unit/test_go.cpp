@@ -10,7 +10,7 @@
 #include "board/square.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 #include "search/state.h"

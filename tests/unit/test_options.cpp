@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/startup.h"
 
 namespace veskar {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "driver/go.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/startup.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/startup.h"
 #include "search/tt.h"
 

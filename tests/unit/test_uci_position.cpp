@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "driver/options.h"
+#include "settings/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 

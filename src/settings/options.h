@@ -1,5 +1,6 @@
-// The option table: every setting of the engine is a UCI option held here as text.
-// Consumers read options by name when they need them and convert the text themselves.
+// The option table: every setting of the engine, held here as text with its name, type,
+// default and range. Consumers read options by name when they need them and convert the
+// text themselves. The table knows nothing of the protocol that sets and lists them.
 #pragma once
 
 namespace veskar {
@@ -25,6 +26,7 @@ int option_get_spin(const char* name);
 bool option_get_bool(const char* name);
 bool option_set(const char* name, const char* value);
 void options_init();
-void options_print_uci();
+// The table in its listing order, ended by an entry whose name is nullptr.
+const Option* options_all();
 
 }  // namespace veskar

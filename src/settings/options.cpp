@@ -1,6 +1,6 @@
 // The option table and its operations. Values are kept as heap-owned text; nothing
 // here checks a type or a range: consumers with hard limits clamp when they read.
-#include "driver/options.h"
+#include "settings/options.h"
 
 #include <cctype>
 #include <climits>
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/uci.h"
 #include "platform/platform.h"
 
 namespace veskar {
@@ -136,17 +135,6 @@ void options_init() {
     }
 }
 
-void options_print_uci() {
-    for (const Option* option = option_table; option->name != nullptr; ++option) {
-        if (!option->declared) continue;
-        if (option->extra_text != nullptr && option->extra_text[0] != '\0') {
-            send_line("option name %s type %s default %s %s", option->name, option->type_text,
-                      option->value_text, option->extra_text);
-        } else {
-            send_line("option name %s type %s default %s", option->name, option->type_text,
-                      option->value_text);
-        }
-    }
-}
+const Option* options_all() { return option_table; }
 
 }  // namespace veskar
