@@ -121,9 +121,9 @@ void command_position(char* line) {
     char* moves = std::strstr(line, "moves ");
     if (fen != nullptr) {
         if (moves != nullptr) moves[-1] = '\0';
-        board_from_fen(root_board, fen + 4);
+        send_setup_warnings(board_from_fen(root_board, fen + 4));
     } else {
-        board_from_fen(root_board, StartFen);
+        send_setup_warnings(board_from_fen(root_board, StartFen));
     }
     if (moves != nullptr) play_move_list(moves + 6);
 }
@@ -219,6 +219,10 @@ void send_line(const char* format, ...) {
     std::fwrite(buffer, 1, static_cast<std::size_t>(length) + 1, stdout);
 }
 
+void send_setup_warnings(int odd_passes) {
+    for (int i = 0; i < odd_passes; ++i) send_line("illegal position!");
+}
+
 void read_command_line(char* buffer, int size) {
     if (!command_line_read(buffer, size)) leave_program(0);
 }
@@ -258,7 +262,7 @@ void uci_command() {
 void uci_loop() {
     uci_state = UciState{false, false, false, false};
     search_reset();
-    board_from_fen(root_board, StartFen);
+    send_setup_warnings(board_from_fen(root_board, StartFen));
     for (;;) uci_command();
 }
 

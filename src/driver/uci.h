@@ -22,6 +22,9 @@ extern Board root_board;
 extern UciState uci_state;
 
 void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// What board_from_fen found odd in a set-up it accepted: one "illegal position!" line per
+// set-up pass that saw it.
+void send_setup_warnings(int odd_passes);
 // The next command line (see line_input.h); the end of input ends the program, status 0.
 void read_command_line(char* buffer, int size);
 void uci_execute(char* line);   // dispatch one command line (modifiable: parsing cuts it)

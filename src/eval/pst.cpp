@@ -6,8 +6,6 @@
 
 namespace veskar {
 
-PstValue pst[12][64];
-
 namespace {
 
 // Component rows, index 0..7 = file a..h or rank 1..8.

@@ -69,6 +69,21 @@ TEST_F(PositionCommand, FenTextAndStartPosition) {
     }
 }
 
+TEST_F(PositionCommand, AnOddSetUpIsReportedOncePerColourPassAndPlayedOn) {
+    struct Case { const char* fen; const char* out; };
+    const Case cases[] = {
+        {"BBBBBBBB/BB6/8/8/8/8/8/K3k3 w - - 0 1", "illegal position!\nillegal position!\n"},
+        {"BBBBBBBB/B7/8/8/8/8/8/K3k3 w - - 0 1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        testing::internal::CaptureStdout();
+        execute(std::string("position fen ") + c.fen);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+        expect_position(c.fen);
+    }
+}
+
 TEST_F(PositionCommand, MoveListReading) {
     struct Case { const char* line; const char* fen; };
     const Case cases[] = {
