@@ -15,12 +15,12 @@
 #include "book/book.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
-#include "settings/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 #include "eval/material.h"
 #include "platform/platform.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 

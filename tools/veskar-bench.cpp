@@ -11,13 +11,13 @@
 #include <cstring>
 
 #include "driver/go.h"
-#include "settings/options.h"
 #include "driver/report.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "settings/options.h"
 
 namespace {
 

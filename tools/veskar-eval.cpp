@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "board/board.h"
-#include "settings/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 #include "eval/breakdown.h"
@@ -22,6 +21,7 @@
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 using namespace veskar;
 

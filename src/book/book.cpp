@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "settings/options.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 namespace veskar {
 

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "driver/go.h"
 #include "driver/uci.h"
 #include "search/score.h"
 #include "search/tt.h"
@@ -73,13 +72,6 @@ void move_text(int m, char* text) {
 }
 
 }  // namespace
-
-void update_thread_stats(int thread) {
-    SearchState& state = search_state[thread];
-    state.stats.time = timer_elapsed_real(state.timer);
-    state.stats.cpu_usage = timer_cpu_usage(state.timer);
-    state.stats.nps = state.stats.time > 0.0 ? static_cast<double>(state.stats.nodes) / state.stats.time : 0.0;
-}
 
 int score_to_mate(int score) {
     if (score < -ScoreMateLimit) return -((score + ScoreMate) / 2);
@@ -151,6 +143,13 @@ void send_totals_periodic() {
     const std::int64_t nodes = total_nodes();
     send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", stats.time * 1000.0, static_cast<long long>(nodes),
               total_nps(nodes, stats.time), stats.cpu_usage * 1000.0);
+}
+
+void send_depth_start(int depth) { send_line("info depth %d", depth); }
+
+void send_periodic() {
+    send_totals_periodic();
+    send_hashfull();
 }
 
 void send_depth_end(int depth) {

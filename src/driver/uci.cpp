@@ -14,7 +14,6 @@
 #include "book/book.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
-#include "settings/options.h"
 #include "driver/report.h"
 #include "eval/evaluate.h"
 #include "eval/pst.h"
@@ -22,11 +21,11 @@
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-Board root_board;
 UciState uci_state;
 
 namespace {

@@ -1,11 +1,13 @@
 // The UCI command loop: reads one line at a time from standard input and executes it.
-// It owns the engine's position (root_board), the driver flags and the deferred
-// initialisation, and send_line, the one routine through which protocol lines leave.
+// It sets up the position to search (search control's root_board), owns the driver flags
+// and the deferred initialisation, and send_line, the one routine through which protocol
+// lines leave.
 #pragma once
 
 #include <cstdio>
 
 #include "board/board.h"
+#include "search/control.h"
 
 namespace veskar {
 
@@ -18,7 +20,6 @@ struct UciState {
 
 constexpr int CommandBufferSize = 65536;
 extern const char* const StartFen;
-extern Board root_board;
 extern UciState uci_state;
 
 void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "settings/options.h"
 #include "eval/activity.h"
 #include "eval/breakdown.h"
 #include "eval/endgame.h"
@@ -14,6 +13,7 @@
 #include "eval/passers.h"
 #include "eval/pawns.h"
 #include "eval/weights.h"
+#include "settings/options.h"
 
 namespace veskar {
 

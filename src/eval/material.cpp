@@ -7,10 +7,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "settings/options.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 namespace veskar {
 

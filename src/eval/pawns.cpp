@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "settings/options.h"
 #include "eval/weights.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 namespace veskar {
 

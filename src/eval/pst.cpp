@@ -1,8 +1,8 @@
 #include "eval/pst.h"
 
 #include "board/square.h"
-#include "settings/options.h"
 #include "eval/weights.h"
+#include "settings/options.h"
 
 namespace veskar {
 

@@ -2,9 +2,9 @@
 
 #include "board/attack.h"
 #include "board/make_move.h"
-#include "driver/go.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/line.h"
 #include "search/ordering.h"

@@ -4,7 +4,6 @@
 
 #include "board/attack.h"
 #include "board/make_move.h"
-#include "settings/options.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
@@ -14,6 +13,7 @@
 #include "search/score.h"
 #include "search/state.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 

@@ -1,7 +1,6 @@
 #include "board/make_move.h"
-#include "driver/go.h"
-#include "driver/report.h"
 #include "movegen/movegen.h"
+#include "search/control.h"
 #include "search/line.h"
 #include "search/node.h"
 #include "search/score.h"
@@ -50,7 +49,7 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
         info.move_count = root_list.size;
         info.current_move = static_cast<Move>(m);
         info.current_move_index = i;
-        send_current_move(thread);
+        search_reports.current_move(thread);
 
         // The position's own legal count: a searchmoves list of one is no single reply.
         const bool single_reply = board_in_check(board) && root_legal_count == 1;
@@ -67,7 +66,7 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
                                  next.flag, thread);
             if (v > alpha) {
                 research_event(thread);
-                send_current_move(thread);
+                search_reports.current_move(thread);
                 v = -search_dispatch(board, -RootWindow, -alpha, next.depth, 1, child_line,
                                      PvNode, next.flag, thread);
                 root_list.value[i] = static_cast<std::int16_t>(v <= alpha ? FailedLow : v);
@@ -84,7 +83,7 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
                 result.bound = BoundExact;
                 result.depth = depth;
                 line_join(result.moves, m, child_line);
-                send_pv_lines(thread);
+                search_reports.line_found(thread);
             }
             best = v;
             if (v > alpha && !first_iteration) alpha = v;

@@ -3,17 +3,15 @@
 #include <atomic>
 
 #include "book/book.h"
-#include "driver/go.h"
-#include "settings/options.h"
-#include "driver/report.h"
-#include "driver/uci.h"
 #include "movegen/movegen.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/state.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 
@@ -37,14 +35,14 @@ void main_iterate() {
     for (int depth = 1; depth <= MaxDepth; depth++) {
         for (int line = 0; line <= search_limits.last_line; line++) {
             state.line_index = line;
-            if (line == 0) send_line("info depth %d", depth);
+            if (line == 0) search_reports.depth_started(depth);
             state.depth = depth;
             info.flags.score_dropped.store(false, std::memory_order_relaxed);
             info.flags.best_changed.store(false, std::memory_order_relaxed);
             state.board = root_board;
             search_root(info.root_list, state.board, depth, depth == 1, 0);
             update_thread_stats(0);
-            if (line == search_limits.last_line) send_depth_end(depth);
+            if (line == search_limits.last_line) search_reports.depth_finished(depth);
             if (end_of_line_tests(depth, line)) return;
         }
     }
@@ -94,7 +92,7 @@ void search_iterate(int thread) {
 }
 
 void search_start() {
-    report_lines_clear();
+    search_reports.search_started();
     search_limits.last_line = multipv_lines() - 1;
     for (int t = 0; t < thread_count; t++) search_state[t].line_index = 0;
 
@@ -109,7 +107,7 @@ void search_start() {
             line.depth = 1;
             line.moves[0] = m;
             line.moves[1] = NoMove;
-            send_pv_lines(0);
+            search_reports.line_found(0);
             return;
         }
     }

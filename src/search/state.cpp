@@ -14,4 +14,11 @@ std::int64_t total_nodes() {
     return nodes;
 }
 
+void update_thread_stats(int thread) {
+    SearchState& state = search_state[thread];
+    state.stats.time = timer_elapsed_real(state.timer);
+    state.stats.cpu_usage = timer_cpu_usage(state.timer);
+    state.stats.nps = state.stats.time > 0.0 ? static_cast<double>(state.stats.nodes) / state.stats.time : 0.0;
+}
+
 }  // namespace veskar

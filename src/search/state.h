@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "platform/platform.h"
+#include "search/control.h"
 
 namespace veskar {
 
@@ -52,17 +53,6 @@ struct alignas(64) SearchState {
     ThreadStats stats;
 };
 
-// Flags of the time control; only the main thread's set is used. Written by one thread,
-// read by the main thread's checks: atomics with relaxed order.
-struct TimeFlags {
-    std::atomic<int> previous_best_score;
-    std::atomic<bool> score_dropped;
-    std::atomic<bool> score_dropped_before;
-    std::atomic<bool> best_changed;
-    std::atomic<bool> easy_move;
-    std::atomic<bool> stop_requested;
-};
-
 struct RootInfo {
     MoveList root_list;
     int depth;
@@ -88,5 +78,7 @@ extern int root_legal_count;      // legal moves of root_board at the last go
 
 // Nodes of every running thread together, read while they search.
 std::int64_t total_nodes();
+// A thread's time, processor share and speed from its timer and node count.
+void update_thread_stats(int thread);
 
 }  // namespace veskar

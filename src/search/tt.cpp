@@ -4,8 +4,8 @@
 #include <new>
 
 #include "board/make_move.h"
-#include "settings/options.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 namespace veskar {
 

@@ -10,10 +10,10 @@
 #include "board/square.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
-#include "settings/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 #include "search/state.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "settings/options.h"
 #include "driver/startup.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "driver/go.h"
-#include "settings/options.h"
 #include "driver/startup.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 #if VESKAR_SANITIZED
 // Let an impossible allocation return nothing, as the C library does, so that the

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "settings/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {
