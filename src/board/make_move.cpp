@@ -19,8 +19,6 @@ void castle_mask_init() {
 
 namespace {
 
-constexpr int PawnBits = WhitePawnBit | BlackPawnBit;
-
 inline int colour_of(int piece) { return (piece & WhiteBit) ? White : Black; }
 inline bool is_pawn(int piece) { return (piece & PawnBits) != 0; }
 inline int pawn_file_bit(int sq, int colour) { return 1 << (relative_rank_index(sq, colour) - 4); }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "driver/uci.h"
-#include "search/score.h"
+#include "eval/score.h"
 #include "search/tt.h"
 
 namespace veskar {
@@ -19,8 +19,6 @@ namespace {
 // move for the engine's choice, so the bestmove must agree with it.
 char last_printed_pv[PvTextSize];
 
-constexpr int MoveTextSize = 8;
-constexpr int LineBoundUpper = 1, LineBoundLower = 2, LineBoundExact = 3;
 
 void store_report_line(int line_index, const ReportLine& line) {
     int slot = line_index;
@@ -36,9 +34,9 @@ void store_report_line(int line_index, const ReportLine& line) {
 
 const char* bound_word(int bound) {
     switch (bound) {
-        case LineBoundExact: return "";
-        case LineBoundLower: return " lowerbound";
-        case LineBoundUpper: return " upperbound";
+        case BoundExact: return "";
+        case BoundLower: return " lowerbound";
+        case BoundUpper: return " upperbound";
         default: return nullptr;
     }
 }

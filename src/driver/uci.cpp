@@ -31,7 +31,6 @@ UciState uci_state;
 namespace {
 
 constexpr int SendBufferSize = 4096;
-constexpr int MoveTextSize = 6;   // four square letters, a promotion letter, the zero
 
 // The command loop's two ways out with status 0: "quit" and the end of input.
 [[noreturn]] void leave_program(int status) {

@@ -12,6 +12,7 @@
 #include "eval/material.h"
 #include "eval/passers.h"
 #include "eval/pawns.h"
+#include "eval/score.h"
 #include "eval/weights.h"
 #include "settings/options.h"
 
@@ -19,7 +20,6 @@ namespace veskar {
 
 namespace {
 
-constexpr int ScoreMateLimit = 29744;
 constexpr int TempoOpening = 20;
 constexpr int TempoEndgame = 10;
 constexpr int SecondLazyMargin = 124;

@@ -28,9 +28,6 @@ PawnTable pawn_tables[MaxThreads];
 
 namespace {
 
-constexpr int FileA = 4;
-constexpr int SecondRank = 5;
-
 void release_tables() {
     for (int t = 0; t < MaxThreads; ++t) {
         PawnTable& table = pawn_tables[t];

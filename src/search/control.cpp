@@ -2,6 +2,7 @@
 // results end an iteration loop.
 #include "search/control.h"
 
+#include "eval/score.h"
 #include "search/state.h"
 
 namespace veskar {
@@ -32,7 +33,7 @@ void clear_time_flags(TimeFlags& flags) {
 void empty_root_line(RootLine& line) {
     line.move = NoMove;
     line.score = 0;
-    line.bound = 0;
+    line.bound = BoundNone;
     line.depth = 0;
     line.moves[0] = NoMove;
 }

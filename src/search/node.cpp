@@ -9,7 +9,7 @@
 #include "search/line.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
-#include "search/score.h"
+#include "eval/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 
@@ -17,8 +17,7 @@ namespace veskar {
 
 namespace {
 
-constexpr int MaxHeight = 254;
-constexpr int FutilityNotComputed = 30000;
+constexpr int FutilityNotComputed = ScoreMate;   // above every static value
 constexpr int ExtensionExchangeFloor = -100;
 
 inline bool captures_piece(int m, const Board& board) {
@@ -102,13 +101,13 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
             bool usable = true;
             if (depth > hit.depth) {
                 // A mate bound is trusted in its own direction whatever its depth.
-                if (hit.score < -ScoreMateLimit && (flags & 1)) flags = 1;
-                else if (hit.score > ScoreMateLimit && (flags & 2)) flags = 2;
+                if (hit.score < -ScoreMateLimit && (flags & BoundUpper)) flags = BoundUpper;
+                else if (hit.score > ScoreMateLimit && (flags & BoundLower)) flags = BoundLower;
                 else usable = false;
             }
             if (usable) {
                 const int v = score_from_tt(hit.score, height);
-                if (flags == 3 || ((flags & 2) && v >= beta) || ((flags & 1) && v <= alpha)) {
+                if (flags == BoundExact || ((flags & BoundLower) && v >= beta) || ((flags & BoundUpper) && v <= alpha)) {
                     return v;
                 }
             }

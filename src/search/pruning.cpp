@@ -10,7 +10,7 @@
 #include "search/line.h"
 #include "search/node.h"
 #include "search/ordering.h"
-#include "search/score.h"
+#include "eval/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 #include "settings/options.h"

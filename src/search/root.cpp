@@ -3,7 +3,7 @@
 #include "search/control.h"
 #include "search/line.h"
 #include "search/node.h"
-#include "search/score.h"
+#include "eval/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 
@@ -11,10 +11,11 @@ namespace veskar {
 
 namespace {
 
-constexpr int RootWindow = 30000;
-constexpr int FailedLow = -30000;
-constexpr int Unsearched = -32767;
-constexpr int BoundExact = 3;
+// The root searches inside (-ScoreMate, ScoreMate); in the root list a move that failed
+// low on its window sorts as -ScoreMate, one not searched yet at this depth as ScoreNone.
+constexpr int RootWindow = ScoreMate;
+constexpr int FailedLow = -ScoreMate;
+constexpr int Unsearched = ScoreNone;
 
 // Multi-PV: a later line leaves out the moves that head the earlier lines.
 bool heads_earlier_line(int m, int line, int thread) {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "book/book.h"
+#include "eval/score.h"
 #include "movegen/movegen.h"
 #include "search/control.h"
 #include "search/history.h"
@@ -18,7 +19,6 @@ namespace veskar {
 namespace {
 
 constexpr int ForcedDepth = 4;   // a position with one legal move is searched this far
-constexpr int BoundExact = 3;
 
 int multipv_lines() {
     int lines = option_get_int("MultiPV");

@@ -65,7 +65,7 @@ struct RootInfo {
 struct RootLine {
     int move;
     int score;
-    int bound;   // 1 upper, 2 lower, 3 exact, 0 after a reset
+    int bound;   // BoundUpper, BoundLower, BoundExact; BoundNone after a reset
     int depth;
     Move moves[LineCapacity];
 };

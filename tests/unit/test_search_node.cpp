@@ -11,7 +11,7 @@
 #include "search/history.h"
 #include "search/node.h"
 #include "search/pruning.h"
-#include "search/score.h"
+#include "eval/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 
