@@ -62,7 +62,7 @@ void book_close() {
 
 void book_reopen() {
     book_close();
-    if (option_get_bool("OwnBook")) book_open(option_get("BookFile"));
+    if (option_get_bool(OptionId::OwnBook)) book_open(option_get(OptionId::BookFile));
 }
 
 std::uint64_t read_integer(std::FILE* stream, int bytes) {

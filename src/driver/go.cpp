@@ -158,7 +158,7 @@ void parse_go(const char* line) {
     GoParams params = read_go_params(line);
     search_reset();
 
-    const int option_depth = option_get_int("Search Depth");
+    const int option_depth = option_get_int(OptionId::SearchDepth);
     if (option_depth > 0) {
         search_limits.depth_limited = true;
         search_limits.depth_limit = option_depth;
@@ -182,15 +182,15 @@ void parse_go(const char* line) {
     if (has_own_time) own_time = std::max(white ? params.wtime : params.btime, 0.0);
     else if (clock_given) own_time = 0.0;
     const double own_increment = white ? params.winc : params.binc;
-    const double overhead = option_get_spin("Move Overhead") * 0.001;
+    const double overhead = option_get_spin(OptionId::MoveOverhead) * 0.001;
 
     double clock_normal = 0.0, clock_max = 0.0;
     if (own_time >= 0.0) {
-        time_budget(own_time, own_increment, params.movestogo, option_get_bool("Ponder"), overhead, clock_normal,
+        time_budget(own_time, own_increment, params.movestogo, option_get_bool(OptionId::Ponder), overhead, clock_normal,
                     clock_max);
     }
 
-    const int option_time = option_get_int("Search Time");
+    const int option_time = option_get_int(OptionId::SearchTime);
     if (option_time > 0) params.movetime = option_time;
 
     if (params.movetime >= 0.0) {

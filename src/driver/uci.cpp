@@ -141,18 +141,19 @@ void command_setoption(char* line) {
         // "name value x" leaves an empty name; value[-1] is then the name's terminator.
         const char* option_name = name + 5 < value ? name + 5 : value - 1;
         option_set(option_name, value + 6);
+        const Option* changed = option_find(option_name);
+        const OptionId id = changed != nullptr ? changed->id : OptionId::Count;
 
-        if (uci_state.initialised && string_equal_nocase(option_name, "Hash") &&
-            option_get_int("Hash") > 3) {
+        if (uci_state.initialised && id == OptionId::Hash && option_get_int(OptionId::Hash) > 3) {
             tt_free();
             tt_alloc();
         }
         // A new thread count takes effect for the next search, up or down: the workers
         // and the per-thread tables are made again for it.
-        if (uci_state.initialised && string_equal_nocase(option_name, "Threads") &&
-            threads_count_wanted(option_get_int("Threads")) != thread_count) {
+        if (uci_state.initialised && id == OptionId::Threads &&
+            threads_count_wanted(option_get_int(OptionId::Threads)) != thread_count) {
             threads_exit();
-            threads_count_init(option_get_int("Threads"));
+            threads_count_init(option_get_int(OptionId::Threads));
             pawn_table_alloc();
             material_table_alloc();
             search_reset();
@@ -267,7 +268,7 @@ void uci_loop() {
 void uci_lazy_init() {
     if (uci_state.initialised) return;
     uci_state.initialised = true;
-    threads_count_init(option_get_int("Threads"));
+    threads_count_init(option_get_int(OptionId::Threads));
     book_reopen();
     tt_alloc();
     pawn_read_options();

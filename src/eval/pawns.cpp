@@ -194,7 +194,7 @@ void pawn_table_clear(int thread) {
     if (table.entries != nullptr) std::memset(table.entries, 0, sizeof(PawnEntry) * static_cast<std::size_t>(table.size));
 }
 
-void pawn_read_options() { eval_weights.weight_pawn_structure = weight_from_percent(option_get_spin("Pawn Structure")); }
+void pawn_read_options() { eval_weights.weight_pawn_structure = weight_from_percent(option_get_spin(OptionId::PawnStructure)); }
 
 void pawn_init() {
     pawn_read_options();

@@ -21,7 +21,7 @@ namespace {
 constexpr int ForcedDepth = 4;   // a position with one legal move is searched this far
 
 int multipv_lines() {
-    int lines = option_get_int("MultiPV");
+    int lines = option_get_int(OptionId::MultiPv);
     if (lines < 1) lines = 1;
     if (lines > MaxLines) lines = MaxLines;
     return lines;
@@ -96,7 +96,7 @@ void search_start() {
     search_limits.last_line = multipv_lines() - 1;
     for (int t = 0; t < thread_count; t++) search_state[t].line_index = 0;
 
-    if (option_get_bool("OwnBook") && !search_limits.infinite) {
+    if (option_get_bool(OptionId::OwnBook) && !search_limits.infinite) {
         const Move m = book_move(root_board);
         const MoveList& allowed = search_limits.search_moves;
         if (m != NoMove && (allowed.size == 0 || movelist_contains(allowed, m))) {

@@ -68,7 +68,7 @@ std::uint64_t tt_slot_count(int megabytes) {
 }
 
 void tt_alloc() {
-    const std::uint64_t slots = tt_slot_count(option_get_int("Hash"));
+    const std::uint64_t slots = tt_slot_count(option_get_int(OptionId::Hash));
     trans_table.mask = slots - 1;
     trans_table.capacity = static_cast<std::int64_t>(slots + TtClusterSize - 1);
     trans_table.entries = static_cast<TransEntry*>(

@@ -14,61 +14,71 @@ namespace veskar {
 
 namespace {
 
-// The order is the order of the answer to "uci". The two undeclared entries are settable
+// The order is the order of the answer to "uci" and of OptionId, so that an identifier
+// is the index of its entry. The two undeclared entries are settable
 // but not advertised. The leading blank of " 83", " 45" and " 65" is part of the text.
 Option option_table[] = {
-    {"Hash", true, "32", "spin", "min 4 max 1024", nullptr},
-    {"Search Time", true, "0", "spin", "min 0 max 3600", nullptr},
-    {"Search Depth", true, "0", "spin", "min 0 max 20", nullptr},
-    {"Ponder", true, "false", "check", "", nullptr},
-    {"OwnBook", true, "false", "check", "", nullptr},
-    {"BookFile", true, "performance.bin", "string", "", nullptr},
-    {"MultiPV", true, "1", "spin", "min 1 max 10", nullptr},
-    {"NullMove Pruning", true, "Always", "combo", "var Always var Fail High var Never", nullptr},
-    {"NullMove Reduction", true, "3", "spin", "min 1 max 4", nullptr},
-    {"Verification Search", true, "Always", "combo", "var Always var Endgame var Never", nullptr},
-    {"Verification Reduction", true, "5", "spin", "min 1 max 6", nullptr},
-    {"History Pruning", true, "true", "check", "", nullptr},
-    {"History Threshold", true, "70", "spin", "min 0 max 100", nullptr},
-    {"Futility Pruning", true, "true", "check", "", nullptr},
-    {"Futility Margin", true, "100", "spin", "min 0 max 500", nullptr},
-    {"Extended Futility Margin", true, "200", "spin", "min 0 max 900", nullptr},
-    {"Delta Pruning", true, "true", "check", "", nullptr},
-    {"Delta Margin", true, "50", "spin", "min 0 max 500", nullptr},
-    {"Quiescence Check Plies", true, "1", "spin", "min 0 max 2", nullptr},
-    {"Material", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Piece Activity", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Piece Square Activity", true, "100", "spin", "min 0 max 400", nullptr},
-    {"King Safety", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Pawn Structure", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Passed Pawns", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Vesk Lazy Eval", true, "true", "check", "", nullptr},
-    {"Vesk Lazy Eval Margin", true, "200", "spin", "min 0 max 900", nullptr},
-    {"Vesk Lazy Eval Mobility Margin", true, "125", "spin", "min 0 max 900", nullptr},
-    {"Vesk Exchange Bonus", false, "20", "spin", "min 0 max 100", nullptr},
-    {"Vesk Extended History Pruning", true, "false", "check", "", nullptr},
-    {"Vesk History Threshold", false, "40", "spin", "min 0 max 100", nullptr},
-    {"Vesk King Pawn Endgame Bonus", true, "30", "spin", "min 0 max 100", nullptr},
-    {"Vesk Rook Pawn Endgame Penalty", true, "10", "spin", "min 0 max 100", nullptr},
-    {"Threads", true, "16", "spin", "min 1 max 16", nullptr},
-    {"PO", true, " 83", "spin", "min 0 max 200", nullptr},
-    {"PE", true, "100", "spin", "min 0 max 200", nullptr},
-    {"NO", true, "325", "spin", "min 0 max 500", nullptr},
-    {"NE", true, "305", "spin", "min 0 max 500", nullptr},
-    {"BO", true, "325", "spin", "min 0 max 500", nullptr},
-    {"BE", true, "320", "spin", "min 0 max 500", nullptr},
-    {"RO", true, "490", "spin", "min 0 max 700", nullptr},
-    {"RE", true, "510", "spin", "min 0 max 700", nullptr},
-    {"QO", true, "975", "spin", "min 0 max 1500", nullptr},
-    {"QE", true, "1000", "spin", "min 0 max 1500", nullptr},
-    {"BPO", true, " 45", "spin", "min 0 max 200", nullptr},
-    {"BPE", true, " 65", "spin", "min 0 max 200", nullptr},
+    {OptionId::Hash, "Hash", true, "32", "spin", "min 4 max 1024", nullptr},
+    {OptionId::SearchTime, "Search Time", true, "0", "spin", "min 0 max 3600", nullptr},
+    {OptionId::SearchDepth, "Search Depth", true, "0", "spin", "min 0 max 20", nullptr},
+    {OptionId::Ponder, "Ponder", true, "false", "check", "", nullptr},
+    {OptionId::OwnBook, "OwnBook", true, "false", "check", "", nullptr},
+    {OptionId::BookFile, "BookFile", true, "performance.bin", "string", "", nullptr},
+    {OptionId::MultiPv, "MultiPV", true, "1", "spin", "min 1 max 10", nullptr},
+    {OptionId::NullMovePruning, "NullMove Pruning", true, "Always", "combo", "var Always var Fail High var Never", nullptr},
+    {OptionId::NullMoveReduction, "NullMove Reduction", true, "3", "spin", "min 1 max 4", nullptr},
+    {OptionId::VerificationSearch, "Verification Search", true, "Always", "combo", "var Always var Endgame var Never", nullptr},
+    {OptionId::VerificationReduction, "Verification Reduction", true, "5", "spin", "min 1 max 6", nullptr},
+    {OptionId::HistoryPruning, "History Pruning", true, "true", "check", "", nullptr},
+    {OptionId::HistoryThreshold, "History Threshold", true, "70", "spin", "min 0 max 100", nullptr},
+    {OptionId::FutilityPruning, "Futility Pruning", true, "true", "check", "", nullptr},
+    {OptionId::FutilityMargin, "Futility Margin", true, "100", "spin", "min 0 max 500", nullptr},
+    {OptionId::ExtendedFutilityMargin, "Extended Futility Margin", true, "200", "spin", "min 0 max 900", nullptr},
+    {OptionId::DeltaPruning, "Delta Pruning", true, "true", "check", "", nullptr},
+    {OptionId::DeltaMargin, "Delta Margin", true, "50", "spin", "min 0 max 500", nullptr},
+    {OptionId::QuiescenceCheckPlies, "Quiescence Check Plies", true, "1", "spin", "min 0 max 2", nullptr},
+    {OptionId::Material, "Material", true, "100", "spin", "min 0 max 400", nullptr},
+    {OptionId::PieceActivity, "Piece Activity", true, "100", "spin", "min 0 max 400", nullptr},
+    {OptionId::PieceSquareActivity, "Piece Square Activity", true, "100", "spin", "min 0 max 400", nullptr},
+    {OptionId::KingSafety, "King Safety", true, "100", "spin", "min 0 max 400", nullptr},
+    {OptionId::PawnStructure, "Pawn Structure", true, "100", "spin", "min 0 max 400", nullptr},
+    {OptionId::PassedPawns, "Passed Pawns", true, "100", "spin", "min 0 max 400", nullptr},
+    {OptionId::LazyEval, "Vesk Lazy Eval", true, "true", "check", "", nullptr},
+    {OptionId::LazyEvalMargin, "Vesk Lazy Eval Margin", true, "200", "spin", "min 0 max 900", nullptr},
+    {OptionId::LazyEvalMobilityMargin, "Vesk Lazy Eval Mobility Margin", true, "125", "spin", "min 0 max 900", nullptr},
+    {OptionId::ExchangeBonus, "Vesk Exchange Bonus", false, "20", "spin", "min 0 max 100", nullptr},
+    {OptionId::ExtendedHistoryPruning, "Vesk Extended History Pruning", true, "false", "check", "", nullptr},
+    {OptionId::ExtendedHistoryThreshold, "Vesk History Threshold", false, "40", "spin", "min 0 max 100", nullptr},
+    {OptionId::KingPawnEndgameBonus, "Vesk King Pawn Endgame Bonus", true, "30", "spin", "min 0 max 100", nullptr},
+    {OptionId::RookPawnEndgamePenalty, "Vesk Rook Pawn Endgame Penalty", true, "10", "spin", "min 0 max 100", nullptr},
+    {OptionId::Threads, "Threads", true, "16", "spin", "min 1 max 16", nullptr},
+    {OptionId::PawnOpening, "PO", true, " 83", "spin", "min 0 max 200", nullptr},
+    {OptionId::PawnEndgame, "PE", true, "100", "spin", "min 0 max 200", nullptr},
+    {OptionId::KnightOpening, "NO", true, "325", "spin", "min 0 max 500", nullptr},
+    {OptionId::KnightEndgame, "NE", true, "305", "spin", "min 0 max 500", nullptr},
+    {OptionId::BishopOpening, "BO", true, "325", "spin", "min 0 max 500", nullptr},
+    {OptionId::BishopEndgame, "BE", true, "320", "spin", "min 0 max 500", nullptr},
+    {OptionId::RookOpening, "RO", true, "490", "spin", "min 0 max 700", nullptr},
+    {OptionId::RookEndgame, "RE", true, "510", "spin", "min 0 max 700", nullptr},
+    {OptionId::QueenOpening, "QO", true, "975", "spin", "min 0 max 1500", nullptr},
+    {OptionId::QueenEndgame, "QE", true, "1000", "spin", "min 0 max 1500", nullptr},
+    {OptionId::BishopPairOpening, "BPO", true, " 45", "spin", "min 0 max 200", nullptr},
+    {OptionId::BishopPairEndgame, "BPE", true, " 65", "spin", "min 0 max 200", nullptr},
     // Milliseconds kept in hand for the way to the interface and back (a slow link, an
     // online bot): the clock reserve is never smaller, a fixed move time ends this much
     // earlier.
-    {"Move Overhead", true, "10", "spin", "min 0 max 5000", nullptr},
-    {nullptr, false, nullptr, nullptr, nullptr, nullptr},
+    {OptionId::MoveOverhead, "Move Overhead", true, "10", "spin", "min 0 max 5000", nullptr},
+    {OptionId::Count, nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
+static_assert(sizeof option_table / sizeof option_table[0] == static_cast<int>(OptionId::Count) + 1,
+              "one entry per OptionId");
+
+// The identifier of a name given as text; an unknown name is a programming error.
+OptionId known_option(const char* name) {
+    const Option* option = option_find(name);
+    if (option == nullptr) my_fatal("option_get(): unknown option \"%s\"\n", name);
+    return option->id;
+}
 
 }  // namespace
 
@@ -88,36 +98,39 @@ Option* option_find(const char* name) {
     return nullptr;
 }
 
-const char* option_get(const char* name) {
-    const Option* option = option_find(name);
-    if (option == nullptr) my_fatal("option_get(): unknown option \"%s\"\n", name);
-    return option->value_text;
-}
+const Option& option_entry(OptionId id) { return option_table[static_cast<int>(id)]; }
 
-int option_get_int(const char* name) {
+const char* option_get(OptionId id) { return option_entry(id).value_text; }
+
+int option_get_int(OptionId id) {
     // The decimal reader, with a value beyond int saturated instead of left undefined:
     // a GUI may send any digits as an option value.
-    const long long value = std::strtoll(option_get(name), nullptr, 10);
+    const long long value = std::strtoll(option_get(id), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
 
-int option_get_spin(const char* name) {
-    const int value = option_get_int(name);
-    const Option* option = option_find(name);
+int option_get_spin(OptionId id) {
+    const int value = option_get_int(id);
+    const Option& option = option_entry(id);
     int low = 0, high = 0;
-    if (std::strcmp(option->type_text, "spin") != 0 ||
-        std::sscanf(option->extra_text, "min %d max %d", &low, &high) != 2)
+    if (std::strcmp(option.type_text, "spin") != 0 ||
+        std::sscanf(option.extra_text, "min %d max %d", &low, &high) != 2)
         return value;
     return value < low ? low : value > high ? high : value;
 }
 
-bool option_get_bool(const char* name) {
-    const char* value = option_get(name);
+bool option_get_bool(OptionId id) {
+    const char* value = option_get(id);
     return string_equal_nocase(value, "true") || string_equal_nocase(value, "yes") ||
            string_equal_nocase(value, "1");
 }
+
+const char* option_get(const char* name) { return option_get(known_option(name)); }
+int option_get_int(const char* name) { return option_get_int(known_option(name)); }
+int option_get_spin(const char* name) { return option_get_spin(known_option(name)); }
+bool option_get_bool(const char* name) { return option_get_bool(known_option(name)); }
 
 bool option_set(const char* name, const char* value) {
     Option* option = option_find(name);
