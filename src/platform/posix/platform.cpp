@@ -1,6 +1,7 @@
 // The Linux form of the platform layer: gettimeofday/getrusage clocks, select on
-// descriptor 0 for the input test, POSIX threads with a counted wake-up per worker,
-// one statically initialised mutex for the reports, and the checked allocation.
+// descriptor 0 for the input test, POSIX threads with a counted wake-up per worker and
+// one statically initialised mutex for the reports. Allocation and the fatal exit are
+// the same on every platform (memory.cpp).
 #include "platform/platform.h"
 
 #include <pthread.h>
@@ -12,9 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 
@@ -187,37 +185,5 @@ void report_lock_init() {}   // statically initialised on Linux
 void report_lock_take() { pthread_mutex_lock(&report_mutex); }
 
 void report_lock_release() { pthread_mutex_unlock(&report_mutex); }
-
-// ---- memory and errors ----
-
-void* my_malloc(std::size_t size) {
-    void* pointer = std::malloc(size == 0 ? 1 : size);
-    if (pointer == nullptr) my_fatal("my_malloc(): malloc(): %s\n", std::strerror(errno));
-    return pointer;
-}
-
-void my_free(void* pointer) { std::free(pointer); }
-
-char* my_strdup(const char* text) {
-    const std::size_t size = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(my_malloc(size));
-    std::memcpy(copy, text, size);
-    return copy;
-}
-
-void my_fatal(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-#ifdef VESKAR_FUZZ
-    char message[1024];
-    std::vsnprintf(message, sizeof message, format, arguments);
-    va_end(arguments);
-    fuzz_fatal(message);
-#else
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-    std::exit(1);
-#endif
-}
 
 }  // namespace veskar
