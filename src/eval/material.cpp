@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <atomic>
-#include <cstring>
 #include <mutex>
 
 #include "eval/evaluate.h"
@@ -223,25 +222,9 @@ void material_get(const Board& board, int thread, MaterialEntry& entry) {
     slot = entry;
 }
 
-void material_table_alloc() {
-    for (int t = 0; t < MaxThreads; ++t) {
-        MaterialTable& table = material_tables[t];
-        if (table.entries != nullptr) my_free(table.entries);
-        table = MaterialTable{nullptr, 0, 0};
-    }
-    for (int t = 0; t < thread_count; ++t) {
-        MaterialTable& table = material_tables[t];
-        table.entries = static_cast<MaterialEntry*>(my_malloc(sizeof(MaterialEntry) * MaterialTableSize));
-        table.size = MaterialTableSize;
-        table.mask = MaterialTableSize - 1;
-        material_table_clear(t);
-    }
-}
+void material_table_alloc() { cache_tables_alloc(material_tables, MaterialTableSize); }
 
-void material_table_clear(int thread) {
-    MaterialTable& table = material_tables[thread];
-    if (table.entries != nullptr) std::memset(table.entries, 0, sizeof(MaterialEntry) * static_cast<std::size_t>(table.size));
-}
+void material_table_clear(int thread) { cache_table_clear(material_tables[thread]); }
 
 void material_read_options() {
     eval_weights.weight_material = weight_from_percent(option_get_spin(OptionId::Material));
