@@ -88,12 +88,14 @@ TEST_F(SearchNode, TableEntriesEndOnlyNonPvNodes) {
 
 TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
     auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    struct Case { int flags; int stored; int alpha; bool ends; };
+    // A node that ends returns the stored mate score read back at its height, 3: the
+    // score moves 3 points toward zero.
+    struct Case { int flags; int stored; int alpha; bool ends; int value; };
     const Case cases[] = {
-        {1, -29950, -100, true},    // upper bound, mated: ends a node below it
-        {2, 29950, 100, true},      // lower bound, mating: ends a node above it
-        {1, 29950, 100, false},     // an upper bound of a mating score says nothing here
-        {2, -500, -600, false},     // an ordinary shallow bound is not used
+        {1, -29950, -100, true, -29947},   // upper bound, mated: ends a node below it
+        {2, 29950, 100, true, 29947},      // lower bound, mating: ends a node above it
+        {1, 29950, 100, false, 0},         // an upper bound of a mating score says nothing here
+        {2, -500, -600, false, 0},         // an ordinary shallow bound is not used
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -103,7 +105,7 @@ TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
         search_state[0].stats.nodes = 0;
         const int v = search_node(*board, c.alpha, c.alpha + 1, 6, 3, line, CutNode, false, 0);
         if (c.ends) {
-            EXPECT_EQ(v, score_from_tt(c.stored, 3));
+            EXPECT_EQ(v, c.value);
             EXPECT_EQ(nodes(), 1);
         } else {
             EXPECT_GT(nodes(), 1);
@@ -207,7 +209,7 @@ TEST(PruningOptions, ComboTextsAndThresholds) {
     option_set("History Threshold", "70");
     option_set("Vesk History Threshold", "1");
     pruning_config_read();
-    EXPECT_EQ(pruning_config.history_threshold, (70 * 16384 + 50) / 100);
+    EXPECT_EQ(pruning_config.history_threshold, 11469);   // 70 percent of 16384, rounded
     EXPECT_EQ(pruning_config.extended_history_threshold, 164);
     options_init();
     pruning_config_read();
