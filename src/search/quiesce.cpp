@@ -1,12 +1,12 @@
 #include "board/attack.h"
 #include "board/make_move.h"
 #include "eval/evaluate.h"
+#include "eval/score.h"
 #include "movegen/movegen.h"
 #include "search/line.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
-#include "eval/score.h"
 #include "search/state.h"
 
 namespace veskar {

@@ -1,9 +1,9 @@
 #include "board/make_move.h"
+#include "eval/score.h"
 #include "movegen/movegen.h"
 #include "search/control.h"
 #include "search/line.h"
 #include "search/node.h"
-#include "eval/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 

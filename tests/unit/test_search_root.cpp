@@ -6,12 +6,12 @@
 #include <climits>
 
 #include "driver/go.h"
+#include "eval/score.h"
 #include "eval_fixture.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/pruning.h"
-#include "eval/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 
