@@ -11,6 +11,7 @@
 #include "driver/line_input.h"
 #include "driver/uci.h"
 #include "movegen/movegen.h"
+#include "search/state.h"
 #include "settings/options.h"
 
 namespace veskar {
@@ -215,8 +216,8 @@ void parse_go(const char* line) {
         const std::int64_t interval = search_limits.node_limit / (NodeCheckShare * thread_count);
         const int check = static_cast<int>(std::clamp<std::int64_t>(interval, 1, CheckInterval));
         for (int thread = 0; thread < thread_count; ++thread) {
-            thread_control[thread].check_countdown = check;
-            thread_control[thread].check_interval = check;
+            search_threads[thread].control.check_countdown = check;
+            search_threads[thread].control.check_interval = check;
         }
     }
     search_limits.search_moves = params.search_moves;
@@ -225,7 +226,7 @@ void parse_go(const char* line) {
 void uci_poll() {
     // Only whole lines are executed: a line still arriving stays buffered and the
     // search goes on.
-    while (!thread_control[0].stop.load(std::memory_order_relaxed) && command_line_waiting(CommandBufferSize))
+    while (!search_threads[0].control.stop.load(std::memory_order_relaxed) && command_line_waiting(CommandBufferSize))
         uci_command();
 }
 

@@ -169,7 +169,7 @@ void command_setoption(char* line) {
 
 void command_stop() {
     if (uci_state.searching) {
-        for (int i = 0; i < thread_count; ++i) thread_control[i].stop.store(true, std::memory_order_relaxed);
+        for (int i = 0; i < thread_count; ++i) search_threads[i].control.stop.store(true, std::memory_order_relaxed);
         uci_state.hold_bestmove = false;
     } else if (uci_state.bestmove_pending) {
         release_pending_bestmove();

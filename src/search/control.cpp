@@ -8,7 +8,6 @@
 namespace veskar {
 
 SearchLimits search_limits;
-ThreadControl thread_control[MaxThreads];
 Board root_board;
 
 namespace {
@@ -39,7 +38,7 @@ void empty_root_line(RootLine& line) {
 }
 
 void reset_thread(int thread) {
-    ThreadControl& control = thread_control[thread];
+    ThreadControl& control = search_threads[thread].control;
     control.may_stop.store(false, std::memory_order_relaxed);
     control.stop.store(false, std::memory_order_relaxed);
     worker_flags[thread].idle.store(false, std::memory_order_relaxed);
@@ -48,14 +47,14 @@ void reset_thread(int thread) {
     control.check_interval = CheckInterval;
     control.last_info_time = 0.0;
 
-    RootInfo& info = root_info[thread];
+    RootInfo& info = search_threads[thread].root;
     clear_time_flags(info.flags);
     info.current_move = NoMove;
     info.current_move_index = 0;
     info.move_count = 0;
     info.depth = 0;
 
-    SearchState& state = search_state[thread];
+    SearchState& state = search_threads[thread].state;
     // A search answered from the book never starts the clocks: its report must read 0,
     // not the time since the previous search began.
     timer_reset(state.timer);
@@ -65,10 +64,10 @@ void reset_thread(int thread) {
 
     // Workers search line 0 only; the main thread keeps the index its last search ended on.
     const int line = thread == 0 ? state.line_index : 0;
-    if (line >= 0 && line < MaxLines) empty_root_line(root_lines[thread][line]);
+    if (line >= 0 && line < MaxLines) empty_root_line(search_threads[thread].lines[line]);
 }
 
-TimeFlags& main_flags() { return root_info[0].flags; }
+TimeFlags& main_flags() { return search_threads[0].root.flags; }
 
 bool node_limit_reached() { return search_limits.node_limited && total_nodes() >= search_limits.node_limit; }
 
@@ -101,7 +100,7 @@ void search_reset() {
 }
 
 void periodic_check(int thread) {
-    ThreadControl& control = thread_control[thread];
+    ThreadControl& control = search_threads[thread].control;
     if (thread != 0) {
         if (control.stop.load(std::memory_order_relaxed)) throw SearchAborted{};
         // Under a node limit each worker also ends on its own once the total is reached,
@@ -112,7 +111,7 @@ void periodic_check(int thread) {
     }
 
     update_thread_stats(0);
-    const double elapsed = search_state[0].stats.time;
+    const double elapsed = search_threads[0].state.stats.time;
     if (elapsed >= control.last_info_time + 1.0) {
         control.last_info_time = elapsed;
         search_reports.periodic();
@@ -122,14 +121,14 @@ void periodic_check(int thread) {
 
     TimeFlags& flags = main_flags();
     if (node_limit_reached()) flags.stop_requested.store(true, std::memory_order_relaxed);
-    if (search_limits.depth_limited && search_state[0].depth > search_limits.depth_limit)
+    if (search_limits.depth_limited && search_threads[0].state.depth > search_limits.depth_limit)
         flags.stop_requested.store(true, std::memory_order_relaxed);
     if (search_limits.time_limited) {
         if (elapsed >= search_limits.time_max) flags.stop_requested.store(true, std::memory_order_relaxed);
         // Past the target time, end the search unless it is in trouble or in the middle of
         // the root list, where a better move may be about to show.
         if (elapsed >= search_limits.time_normal && !flags.score_dropped.load(std::memory_order_relaxed) &&
-            !flags.score_dropped_before.load(std::memory_order_relaxed) && root_info[0].current_move_index == 0)
+            !flags.score_dropped_before.load(std::memory_order_relaxed) && search_threads[0].root.current_move_index == 0)
             flags.stop_requested.store(true, std::memory_order_relaxed);
     }
 
@@ -139,12 +138,12 @@ void periodic_check(int thread) {
 }
 
 bool end_of_line_tests(int depth, int line_index) {
-    ThreadControl& control = thread_control[0];
+    ThreadControl& control = search_threads[0].control;
     TimeFlags& flags = main_flags();
     control.may_stop.store(true, std::memory_order_relaxed);
 
     if (depth == 1) {
-        const MoveList& list = root_info[0].root_list;
+        const MoveList& list = search_threads[0].root.root_list;
         if (list.size > 1 && list.value[1] + EasyMoveMargin < list.value[0])
             flags.easy_move.store(true, std::memory_order_relaxed);
     } else {
@@ -153,14 +152,14 @@ bool end_of_line_tests(int depth, int line_index) {
         flags.score_dropped.store(false, std::memory_order_relaxed);
     }
 
-    flags.previous_best_score.store(root_lines[0][0].score, std::memory_order_relaxed);
+    flags.previous_best_score.store(search_threads[0].lines[0].score, std::memory_order_relaxed);
 
     if (search_limits.depth_limited && line_index >= search_limits.last_line && depth >= search_limits.depth_limit)
         flags.stop_requested.store(true, std::memory_order_relaxed);
     if (node_limit_reached()) flags.stop_requested.store(true, std::memory_order_relaxed);
 
     if (search_limits.time_limited) {
-        const double elapsed = timer_elapsed_real(search_state[0].timer);
+        const double elapsed = timer_elapsed_real(search_threads[0].state.timer);
         const double normal = search_limits.time_normal;
         const bool dropped_before = flags.score_dropped_before.load(std::memory_order_relaxed);
         if (elapsed >= normal && !dropped_before) flags.stop_requested.store(true, std::memory_order_relaxed);
@@ -186,7 +185,7 @@ void score_drop_test(int score, int depth) {
 }
 
 void research_event(int thread) {
-    TimeFlags& flags = root_info[thread].flags;
+    TimeFlags& flags = search_threads[thread].root.flags;
     flags.best_changed.store(true, std::memory_order_relaxed);
     flags.easy_move.store(false, std::memory_order_relaxed);
     flags.stop_requested.store(false, std::memory_order_relaxed);

@@ -61,14 +61,13 @@ struct SearchReports {
     void (*search_started)();          // before the book probe: the report slots are cleared
     void (*depth_started)(int depth);  // main thread, before line 0 of an iteration
     void (*current_move)(int thread);  // a root move is about to be searched (again)
-    void (*line_found)(int thread);    // a root line was stored in root_lines[thread]
+    void (*line_found)(int thread);    // a root line was stored in search_threads[thread].lines
     void (*depth_finished)(int depth); // main thread, after the last line of an iteration
     void (*periodic)();                // main thread, about once a second: the totals
     void (*poll_input)();              // main thread, at every periodic check
 };
 
 extern SearchLimits search_limits;
-extern ThreadControl thread_control[MaxThreads];
 extern Board root_board;
 extern SearchReports search_reports;
 

@@ -37,10 +37,10 @@ inline bool is_endgame_capture(int m, const Board& board) {
 }  // namespace
 
 void node_enter(int height, int thread) {
-    SearchState& state = search_state[thread];
+    SearchState& state = search_threads[thread].state;
     state.stats.nodes++;
     if (state.max_height < height) state.max_height = height;
-    ThreadControl& control = thread_control[thread];
+    ThreadControl& control = search_threads[thread].control;
     if (--control.check_countdown <= 0) {
         control.check_countdown += control.check_interval;
         periodic_check(thread);

@@ -20,7 +20,7 @@ constexpr int Unsearched = ScoreNone;
 // Multi-PV: a later line leaves out the moves that head the earlier lines.
 bool heads_earlier_line(int m, int line, int thread) {
     for (int k = 0; k < line; k++) {
-        if (root_lines[thread][k].move == m) return true;
+        if (search_threads[thread].lines[k].move == m) return true;
     }
     return false;
 }
@@ -28,13 +28,13 @@ bool heads_earlier_line(int m, int line, int thread) {
 }  // namespace
 
 int search_root(MoveList& root_list, Board& board, int depth, bool first_iteration, int thread) {
-    SearchState& state = search_state[thread];
+    SearchState& state = search_threads[thread].state;
     state.stats.nodes++;
-    thread_control[thread].check_countdown--;
+    search_threads[thread].control.check_countdown--;
 
-    RootInfo& info = root_info[thread];
+    RootInfo& info = search_threads[thread].root;
     const int line = state.line_index;
-    RootLine& result = root_lines[thread][line];
+    RootLine& result = search_threads[thread].lines[line];
     if (line == 0) {
         for (int i = 0; i < root_list.size; i++) root_list.value[i] = Unsearched;
     }

@@ -30,8 +30,8 @@ int multipv_lines() {
 // The main thread iterates over depths and, within each, over the multi-PV lines; it
 // reports and applies the stop tests after every line.
 void main_iterate() {
-    SearchState& state = search_state[0];
-    RootInfo& info = root_info[0];
+    SearchState& state = search_threads[0].state;
+    RootInfo& info = search_threads[0].root;
     for (int depth = 1; depth <= MaxDepth; depth++) {
         for (int line = 0; line <= search_limits.last_line; line++) {
             state.line_index = line;
@@ -50,10 +50,10 @@ void main_iterate() {
 
 // Workers search line 0 only, with no reports and no time tests; they end when told to.
 void worker_iterate(int thread) {
-    SearchState& state = search_state[thread];
-    RootInfo& info = root_info[thread];
+    SearchState& state = search_threads[thread].state;
+    RootInfo& info = search_threads[thread].root;
     for (int depth = 1; depth <= MaxDepth; depth++) {
-        thread_control[thread].may_stop.store(true, std::memory_order_relaxed);
+        search_threads[thread].control.may_stop.store(true, std::memory_order_relaxed);
         state.depth = depth;
         state.board = root_board;
         search_root(info.root_list, state.board, depth, depth == 1, thread);
@@ -73,8 +73,8 @@ void search_prepare(MoveList& root_list, Board& board, int thread) {
 }
 
 void search_iterate(int thread) {
-    SearchState& state = search_state[thread];
-    RootInfo& info = root_info[thread];
+    SearchState& state = search_threads[thread].state;
+    RootInfo& info = search_threads[thread].root;
     try {
         movelist_copy(info.root_list, root_move_list);
         state.board = root_board;
@@ -94,13 +94,13 @@ void search_iterate(int thread) {
 void search_start() {
     search_reports.search_started();
     search_limits.last_line = multipv_lines() - 1;
-    for (int t = 0; t < thread_count; t++) search_state[t].line_index = 0;
+    for (int t = 0; t < thread_count; t++) search_threads[t].state.line_index = 0;
 
     if (option_get_bool(OptionId::OwnBook) && !search_limits.infinite) {
         const Move m = book_move(root_board);
         const MoveList& allowed = search_limits.search_moves;
         if (m != NoMove && (allowed.size == 0 || movelist_contains(allowed, m))) {
-            RootLine& line = root_lines[0][0];
+            RootLine& line = search_threads[0].lines[0];
             line.move = m;
             line.score = 1;
             line.bound = BoundExact;
@@ -132,7 +132,7 @@ void search_start() {
     search_iterate(0);
 
     for (int t = 1; t < thread_count; t++) {
-        thread_control[t].stop.store(true, std::memory_order_relaxed);
+        search_threads[t].control.stop.store(true, std::memory_order_relaxed);
     }
     for (int t = 1; t < thread_count; t++) {
         while (!worker_flags[t].idle.load(std::memory_order_acquire)) {

@@ -35,10 +35,10 @@ protected:
         tt_new_search();
         history_clear(0);
         // No periodic check: it would read the test's standard input.
-        thread_control[0].check_countdown = INT_MAX;
-        search_state[0].stats.nodes = 0;
+        search_threads[0].control.check_countdown = INT_MAX;
+        search_threads[0].state.stats.nodes = 0;
     }
-    static std::int64_t nodes() { return search_state[0].stats.nodes; }
+    static std::int64_t nodes() { return search_threads[0].state.stats.nodes; }
     Move line[LineCapacity];
 };
 
@@ -47,7 +47,7 @@ TEST_F(SearchNode, MatedAndStalematedSidesScoreAtTheirHeight) {
     EXPECT_EQ(search_node(*mated, -30000, 30000, 3, 5, line, PvNode, false, 0), 5 - ScoreMate);
     EXPECT_EQ(line[0], NoMove);
     // When being mated here is already at least beta, the window step answers at once.
-    search_state[0].stats.nodes = 0;
+    search_threads[0].state.stats.nodes = 0;
     EXPECT_EQ(search_node(*mated, -29999, 5 - ScoreMate, 3, 5, line, CutNode, false, 0), 5 - ScoreMate);
     EXPECT_EQ(nodes(), 1);
     auto stalemate = board_of("7k/5Q2/5K2/8/8/8/8/8 b - - 0 1");
@@ -58,7 +58,7 @@ TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
     auto board = board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (int height : {1, 7, 40}) {
         SCOPED_TRACE(height);
-        search_state[0].stats.nodes = 0;
+        search_threads[0].state.stats.nodes = 0;
         EXPECT_EQ(search_node(*board, 29999 - height, 30000, 4, height, line, AllNode, false, 0),
                   29999 - height);
         EXPECT_EQ(nodes(), 1);
@@ -81,7 +81,7 @@ TEST_F(SearchNode, TableEntriesEndOnlyNonPvNodes) {
     tt_store(board->key, NoMove, 20, 3, 123);
     EXPECT_EQ(search_node(*board, 0, 1, 4, 2, line, CutNode, false, 0), 123);
     EXPECT_EQ(nodes(), 1);
-    search_state[0].stats.nodes = 0;
+    search_threads[0].state.stats.nodes = 0;
     search_node(*board, -30000, 30000, 2, 2, line, PvNode, false, 0);
     EXPECT_GT(nodes(), 1);   // an exact entry of greater depth does not end a PV node
 }
@@ -102,7 +102,7 @@ TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
         tt_clear();
         tt_new_search();
         tt_store(board->key, NoMove, 1, c.flags, c.stored);
-        search_state[0].stats.nodes = 0;
+        search_threads[0].state.stats.nodes = 0;
         const int v = search_node(*board, c.alpha, c.alpha + 1, 6, 3, line, CutNode, false, 0);
         if (c.ends) {
             EXPECT_EQ(v, c.value);
