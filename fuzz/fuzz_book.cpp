@@ -9,10 +9,10 @@
 #include <string>
 
 #include "book/book.h"
-#include "driver/options.h"
 #include "eval/pst.h"
 #include "fuzz_engine.h"
 #include "movegen/movegen.h"
+#include "settings/options.h"
 
 using namespace veskar;
 

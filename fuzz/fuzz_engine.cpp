@@ -15,12 +15,12 @@
 #include "book/book.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 #include "eval/material.h"
 #include "platform/platform.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 
@@ -113,7 +113,7 @@ void engine_start() {
 void engine_fresh() {
     // A search unwound by an exit may have left workers searching: stop them and let
     // every worker leave, as a new process has none.
-    for (int i = 0; i < MaxThreads; ++i) thread_control[i].stop.store(true, std::memory_order_relaxed);
+    for (int i = 0; i < MaxThreads; ++i) search_threads[i].control.stop.store(true, std::memory_order_relaxed);
     threads_exit();
     exit_request.store(false, std::memory_order_relaxed);
 

@@ -2,9 +2,9 @@
 // dispatch: whatever follows "position ", the engine either answers a bad FEN with its
 // set-up message or ends with a root board whose derived fields all agree with a recount.
 #include "board/make_move.h"
-#include "driver/options.h"
 #include "driver/uci.h"
 #include "fuzz_engine.h"
+#include "settings/options.h"
 
 using namespace veskar;
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/options.h"
 #include "driver/uci.h"
 #include "eval/material.h"
 #include "fuzz_engine.h"
+#include "settings/options.h"
 
 using namespace veskar;
 

@@ -11,13 +11,13 @@
 #include <cstring>
 
 #include "driver/go.h"
-#include "driver/options.h"
 #include "driver/report.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "settings/options.h"
 
 namespace {
 
@@ -112,12 +112,12 @@ int main(int argc, char** argv) {
         // The bench reads no commands while it searches: the periodic check never
         // comes due. A depth-limited search ends at its last line, so the node count
         // is the one the engine itself would reach.
-        thread_control[0].check_countdown = INT_MAX;
+        search_threads[0].control.check_countdown = INT_MAX;
         search_start();
         update_thread_stats(0);
         report_best_move();
         total_time += now_real() - start;
-        total_nodes += search_state[0].stats.nodes;
+        total_nodes += search_threads[0].state.stats.nodes;
     }
 
     std::printf("Nodes searched: %lld\n", static_cast<long long>(total_nodes));

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "driver/options.h"
 #include "driver/startup.h"
+#include "driver/uci.h"
 #include "eval/breakdown.h"
 #include "eval/evaluate.h"
 #include "eval/king_safety.h"
@@ -22,6 +22,7 @@
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 using namespace veskar;
 
@@ -64,7 +65,7 @@ void set_option(char* line) {
 
 void print_evaluation(const char* fen) {
     static Board board;
-    board_from_fen(board, fen);
+    send_setup_warnings(board_from_fen(board, fen));
     EvalBreakdown b;
     const int score = evaluate_detailed(board, INT_MIN, INT_MAX, 0, b, king_zone_reach);
     std::printf("%d material %d %d pst %d %d pawns %d %d tempo %d %d patterns %d %d"
@@ -112,7 +113,7 @@ std::vector<Board> read_positions(const char* path) {
         if (char* cut = std::strchr(line, ';')) *cut = '\0';
         if (line[0] == '\0' || line[0] == '#') continue;
         boards.emplace_back();
-        board_from_fen(boards.back(), line);
+        send_setup_warnings(board_from_fen(boards.back(), line));
     }
     std::fclose(file);
     return boards;

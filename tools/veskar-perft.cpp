@@ -16,6 +16,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "driver/startup.h"
+#include "driver/uci.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
@@ -53,7 +54,7 @@ std::uint64_t nodes_per_second(std::uint64_t nodes, double seconds) {
 
 int run_divide(int depth, const std::string& fen) {
     static Board board;
-    board_from_fen(board, fen.c_str());
+    send_setup_warnings(board_from_fen(board, fen.c_str()));
     const double start = now_real();
     MoveList list;
     gen_legal_moves(list, board);
@@ -102,7 +103,7 @@ int run_suite(const char* path, int depth_cap) {
         std::uint64_t nodes = 0;
         std::string detail;
         for (int depth = 1; depth <= deepest; ++depth) {
-            board_from_fen(board, entry.fen);
+            send_setup_warnings(board_from_fen(board, entry.fen));
             nodes = perft(board, depth);
             all_nodes += nodes;
             if (nodes != entry.expected[depth]) {

@@ -5,8 +5,7 @@
 
 #include "board/attack.h"
 #include "board/keys.h"
-#include "driver/uci.h"
-#include "eval/pst.h"
+#include "board/pst_table.h"
 #include "platform/platform.h"
 
 namespace veskar {
@@ -43,12 +42,6 @@ bool en_passant_possible(const Board& board, int ep) {
     return board.square[behind - 1] == pawn_of_colour[us] || board.square[behind + 1] == pawn_of_colour[us];
 }
 
-void pst_add(Board& board, int piece, int sq) {
-    const PstValue v = pst[piece_to_index[piece]][square_to_64[sq]];
-    board.pst_opening += v.opening;
-    board.pst_endgame += v.endgame;
-}
-
 }  // namespace
 
 void board_clear(Board& board) {
@@ -60,7 +53,7 @@ void board_clear(Board& board) {
     board.halfmove_clock = 0;
 }
 
-void board_from_fen(Board& board, const char* fen) {
+int board_from_fen(Board& board, const char* fen) {
     board_clear(board);
     int pos = 0;
 
@@ -155,10 +148,11 @@ void board_from_fen(Board& board, const char* fen) {
         board.halfmove_clock = static_cast<int>(clock);
     }
 
-    board_init_list(board);
+    return board_init_list(board);
 }
 
-void board_init_list(Board& board) {
+int board_init_list(Board& board) {
+    int odd_passes = 0;
     for (int& i : board.list_index) i = -1;
     board.man_count = 0;
     for (int& n : board.kind_count) n = 0;
@@ -183,7 +177,7 @@ void board_init_list(Board& board) {
             if ((piece & KingBit) == 0) board.material[c] += piece_value[piece];
         }
         if (board.kind_count[piece_to_index[KingBit | bit]] != 1) illegal_position();
-        if (board.kind_count[piece_to_index[WhiteBishop]] > 9) send_line("illegal position!");
+        if (board.kind_count[piece_to_index[WhiteBishop]] > 9) ++odd_passes;
 
         // Slots behind the terminator are zeroed too, so that a record restored by
         // unmake_move compares equal byte for byte.
@@ -252,6 +246,7 @@ void board_init_list(Board& board) {
     // checkers at most: with a third one unseen, a king step along its line would pass
     // for legal. Such a set-up is as impossible as a king left en prise.
     if (checker_count(board) > MaxCheckers) illegal_position();
+    return odd_passes;
 }
 
 bool board_in_check(const Board& board) {

@@ -48,8 +48,11 @@ struct Board {
 };
 
 void board_clear(Board& board);
-void board_from_fen(Board& board, const char* fen);   // fatal on a bad FEN
-void board_init_list(Board& board);                   // fatal on an impossible position
+// Both are fatal on a bad FEN or an impossible position. A position that is only odd
+// (more than nine white bishops) is set up all the same; the return value counts the
+// set-up passes that saw it (one per colour, so 0 or 2), and the caller tells the user.
+int board_from_fen(Board& board, const char* fen);
+int board_init_list(Board& board);
 bool board_in_check(const Board& board);
 bool board_is_legal(const Board& board);
 

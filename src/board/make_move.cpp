@@ -1,7 +1,7 @@
 #include "board/make_move.h"
 
 #include "board/keys.h"
-#include "eval/pst.h"
+#include "board/pst_table.h"
 
 namespace veskar {
 
@@ -19,23 +19,9 @@ void castle_mask_init() {
 
 namespace {
 
-constexpr int PawnBits = WhitePawnBit | BlackPawnBit;
-
 inline int colour_of(int piece) { return (piece & WhiteBit) ? White : Black; }
 inline bool is_pawn(int piece) { return (piece & PawnBits) != 0; }
 inline int pawn_file_bit(int sq, int colour) { return 1 << (relative_rank_index(sq, colour) - 4); }
-
-inline void pst_add(Board& board, int piece, int sq) {
-    const PstValue v = pst[piece_to_index[piece]][square_to_64[sq]];
-    board.pst_opening += v.opening;
-    board.pst_endgame += v.endgame;
-}
-
-inline void pst_sub(Board& board, int piece, int sq) {
-    const PstValue v = pst[piece_to_index[piece]][square_to_64[sq]];
-    board.pst_opening -= v.opening;
-    board.pst_endgame -= v.endgame;
-}
 
 // Removal shifts the later entries down so that the order of the others is kept
 // (and a re-insertion at the saved position restores the list exactly).

@@ -23,6 +23,8 @@ constexpr int KindMask = 0xC000;
 constexpr int PromoteQueen = 0xB000, PromoteKnight = 0x8000, PromoteRook = 0xA000, PromoteBishop = 0x9000;
 
 constexpr int MoveListCapacity = 256;
+// A buffer that holds any move text of move_to_string, terminator included.
+constexpr int MoveTextSize = 8;
 
 struct MoveList {
     int size;

@@ -42,6 +42,12 @@ constexpr int PawnType = 0, KnightType = 1, BishopType = 2, RookType = 3, QueenT
 
 // ---- squares (board squares 0..255; 64-squares a1 = 0 .. h8 = 63) ----
 constexpr int SquareA1 = 68, SquareH1 = 75, SquareA8 = 180, SquareH8 = 187;
+// file_index of the files a..h, and relative_rank_index of a side's ranks as its pawns
+// see them (the second is where they start, the eighth where they promote).
+constexpr int FileA = 4, FileB = 5, FileC = 6, FileD = 7, FileE = 8, FileF = 9, FileG = 10, FileH = 11;
+constexpr int SecondRank = 5, FourthRank = 7, SeventhRank = 10, EighthRank = 11;
+// The piece-code bits of both pawns.
+constexpr int PawnBits = WhitePawnBit | BlackPawnBit;
 
 inline bool square_on_board(int sq) { return ((sq - 0x44) & ~0x77) == 0; }
 inline int file_index(int sq) { return sq & 15; }

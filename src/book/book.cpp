@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "driver/options.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 namespace veskar {
 
@@ -62,7 +62,7 @@ void book_close() {
 
 void book_reopen() {
     book_close();
-    if (option_get_bool("OwnBook")) book_open(option_get("BookFile"));
+    if (option_get_bool(OptionId::OwnBook)) book_open(option_get(OptionId::BookFile));
 }
 
 std::uint64_t read_integer(std::FILE* stream, int bytes) {

@@ -1,6 +1,5 @@
-// The go command and the clock: the limits of one search, the time budget drawn from
-// the clock values, and the two places where a running search is told to end (the
-// periodic check inside the tree and the tests after each finished root line).
+// The go command and the clock: the limits of one search and the time budget drawn from
+// the clock values.
 #include "driver/go.h"
 
 #include <algorithm>
@@ -10,20 +9,15 @@
 #include <cstring>
 
 #include "driver/line_input.h"
-#include "driver/options.h"
-#include "driver/report.h"
 #include "driver/uci.h"
 #include "movegen/movegen.h"
 #include "search/state.h"
+#include "settings/options.h"
 
 namespace veskar {
 
-SearchLimits search_limits;
-ThreadControl thread_control[MaxThreads];
-
 namespace {
 
-constexpr int CheckInterval = 10000;     // nodes between two periodic checks of a thread
 constexpr int NodeCheckShare = 32;       // under a node limit: checks per thread and limit
 constexpr int DefaultMovesToGo = 30;     // moves planned for when the clock gives no count
 constexpr double PonderShare = 1.25;     // pondering wins back time: spend a bit more
@@ -32,8 +26,6 @@ constexpr double SafetyMargin = 1.0;
 constexpr double ShortClockReserve = 0.1;   // below ten seconds the reserve is a tenth
 constexpr double LongClock = 10.0;          // from here on the budget is the long-game one
 constexpr double ShortClockMaxShare = 1.0 / 3.0;
-constexpr int ScoreDropMargin = 49;      // a fall of 50 cp or more counts as a drop
-constexpr int EasyMoveMargin = 149;      // best root move this far ahead after depth 1
 
 // The go parameters as the line gives them; -1 or false when absent.
 struct GoParams {
@@ -142,71 +134,7 @@ GoParams read_go_params(const char* line) {
     return params;
 }
 
-void clear_time_flags(TimeFlags& flags) {
-    flags.previous_best_score.store(0, std::memory_order_relaxed);
-    flags.score_dropped.store(false, std::memory_order_relaxed);
-    flags.score_dropped_before.store(false, std::memory_order_relaxed);
-    flags.best_changed.store(false, std::memory_order_relaxed);
-    flags.easy_move.store(false, std::memory_order_relaxed);
-    flags.stop_requested.store(false, std::memory_order_relaxed);
-}
-
-void empty_root_line(RootLine& line) {
-    line.move = NoMove;
-    line.score = 0;
-    line.bound = 0;
-    line.depth = 0;
-    line.moves[0] = NoMove;
-}
-
-void reset_thread(int thread) {
-    ThreadControl& control = thread_control[thread];
-    control.may_stop.store(false, std::memory_order_relaxed);
-    control.stop.store(false, std::memory_order_relaxed);
-    control.idle.store(false, std::memory_order_relaxed);
-    control.exited.store(false, std::memory_order_relaxed);
-    control.check_countdown = CheckInterval;
-    control.check_interval = CheckInterval;
-    control.last_info_time = 0.0;
-
-    RootInfo& info = root_info[thread];
-    clear_time_flags(info.flags);
-    info.current_move = NoMove;
-    info.current_move_index = 0;
-    info.move_count = 0;
-    info.depth = 0;
-
-    SearchState& state = search_state[thread];
-    // A search answered from the book never starts the clocks: its report must read 0,
-    // not the time since the previous search began.
-    timer_reset(state.timer);
-    state.stats = ThreadStats{0, 0.0, 0.0, 0.0};
-    state.max_height = 0;
-    state.depth = 0;
-
-    // Workers search line 0 only; the main thread keeps the index its last search ended on.
-    const int line = thread == 0 ? state.line_index : 0;
-    if (line >= 0 && line < MaxLines) empty_root_line(root_lines[thread][line]);
-}
-
-TimeFlags& main_flags() { return root_info[0].flags; }
-
-bool node_limit_reached() { return search_limits.node_limited && total_nodes() >= search_limits.node_limit; }
-
 }  // namespace
-
-void search_reset() {
-    search_limits.infinite = false;
-    search_limits.depth_limited = false;
-    search_limits.time_limited = false;
-    search_limits.depth_limit = 0;
-    search_limits.time_normal = 0.0;
-    search_limits.time_max = 0.0;
-    search_limits.node_limited = false;
-    search_limits.node_limit = 0;
-    search_limits.search_moves.size = 0;
-    for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
-}
 
 void time_budget(double own_time, double own_increment, int moves_to_go, bool ponder, double overhead,
                  double& time_normal, double& time_max) {
@@ -231,7 +159,7 @@ void parse_go(const char* line) {
     GoParams params = read_go_params(line);
     search_reset();
 
-    const int option_depth = option_get_int("Search Depth");
+    const int option_depth = option_get_int(OptionId::SearchDepth);
     if (option_depth > 0) {
         search_limits.depth_limited = true;
         search_limits.depth_limit = option_depth;
@@ -255,15 +183,15 @@ void parse_go(const char* line) {
     if (has_own_time) own_time = std::max(white ? params.wtime : params.btime, 0.0);
     else if (clock_given) own_time = 0.0;
     const double own_increment = white ? params.winc : params.binc;
-    const double overhead = option_get_spin("Move Overhead") * 0.001;
+    const double overhead = option_get_spin(OptionId::MoveOverhead) * 0.001;
 
     double clock_normal = 0.0, clock_max = 0.0;
     if (own_time >= 0.0) {
-        time_budget(own_time, own_increment, params.movestogo, option_get_bool("Ponder"), overhead, clock_normal,
+        time_budget(own_time, own_increment, params.movestogo, option_get_bool(OptionId::Ponder), overhead, clock_normal,
                     clock_max);
     }
 
-    const int option_time = option_get_int("Search Time");
+    const int option_time = option_get_int(OptionId::SearchTime);
     if (option_time > 0) params.movetime = option_time;
 
     if (params.movetime >= 0.0) {
@@ -288,8 +216,8 @@ void parse_go(const char* line) {
         const std::int64_t interval = search_limits.node_limit / (NodeCheckShare * thread_count);
         const int check = static_cast<int>(std::clamp<std::int64_t>(interval, 1, CheckInterval));
         for (int thread = 0; thread < thread_count; ++thread) {
-            thread_control[thread].check_countdown = check;
-            thread_control[thread].check_interval = check;
+            search_threads[thread].control.check_countdown = check;
+            search_threads[thread].control.check_interval = check;
         }
     }
     search_limits.search_moves = params.search_moves;
@@ -298,101 +226,8 @@ void parse_go(const char* line) {
 void uci_poll() {
     // Only whole lines are executed: a line still arriving stays buffered and the
     // search goes on.
-    while (!thread_control[0].stop.load(std::memory_order_relaxed) && command_line_waiting(CommandBufferSize))
+    while (!search_threads[0].control.stop.load(std::memory_order_relaxed) && command_line_waiting(CommandBufferSize))
         uci_command();
-}
-
-void periodic_check(int thread) {
-    ThreadControl& control = thread_control[thread];
-    if (thread != 0) {
-        if (control.stop.load(std::memory_order_relaxed)) throw SearchAborted{};
-        // Under a node limit each worker also ends on its own once the total is reached,
-        // so that a main thread that gets less of the processor cannot let the others
-        // run far past it. (The limits are written before the workers are woken.)
-        if (node_limit_reached()) throw SearchAborted{};
-        return;
-    }
-
-    update_thread_stats(0);
-    const double elapsed = search_state[0].stats.time;
-    if (elapsed >= control.last_info_time + 1.0) {
-        control.last_info_time = elapsed;
-        send_totals_periodic();
-        send_hashfull();
-    }
-
-    uci_poll();
-
-    TimeFlags& flags = main_flags();
-    if (node_limit_reached()) flags.stop_requested.store(true, std::memory_order_relaxed);
-    if (search_limits.depth_limited && search_state[0].depth > search_limits.depth_limit)
-        flags.stop_requested.store(true, std::memory_order_relaxed);
-    if (search_limits.time_limited) {
-        if (elapsed >= search_limits.time_max) flags.stop_requested.store(true, std::memory_order_relaxed);
-        // Past the target time, end the search unless it is in trouble or in the middle of
-        // the root list, where a better move may be about to show.
-        if (elapsed >= search_limits.time_normal && !flags.score_dropped.load(std::memory_order_relaxed) &&
-            !flags.score_dropped_before.load(std::memory_order_relaxed) && root_info[0].current_move_index == 0)
-            flags.stop_requested.store(true, std::memory_order_relaxed);
-    }
-
-    if (!control.may_stop.load(std::memory_order_relaxed)) return;
-    if (control.stop.load(std::memory_order_relaxed)) throw SearchAborted{};
-    if (flags.stop_requested.load(std::memory_order_relaxed) && !search_limits.infinite) throw SearchAborted{};
-}
-
-bool end_of_line_tests(int depth, int line_index) {
-    ThreadControl& control = thread_control[0];
-    TimeFlags& flags = main_flags();
-    control.may_stop.store(true, std::memory_order_relaxed);
-
-    if (depth == 1) {
-        const MoveList& list = root_info[0].root_list;
-        if (list.size > 1 && list.value[1] + EasyMoveMargin < list.value[0])
-            flags.easy_move.store(true, std::memory_order_relaxed);
-    } else {
-        flags.score_dropped_before.store(flags.score_dropped.load(std::memory_order_relaxed),
-                                         std::memory_order_relaxed);
-        flags.score_dropped.store(false, std::memory_order_relaxed);
-    }
-
-    flags.previous_best_score.store(root_lines[0][0].score, std::memory_order_relaxed);
-
-    if (search_limits.depth_limited && line_index >= search_limits.last_line && depth >= search_limits.depth_limit)
-        flags.stop_requested.store(true, std::memory_order_relaxed);
-    if (node_limit_reached()) flags.stop_requested.store(true, std::memory_order_relaxed);
-
-    if (search_limits.time_limited) {
-        const double elapsed = timer_elapsed_real(search_state[0].timer);
-        const double normal = search_limits.time_normal;
-        const bool dropped_before = flags.score_dropped_before.load(std::memory_order_relaxed);
-        if (elapsed >= normal && !dropped_before) flags.stop_requested.store(true, std::memory_order_relaxed);
-        if (elapsed >= 0.2 * normal && flags.easy_move.load(std::memory_order_relaxed))
-            flags.stop_requested.store(true, std::memory_order_relaxed);
-        if (elapsed >= 0.6 * normal && !dropped_before && !flags.best_changed.load(std::memory_order_relaxed))
-            flags.stop_requested.store(true, std::memory_order_relaxed);
-    }
-
-    if (control.stop.load(std::memory_order_relaxed)) return true;
-    return flags.stop_requested.load(std::memory_order_relaxed) && !search_limits.infinite;
-}
-
-void score_drop_test(int score, int depth) {
-    TimeFlags& flags = main_flags();
-    if (depth > 1 && score < flags.previous_best_score.load(std::memory_order_relaxed) - ScoreDropMargin) {
-        flags.score_dropped.store(true, std::memory_order_relaxed);
-        flags.easy_move.store(false, std::memory_order_relaxed);
-        flags.stop_requested.store(false, std::memory_order_relaxed);
-    } else {
-        flags.score_dropped.store(false, std::memory_order_relaxed);
-    }
-}
-
-void research_event(int thread) {
-    TimeFlags& flags = root_info[thread].flags;
-    flags.best_changed.store(true, std::memory_order_relaxed);
-    flags.easy_move.store(false, std::memory_order_relaxed);
-    flags.stop_requested.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace veskar

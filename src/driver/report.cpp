@@ -5,9 +5,8 @@
 
 #include <cstring>
 
-#include "driver/go.h"
 #include "driver/uci.h"
-#include "search/score.h"
+#include "eval/score.h"
 #include "search/tt.h"
 
 namespace veskar {
@@ -20,8 +19,6 @@ namespace {
 // move for the engine's choice, so the bestmove must agree with it.
 char last_printed_pv[PvTextSize];
 
-constexpr int MoveTextSize = 8;
-constexpr int LineBoundUpper = 1, LineBoundLower = 2, LineBoundExact = 3;
 
 void store_report_line(int line_index, const ReportLine& line) {
     int slot = line_index;
@@ -37,9 +34,9 @@ void store_report_line(int line_index, const ReportLine& line) {
 
 const char* bound_word(int bound) {
     switch (bound) {
-        case LineBoundExact: return "";
-        case LineBoundLower: return " lowerbound";
-        case LineBoundUpper: return " upperbound";
+        case BoundExact: return "";
+        case BoundLower: return " lowerbound";
+        case BoundUpper: return " upperbound";
         default: return nullptr;
     }
 }
@@ -51,7 +48,7 @@ void send_pv_line(int multipv, int depth, int seldepth, int score, const char* b
     const char* kind = mate != 0 ? "mate" : "cp";
     const int value = mate != 0 ? mate : score;
     send_line("info multipv %d depth %d seldepth %d score %s %d%s time %.0f nodes %lld pv %s", multipv, depth, seldepth,
-              kind, value, bound, search_state[0].stats.time * 1000.0, static_cast<long long>(total_nodes()), pv);
+              kind, value, bound, search_threads[0].state.stats.time * 1000.0, static_cast<long long>(total_nodes()), pv);
     if (multipv == 1) {
         std::strncpy(last_printed_pv, pv, PvTextSize - 1);
         last_printed_pv[PvTextSize - 1] = '\0';
@@ -73,13 +70,6 @@ void move_text(int m, char* text) {
 }
 
 }  // namespace
-
-void update_thread_stats(int thread) {
-    SearchState& state = search_state[thread];
-    state.stats.time = timer_elapsed_real(state.timer);
-    state.stats.cpu_usage = timer_cpu_usage(state.timer);
-    state.stats.nps = state.stats.time > 0.0 ? static_cast<double>(state.stats.nodes) / state.stats.time : 0.0;
-}
 
 int score_to_mate(int score) {
     if (score < -ScoreMateLimit) return -((score + ScoreMate) / 2);
@@ -105,10 +95,10 @@ void pv_to_text(const Move* line, char* text, int size) {
 void send_current_move(int thread) {
     if (thread != 0) return;
     update_thread_stats(0);
-    if (search_state[0].stats.time < 1.0) return;
+    if (search_threads[0].state.stats.time < 1.0) return;
     char word[MoveTextSize];
-    move_text(root_info[0].current_move, word);
-    send_line("info currmove %s currmovenumber %d", word, root_info[0].current_move_index + 1);
+    move_text(search_threads[0].root.current_move, word);
+    send_line("info currmove %s currmovenumber %d", word, search_threads[0].root.current_move_index + 1);
 }
 
 void send_pv_lines(int thread) {
@@ -119,9 +109,9 @@ void send_pv_lines(int thread) {
         return;
     }
 
-    const SearchState& state = search_state[0];
+    const SearchState& state = search_threads[0].state;
     const int line_index = state.line_index;
-    const RootLine& root_line = root_lines[0][line_index];
+    const RootLine& root_line = search_threads[0].lines[line_index];
     ReportLine line;
     pv_to_text(root_line.moves, line.pv_text, PvTextSize);
     line.mate = score_to_mate(root_line.score);
@@ -147,14 +137,21 @@ void send_hashfull() {
 }
 
 void send_totals_periodic() {
-    const ThreadStats& stats = search_state[0].stats;
+    const ThreadStats& stats = search_threads[0].state.stats;
     const std::int64_t nodes = total_nodes();
     send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", stats.time * 1000.0, static_cast<long long>(nodes),
               total_nps(nodes, stats.time), stats.cpu_usage * 1000.0);
 }
 
+void send_depth_start(int depth) { send_line("info depth %d", depth); }
+
+void send_periodic() {
+    send_totals_periodic();
+    send_hashfull();
+}
+
 void send_depth_end(int depth) {
-    const SearchState& state = search_state[0];
+    const SearchState& state = search_threads[0].state;
     const std::int64_t nodes = total_nodes();
     send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, state.max_height,
               state.stats.time * 1000.0, static_cast<long long>(nodes), total_nps(nodes, state.stats.time));
@@ -166,7 +163,7 @@ void report_lines_clear() {
 }
 
 void report_best_move() {
-    const ThreadStats& main_stats = search_state[0].stats;
+    const ThreadStats& main_stats = search_threads[0].state.stats;
     const std::int64_t nodes = total_nodes();
     send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_stats.time * 1000.0,
               static_cast<long long>(nodes), total_nps(nodes, main_stats.time), main_stats.cpu_usage * 1000.0);
@@ -175,13 +172,13 @@ void report_best_move() {
     // The deepest first line wins, then the better score; ties stay with the lower index.
     int chosen = 0;
     for (int thread = 1; thread < thread_count; ++thread) {
-        const RootLine& candidate = root_lines[thread][0];
-        const RootLine& best = root_lines[chosen][0];
+        const RootLine& candidate = search_threads[thread].lines[0];
+        const RootLine& best = search_threads[chosen].lines[0];
         if (candidate.depth > best.depth || (candidate.depth == best.depth && candidate.score > best.score))
             chosen = thread;
     }
 
-    const RootLine& line = root_lines[chosen][0];
+    const RootLine& line = search_threads[chosen].lines[0];
     // No legal move: the protocol's null move.
     if (line.move == NoMove) {
         send_line("bestmove 0000");
@@ -194,7 +191,7 @@ void report_best_move() {
     pv_to_text(line.moves, pv, PvTextSize);
     if (line.moves[0] == line.move && std::strcmp(pv, last_printed_pv) != 0) {
         const char* word = bound_word(line.bound);
-        send_pv_line(1, line.depth, search_state[chosen].max_height, line.score, word != nullptr ? word : "", pv);
+        send_pv_line(1, line.depth, search_threads[chosen].state.max_height, line.score, word != nullptr ? word : "", pv);
     }
 
     char best_text[MoveTextSize];

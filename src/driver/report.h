@@ -1,6 +1,7 @@
 // Search reports: every info line and the final bestmove, the report slots of the
-// multi-PV lines and the choice of the thread whose line is played. Only the main
-// thread prints; workers pass through send_pv_lines and send_current_move without effect.
+// multi-PV lines and the choice of the thread whose line is played. The search reaches
+// them through the SearchReports that start-up registers. Only the main thread prints;
+// workers pass through send_pv_lines and send_current_move without effect.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,6 @@ struct ReportLine {
 
 extern ReportLine report_lines[MaxLines];
 
-void update_thread_stats(int thread);
 int score_to_mate(int score);
 // The moves of a line (ended by NoMove or NullMoveCode) in coordinate notation, separated
 // by single blanks; a line too long for the buffer is cut after the last move that fits.
@@ -34,6 +34,8 @@ void send_current_move(int thread);
 void send_pv_lines(int thread);
 void send_hashfull();
 void send_totals_periodic();   // main thread's time, every thread's nodes together
+void send_depth_start(int depth);
+void send_periodic();          // the totals, then the table's fill
 void send_depth_end(int depth);
 void report_lines_clear();
 void report_best_move();       // final totals, hashfull and the bestmove line

@@ -8,10 +8,12 @@
 #include "board/make_move.h"
 #include "board/square.h"
 #include "book/book.h"
-#include "driver/options.h"
+#include "driver/go.h"
+#include "driver/report.h"
 #include "eval/king_safety.h"
 #include "eval/pawns.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 
@@ -33,6 +35,8 @@ void start_up_init() {
     castle_keys_init();
     tt_init();
     book_init();
+    search_set_reports(SearchReports{report_lines_clear, send_depth_start, send_current_move, send_pv_lines,
+                                     send_depth_end, send_periodic, uci_poll});
 }
 
 }  // namespace veskar

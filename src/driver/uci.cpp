@@ -14,7 +14,6 @@
 #include "book/book.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
-#include "driver/options.h"
 #include "driver/report.h"
 #include "eval/evaluate.h"
 #include "eval/pst.h"
@@ -22,17 +21,16 @@
 #include "platform/platform.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-Board root_board;
 UciState uci_state;
 
 namespace {
 
 constexpr int SendBufferSize = 4096;
-constexpr int MoveTextSize = 6;   // four square letters, a promotion letter, the zero
 
 // The command loop's two ways out with status 0: "quit" and the end of input.
 [[noreturn]] void leave_program(int status) {
@@ -121,9 +119,9 @@ void command_position(char* line) {
     char* moves = std::strstr(line, "moves ");
     if (fen != nullptr) {
         if (moves != nullptr) moves[-1] = '\0';
-        board_from_fen(root_board, fen + 4);
+        send_setup_warnings(board_from_fen(root_board, fen + 4));
     } else {
-        board_from_fen(root_board, StartFen);
+        send_setup_warnings(board_from_fen(root_board, StartFen));
     }
     if (moves != nullptr) play_move_list(moves + 6);
 }
@@ -143,18 +141,19 @@ void command_setoption(char* line) {
         // "name value x" leaves an empty name; value[-1] is then the name's terminator.
         const char* option_name = name + 5 < value ? name + 5 : value - 1;
         option_set(option_name, value + 6);
+        const Option* changed = option_find(option_name);
+        const OptionId id = changed != nullptr ? changed->id : OptionId::Count;
 
-        if (uci_state.initialised && string_equal_nocase(option_name, "Hash") &&
-            option_get_int("Hash") > 3) {
+        if (uci_state.initialised && id == OptionId::Hash && option_get_int(OptionId::Hash) > 3) {
             tt_free();
             tt_alloc();
         }
         // A new thread count takes effect for the next search, up or down: the workers
         // and the per-thread tables are made again for it.
-        if (uci_state.initialised && string_equal_nocase(option_name, "Threads") &&
-            threads_count_wanted() != thread_count) {
+        if (uci_state.initialised && id == OptionId::Threads &&
+            threads_count_wanted(option_get_int(OptionId::Threads)) != thread_count) {
             threads_exit();
-            threads_count_init();
+            threads_count_init(option_get_int(OptionId::Threads));
             pawn_table_alloc();
             material_table_alloc();
             search_reset();
@@ -170,10 +169,25 @@ void command_setoption(char* line) {
 
 void command_stop() {
     if (uci_state.searching) {
-        for (int i = 0; i < thread_count; ++i) thread_control[i].stop.store(true, std::memory_order_relaxed);
+        for (int i = 0; i < thread_count; ++i) search_threads[i].control.stop.store(true, std::memory_order_relaxed);
         uci_state.hold_bestmove = false;
     } else if (uci_state.bestmove_pending) {
         release_pending_bestmove();
+    }
+}
+
+// One line per declared option, in the table's order; an option without a range or a
+// list of values ends after its default.
+void options_print_uci() {
+    for (const Option* option = options_all(); option->name != nullptr; ++option) {
+        if (!option->declared) continue;
+        if (option->extra_text != nullptr && option->extra_text[0] != '\0') {
+            send_line("option name %s type %s default %s %s", option->name, option->type_text,
+                      option->value_text, option->extra_text);
+        } else {
+            send_line("option name %s type %s default %s", option->name, option->type_text,
+                      option->value_text);
+        }
     }
 }
 
@@ -202,6 +216,10 @@ void send_line(const char* format, ...) {
     // The newline goes out in the same write, so a reader never sees half a line.
     buffer[length] = '\n';
     std::fwrite(buffer, 1, static_cast<std::size_t>(length) + 1, stdout);
+}
+
+void send_setup_warnings(int odd_passes) {
+    for (int i = 0; i < odd_passes; ++i) send_line("illegal position!");
 }
 
 void read_command_line(char* buffer, int size) {
@@ -243,14 +261,14 @@ void uci_command() {
 void uci_loop() {
     uci_state = UciState{false, false, false, false};
     search_reset();
-    board_from_fen(root_board, StartFen);
+    send_setup_warnings(board_from_fen(root_board, StartFen));
     for (;;) uci_command();
 }
 
 void uci_lazy_init() {
     if (uci_state.initialised) return;
     uci_state.initialised = true;
-    threads_count_init();
+    threads_count_init(option_get_int(OptionId::Threads));
     book_reopen();
     tt_alloc();
     pawn_read_options();

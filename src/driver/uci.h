@@ -1,11 +1,13 @@
 // The UCI command loop: reads one line at a time from standard input and executes it.
-// It owns the engine's position (root_board), the driver flags and the deferred
-// initialisation, and send_line, the one routine through which protocol lines leave.
+// It sets up the position to search (search control's root_board), owns the driver flags
+// and the deferred initialisation, and send_line, the one routine through which protocol
+// lines leave.
 #pragma once
 
 #include <cstdio>
 
 #include "board/board.h"
+#include "search/control.h"
 
 namespace veskar {
 
@@ -18,10 +20,12 @@ struct UciState {
 
 constexpr int CommandBufferSize = 65536;
 extern const char* const StartFen;
-extern Board root_board;
 extern UciState uci_state;
 
 void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// What board_from_fen found odd in a set-up it accepted: one "illegal position!" line per
+// set-up pass that saw it.
+void send_setup_warnings(int odd_passes);
 // The next command line (see line_input.h); the end of input ends the program, status 0.
 void read_command_line(char* buffer, int size);
 void uci_execute(char* line);   // dispatch one command line (modifiable: parsing cuts it)

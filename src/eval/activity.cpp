@@ -34,8 +34,6 @@ const int outpost_bonus[2][64] = {
 
 namespace {
 
-constexpr int SeventhRank = 10;
-constexpr int EighthRank = 11;
 constexpr int KnightJumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
 constexpr int WingQueenside = 0x07;  // files a..c
 constexpr int WingKingside = 0xE0;   // files f..h

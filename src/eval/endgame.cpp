@@ -14,11 +14,6 @@ namespace {
 
 constexpr int FileMirror = 15;
 constexpr int RankMirror = 240;
-constexpr int FileA = 4;
-constexpr int FileB = 5;
-constexpr int FileC = 6;
-constexpr int FileD = 7;
-constexpr int FileH = 11;
 
 inline int file_of(int s) { return s & 15; }
 inline int rank_of(int s) { return s >> 4; }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "driver/options.h"
 #include "eval/activity.h"
 #include "eval/breakdown.h"
 #include "eval/endgame.h"
@@ -13,13 +12,14 @@
 #include "eval/material.h"
 #include "eval/passers.h"
 #include "eval/pawns.h"
+#include "eval/score.h"
 #include "eval/weights.h"
+#include "settings/options.h"
 
 namespace veskar {
 
 namespace {
 
-constexpr int ScoreMateLimit = 29744;
 constexpr int TempoOpening = 20;
 constexpr int TempoEndgame = 10;
 constexpr int SecondLazyMargin = 124;
@@ -149,12 +149,12 @@ int evaluate_detailed(Board& board, int alpha, int beta, int thread, EvalBreakdo
 }
 
 void eval_read_options() {
-    eval_weights.weight_piece_activity = weight_from_percent(option_get_spin("Piece Activity"));
-    eval_weights.weight_king_safety = weight_from_percent(option_get_spin("King Safety"));
-    eval_weights.weight_passed_pawns = weight_from_percent(option_get_spin("Passed Pawns"));
-    eval_weights.lazy_enabled = option_get_bool("Vesk Lazy Eval");
-    eval_weights.lazy_margin = option_get_spin("Vesk Lazy Eval Margin");
-    eval_weights.lazy_mobility_margin = option_get_spin("Vesk Lazy Eval Mobility Margin");
+    eval_weights.weight_piece_activity = weight_from_percent(option_get_spin(OptionId::PieceActivity));
+    eval_weights.weight_king_safety = weight_from_percent(option_get_spin(OptionId::KingSafety));
+    eval_weights.weight_passed_pawns = weight_from_percent(option_get_spin(OptionId::PassedPawns));
+    eval_weights.lazy_enabled = option_get_bool(OptionId::LazyEval);
+    eval_weights.lazy_margin = option_get_spin(OptionId::LazyEvalMargin);
+    eval_weights.lazy_mobility_margin = option_get_spin(OptionId::LazyEvalMobilityMargin);
 }
 
 void eval_init() {

@@ -23,7 +23,6 @@ constexpr int StormPenalty[3] = {10, 20, 30};
 constexpr int KingAttackScale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
 constexpr int AllRanks = 0xFF;
 constexpr int NoShelterPenalty = 11;  // a full shelter still costs a little
-constexpr int FileA = 4, FileB = 5, FileC = 6, FileE = 8, FileF = 9, FileG = 10, FileH = 11;
 
 constexpr int kind_table_entry(int piece) {
     switch (piece) {

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <atomic>
-#include <cstring>
 #include <mutex>
 
-#include "driver/options.h"
 #include "eval/evaluate.h"
 #include "eval/weights.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 namespace veskar {
 
@@ -223,47 +222,31 @@ void material_get(const Board& board, int thread, MaterialEntry& entry) {
     slot = entry;
 }
 
-void material_table_alloc() {
-    for (int t = 0; t < MaxThreads; ++t) {
-        MaterialTable& table = material_tables[t];
-        if (table.entries != nullptr) my_free(table.entries);
-        table = MaterialTable{nullptr, 0, 0};
-    }
-    for (int t = 0; t < thread_count; ++t) {
-        MaterialTable& table = material_tables[t];
-        table.entries = static_cast<MaterialEntry*>(my_malloc(sizeof(MaterialEntry) * MaterialTableSize));
-        table.size = MaterialTableSize;
-        table.mask = MaterialTableSize - 1;
-        material_table_clear(t);
-    }
-}
+void material_table_alloc() { cache_tables_alloc(material_tables, MaterialTableSize); }
 
-void material_table_clear(int thread) {
-    MaterialTable& table = material_tables[thread];
-    if (table.entries != nullptr) std::memset(table.entries, 0, sizeof(MaterialEntry) * static_cast<std::size_t>(table.size));
-}
+void material_table_clear(int thread) { cache_table_clear(material_tables[thread]); }
 
 void material_read_options() {
-    eval_weights.weight_material = weight_from_percent(option_get_spin("Material"));
-    eval_weights.exchange_bonus = option_get_spin("Vesk Exchange Bonus");
-    eval_weights.king_pawn_endgame_bonus = option_get_spin("Vesk King Pawn Endgame Bonus");
-    eval_weights.rook_pawn_endgame_penalty = option_get_spin("Vesk Rook Pawn Endgame Penalty");
+    eval_weights.weight_material = weight_from_percent(option_get_spin(OptionId::Material));
+    eval_weights.exchange_bonus = option_get_spin(OptionId::ExchangeBonus);
+    eval_weights.king_pawn_endgame_bonus = option_get_spin(OptionId::KingPawnEndgameBonus);
+    eval_weights.rook_pawn_endgame_penalty = option_get_spin(OptionId::RookPawnEndgamePenalty);
 }
 
 void piece_values_read() {
     PieceValues& v = piece_values;
-    v.pawn_opening = option_get_spin("PO");
-    v.pawn_endgame = option_get_spin("PE");
-    v.knight_opening = option_get_spin("NO");
-    v.knight_endgame = option_get_spin("NE");
-    v.bishop_opening = option_get_spin("BO");
-    v.bishop_endgame = option_get_spin("BE");
-    v.rook_opening = option_get_spin("RO");
-    v.rook_endgame = option_get_spin("RE");
-    v.queen_opening = option_get_spin("QO");
-    v.queen_endgame = option_get_spin("QE");
-    v.bishop_pair_opening = option_get_spin("BPO");
-    v.bishop_pair_endgame = option_get_spin("BPE");
+    v.pawn_opening = option_get_spin(OptionId::PawnOpening);
+    v.pawn_endgame = option_get_spin(OptionId::PawnEndgame);
+    v.knight_opening = option_get_spin(OptionId::KnightOpening);
+    v.knight_endgame = option_get_spin(OptionId::KnightEndgame);
+    v.bishop_opening = option_get_spin(OptionId::BishopOpening);
+    v.bishop_endgame = option_get_spin(OptionId::BishopEndgame);
+    v.rook_opening = option_get_spin(OptionId::RookOpening);
+    v.rook_endgame = option_get_spin(OptionId::RookEndgame);
+    v.queen_opening = option_get_spin(OptionId::QueenOpening);
+    v.queen_endgame = option_get_spin(OptionId::QueenEndgame);
+    v.bishop_pair_opening = option_get_spin(OptionId::BishopPairOpening);
+    v.bishop_pair_endgame = option_get_spin(OptionId::BishopPairEndgame);
     piece_values_done.store(true, std::memory_order_release);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/cache.h"
 
 namespace veskar {
 
@@ -44,11 +45,7 @@ struct MaterialEntry {
     int endgame;
 };
 
-struct MaterialTable {
-    MaterialEntry* entries;
-    int size;
-    int mask;
-};
+using MaterialTable = CacheTable<MaterialEntry>;
 
 constexpr int MaterialTableSize = 256;
 
@@ -62,7 +59,7 @@ struct PieceValues {
 };
 
 extern PieceValues piece_values;
-extern MaterialTable material_tables[];
+extern MaterialTable material_tables[MaxThreads];
 
 void material_get(const Board& board, int thread, MaterialEntry& entry);
 void material_compute(const Board& board, MaterialEntry& entry);  // no cache, for tools and tests

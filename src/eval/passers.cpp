@@ -8,7 +8,6 @@ namespace veskar {
 
 namespace {
 
-constexpr int SecondRank = 5;
 constexpr int UnstoppableBase = 920;
 constexpr int BlockedBase = 120;
 constexpr int FreeBase = 180;

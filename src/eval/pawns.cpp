@@ -1,11 +1,10 @@
 // Pawn-structure entries, the per-thread pawn tables and the rank bit-set tables.
 #include "eval/pawns.h"
 
-#include <cstring>
 
-#include "driver/options.h"
 #include "eval/weights.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 namespace veskar {
 
@@ -27,17 +26,6 @@ const int passer_rank_scale[16] = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 
 PawnTable pawn_tables[MaxThreads];
 
 namespace {
-
-constexpr int FileA = 4;
-constexpr int SecondRank = 5;
-
-void release_tables() {
-    for (int t = 0; t < MaxThreads; ++t) {
-        PawnTable& table = pawn_tables[t];
-        if (table.entries != nullptr) my_free(table.entries);
-        table = PawnTable{nullptr, 0, 0};
-    }
-}
 
 // Bonus of a candidate passer: grows with its advance like a passed pawn's.
 int candidate_bonus(int base, int top, int rank) { return base + (top * passer_rank_scale[rank] + 128) / 256; }
@@ -181,27 +169,15 @@ void pawn_get(PawnEntry& entry, const Board& board, int thread) {
     slot = entry;
 }
 
-void pawn_table_alloc() {
-    release_tables();
-    for (int t = 0; t < thread_count; ++t) {
-        PawnTable& table = pawn_tables[t];
-        table.entries = static_cast<PawnEntry*>(my_malloc(sizeof(PawnEntry) * PawnTableSize));
-        table.size = PawnTableSize;
-        table.mask = PawnTableSize - 1;
-        pawn_table_clear(t);
-    }
-}
+void pawn_table_alloc() { cache_tables_alloc(pawn_tables, PawnTableSize); }
 
-void pawn_table_clear(int thread) {
-    PawnTable& table = pawn_tables[thread];
-    if (table.entries != nullptr) std::memset(table.entries, 0, sizeof(PawnEntry) * static_cast<std::size_t>(table.size));
-}
+void pawn_table_clear(int thread) { cache_table_clear(pawn_tables[thread]); }
 
-void pawn_read_options() { eval_weights.weight_pawn_structure = weight_from_percent(option_get_spin("Pawn Structure")); }
+void pawn_read_options() { eval_weights.weight_pawn_structure = weight_from_percent(option_get_spin(OptionId::PawnStructure)); }
 
 void pawn_init() {
     pawn_read_options();
-    release_tables();
+    cache_tables_free(pawn_tables);
 }
 
 }  // namespace veskar

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/cache.h"
 
 namespace veskar {
 
@@ -37,15 +38,11 @@ struct PawnEntry {
     std::uint8_t single_file_square[2];  // relative rank << 4 | file of the foremost pawn, or 0
 };
 
-struct PawnTable {
-    PawnEntry* entries;
-    int size;
-    int mask;
-};
+using PawnTable = CacheTable<PawnEntry>;
 
 constexpr int PawnTableSize = 16384;
 
-extern PawnTable pawn_tables[];
+extern PawnTable pawn_tables[MaxThreads];
 
 void pawn_get(PawnEntry& entry, const Board& board, int thread);
 void pawn_compute(PawnEntry& entry, const Board& board);   // no cache, for tools and tests

@@ -1,12 +1,10 @@
 #include "eval/pst.h"
 
 #include "board/square.h"
-#include "driver/options.h"
 #include "eval/weights.h"
+#include "settings/options.h"
 
 namespace veskar {
-
-PstValue pst[12][64];
 
 namespace {
 
@@ -131,9 +129,9 @@ void mirror_black() {
 }  // namespace
 
 void pst_read_options() {
-    eval_weights.weight_piece_square = weight_from_percent(option_get_spin("Piece Square Activity"));
-    eval_weights.weight_king_safety_table = weight_from_percent(option_get_spin("King Safety"));
-    eval_weights.weight_pawn_structure_table = weight_from_percent(option_get_spin("Pawn Structure"));
+    eval_weights.weight_piece_square = weight_from_percent(option_get_spin(OptionId::PieceSquareActivity));
+    eval_weights.weight_king_safety_table = weight_from_percent(option_get_spin(OptionId::KingSafety));
+    eval_weights.weight_pawn_structure_table = weight_from_percent(option_get_spin(OptionId::PawnStructure));
 }
 
 void pst_init() {

@@ -53,11 +53,11 @@ void gen_discovered_checks(MoveList& list, const Board& board, int colour, int e
         const int piece = board.square[from];
         const int line = line_step(from - enemy_king);
         if ((piece & PawnBits) != 0) {
-            if (relative_rank_index(from, colour) == RelativeRank7) continue;
+            if (relative_rank_index(from, colour) == SeventhRank) continue;
             const int t = from + push;
             if (board.square[t] != Empty || line_step(t - enemy_king) == line) continue;
             append(list, from, t);
-            if (relative_rank_index(from, colour) == RelativeRank2 && board.square[t + push] == Empty) {
+            if (relative_rank_index(from, colour) == SecondRank && board.square[t + push] == Empty) {
                 append(list, from, t + push);
             }
         } else if ((piece & SliderBits) != 0) {
@@ -109,7 +109,7 @@ void gen_direct_pawn_checks(MoveList& list, const Board& board, int colour, int 
         const int twice = single - push;
         if (board.square[single] == own_pawn) {
             if (board.square[t] == Empty) append(list, single, t);
-        } else if (board.square[twice] == own_pawn && relative_rank_index(twice, colour) == RelativeRank2 &&
+        } else if (board.square[twice] == own_pawn && relative_rank_index(twice, colour) == SecondRank &&
                    board.square[single] == Empty && board.square[t] == Empty) {
             append(list, twice, t);
         }

@@ -107,7 +107,7 @@ bool evasions(MoveList& list, Board& board, const CheckerList& checkers) {
             const int behind = b - push;
             if (board.square[behind] == own_pawn) {
                 if (!Legal || !is_pinned(board, behind, colour)) VESKAR_EVADE_PAWN(behind, b);
-            } else if (board.square[behind] == Empty && relative_rank_index(b, colour) == RelativeRank4 &&
+            } else if (board.square[behind] == Empty && relative_rank_index(b, colour) == FourthRank &&
                        board.square[behind - push] == own_pawn &&
                        (!Legal || !is_pinned(board, behind - push, colour))) {
                 VESKAR_EVADE(code_from_to(behind - push, b));

@@ -15,13 +15,8 @@ namespace veskar::movegen_detail {
 constexpr int SquareB1 = 69, SquareC1 = 70, SquareD1 = 71, SquareE1 = 72, SquareF1 = 73, SquareG1 = 74;
 constexpr int SquareB8 = 181, SquareC8 = 182, SquareD8 = 183, SquareE8 = 184, SquareF8 = 185, SquareG8 = 186;
 
-// Relative rank indices of a pawn on its second, fourth and seventh rank.
-constexpr int RelativeRank2 = 5;
-constexpr int RelativeRank4 = 7;
-constexpr int RelativeRank7 = 10;
 
 constexpr int SliderBits = BishopBit | RookBit;
-constexpr int PawnBits = WhitePawnBit | BlackPawnBit;
 
 inline int code_from_to(int from, int to) { return square_to_64[from] << 6 | square_to_64[to]; }
 

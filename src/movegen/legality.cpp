@@ -33,7 +33,7 @@ bool normal_move_fits(int m, const Board& board, bool quiet) {
         const int push = pawn_push_step[colour];
         if (target == Empty) {
             if (difference == push) return true;
-            return difference == 2 * push && relative_rank_index(from, colour) == RelativeRank2 &&
+            return difference == 2 * push && relative_rank_index(from, colour) == SecondRank &&
                    board.square[from + push] == Empty;
         }
         return difference == push + 1 || difference == push - 1;

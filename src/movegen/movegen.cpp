@@ -94,7 +94,7 @@ Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
         }
         if (S == Stage::Captures) continue;
         out = put(out, from_code, t);
-        if (relative_rank_index(from, colour) == RelativeRank2 && square[t + push] == Empty) {
+        if (relative_rank_index(from, colour) == SecondRank && square[t + push] == Empty) {
             out = put(out, from_code, t + push);
         }
     }

@@ -40,13 +40,23 @@ bool input_available();
 int input_read(char* buffer, int capacity);
 
 // ---- threads ----
-// Running thread count: 1 at start, set by threads_count_init to min(processors, "Threads").
+// Running thread count: 1 at start, set by threads_count_init to min(processors, wanted).
 extern int thread_count;
 // The processors this process may run on (its affinity set), at most MaxThreads.
 int processor_count();
-// min(processors, "Threads" clamped to 1..MaxThreads): the count threads_count_init sets.
-int threads_count_wanted();
-void threads_count_init();
+// min(processors, wanted clamped to 1..MaxThreads): the count threads_count_init sets.
+// The caller reads the wanted count from wherever the user sets it.
+int threads_count_wanted(int wanted);
+void threads_count_init(int wanted);
+// What the thread loop of each worker tells the main thread: idle once its body has
+// returned (release: the body's results are visible to whoever sees the flag), exited
+// once it has left the loop for good. One cache line each, so that a thread waiting on
+// one worker's flag does not share a line with another worker's stores.
+struct alignas(64) WorkerFlags {
+    std::atomic<bool> idle;
+    std::atomic<bool> exited;
+};
+extern WorkerFlags worker_flags[MaxThreads];
 // What a woken worker runs (the engine sets its search iteration before threads_create).
 using WorkerBody = void (*)(int thread);
 void threads_set_body(WorkerBody body);

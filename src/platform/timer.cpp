@@ -2,7 +2,6 @@
 // platform: they are built on the platform's two clocks and its processor count.
 #include <algorithm>
 
-#include "driver/options.h"
 #include "platform/platform.h"
 
 namespace veskar {
@@ -40,12 +39,13 @@ double timer_cpu_usage(const Timer& timer) {
     return std::min(cpu / real, 1.0);
 }
 
-int threads_count_wanted() {
-    // The thread tables have MaxThreads slots: an out-of-range "Threads" is clamped here.
-    const int wanted = std::clamp(option_get_int("Threads"), 1, MaxThreads);
-    return std::min(processor_count(), wanted);
+WorkerFlags worker_flags[MaxThreads];
+
+int threads_count_wanted(int wanted) {
+    // The thread tables have MaxThreads slots: an out-of-range count is clamped here.
+    return std::min(processor_count(), std::clamp(wanted, 1, MaxThreads));
 }
 
-void threads_count_init() { thread_count = threads_count_wanted(); }
+void threads_count_init(int wanted) { thread_count = threads_count_wanted(wanted); }
 
 }  // namespace veskar

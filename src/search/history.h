@@ -1,7 +1,8 @@
-// Killer moves and the two history tables of each search thread: the ordering
-// history (depth-squared bonuses per moving man and destination) and the pruning
-// history (how often a quiet move, once searched, caused a cutoff). All three are
-// cleared at every search start and touched only by their own thread.
+// Killer moves and the two history tables of each search thread (kept in its
+// SearchThread record): the ordering history (depth-squared bonuses per moving man and
+// destination) and the pruning history (how often a quiet move, once searched, caused a
+// cutoff). All three are cleared at every search start and touched only by their own
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +10,12 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "platform/platform.h"
+#include "search/state.h"
 
 namespace veskar {
 
-constexpr int HistorySize = 768;       // piece index * 64 + destination
 constexpr int HistoryMaxValue = 16383;
 constexpr int HistoryRatioOne = 16384;
-
-struct KillerTable {
-    Move killer[256][2];
-};
-
-struct PruneCounter {
-    std::uint16_t tried;
-    std::uint16_t hit;
-};
-
-extern KillerTable killer_table[MaxThreads];
-extern std::uint16_t order_history[MaxThreads][HistorySize];
-extern PruneCounter prune_history[MaxThreads][HistorySize];
 
 // Quiet for these tables: no promotion or en passant, destination empty (castling is).
 inline bool history_move_is_quiet(int m, const Board& board) {
@@ -44,7 +32,7 @@ void history_prune_tried(int m, const Board& board, int thread);
 
 // hit * 16384 / tried of a quiet move: 16384 when every search of it cut off.
 inline int history_ratio(int m, const Board& board, int thread) {
-    const PruneCounter& c = prune_history[thread][history_index(m, board)];
+    const PruneCounter& c = search_threads[thread].prune_history[history_index(m, board)];
     return static_cast<int>(static_cast<unsigned>(c.hit) * 16384u / c.tried);
 }
 

@@ -2,14 +2,14 @@
 
 #include "board/attack.h"
 #include "board/make_move.h"
-#include "driver/go.h"
 #include "eval/evaluate.h"
+#include "eval/score.h"
 #include "movegen/movegen.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/line.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
-#include "search/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 
@@ -17,8 +17,7 @@ namespace veskar {
 
 namespace {
 
-constexpr int MaxHeight = 254;
-constexpr int FutilityNotComputed = 30000;
+constexpr int FutilityNotComputed = ScoreMate;   // above every static value
 constexpr int ExtensionExchangeFloor = -100;
 
 inline bool captures_piece(int m, const Board& board) {
@@ -38,10 +37,10 @@ inline bool is_endgame_capture(int m, const Board& board) {
 }  // namespace
 
 void node_enter(int height, int thread) {
-    SearchState& state = search_state[thread];
+    SearchState& state = search_threads[thread].state;
     state.stats.nodes++;
     if (state.max_height < height) state.max_height = height;
-    ThreadControl& control = thread_control[thread];
+    ThreadControl& control = search_threads[thread].control;
     if (--control.check_countdown <= 0) {
         control.check_countdown += control.check_interval;
         periodic_check(thread);
@@ -82,17 +81,23 @@ int search_dispatch(Board& board, int alpha, int beta, int depth, int height, Mo
                           thread);
 }
 
+// The node procedure, in twelve steps; alpha and beta after step 3 are the entry window
+// that the bounds of every store are computed against.
 int search_node(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
                 int node_type, bool parent_flag, int thread) {
+    // 1. Bookkeeping: an empty line, the node counted, the periodic check when due.
     pv_out[0] = NoMove;
     tt_prefetch(board.key);
     node_enter(height, thread);
 
+    // 2. Draws by rule, repetition or recognised material.
     if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;
 
+    // 3. The mate-distance window: no line here beats a mate already found nearer the root.
     int window_score;
     if (mate_distance_window(board, height, alpha, beta, window_score)) return window_score;
 
+    // 4. The table: a hash move for every node, a cutoff for the others.
     int hash_move = NoMove;
     TtHit hit;
     if (tt_probe(board.key, hit)) {
@@ -102,21 +107,23 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
             bool usable = true;
             if (depth > hit.depth) {
                 // A mate bound is trusted in its own direction whatever its depth.
-                if (hit.score < -ScoreMateLimit && (flags & 1)) flags = 1;
-                else if (hit.score > ScoreMateLimit && (flags & 2)) flags = 2;
+                if (hit.score < -ScoreMateLimit && (flags & BoundUpper)) flags = BoundUpper;
+                else if (hit.score > ScoreMateLimit && (flags & BoundLower)) flags = BoundLower;
                 else usable = false;
             }
             if (usable) {
                 const int v = score_from_tt(hit.score, height);
-                if (flags == 3 || ((flags & 2) && v >= beta) || ((flags & 1) && v <= alpha)) {
+                if (flags == BoundExact || ((flags & BoundLower) && v >= beta) || ((flags & BoundUpper) && v <= alpha)) {
                     return v;
                 }
             }
         }
     }
 
+    // 5. The height limit.
     if (height > MaxHeight) return evaluate(board, alpha, beta, thread);
 
+    // 6. Check.
     CheckerList checkers;
     compute_checkers(checkers, board);
     const bool in_check = checkers.count != 0;
@@ -124,6 +131,7 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     Move child_line[LineCapacity];
     child_line[0] = NoMove;
 
+    // 7. Pruning before the moves: the null move, or razoring at depth 1.
     if (node_type != PvNode) {
         int result;
         if (pruning_config.null_enabled && depth > 1) {
@@ -136,7 +144,7 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
         }
     }
 
-    // Internal iterative deepening finds a first move for a PV node the table missed.
+    // 8. Internal iterative deepening finds a first move for a PV node the table missed.
     if (depth > 2 && node_type == PvNode && hash_move == NoMove) {
         const int d2 = depth / 2;
         const int v = search_dispatch(board, alpha, beta, d2, height, child_line, PvNode, false,
@@ -148,6 +156,7 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
         hash_move = child_line[0];
     }
 
+    // 9. The move loop's set-up.
     MovePicker picker;
     picker_init(picker, board, checkers, depth, height, hash_move, thread);
     const bool single_reply = in_check && picker.list.size == 1;
@@ -161,11 +170,14 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     bool first_reduce = true;
     const PruningConfig& config = pruning_config;
 
+    // 10. The move loop.
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
+        // 10.1 The child's depth after the extensions.
         ChildDepth next = next_depth(depth, m, board, single_reply, node_type == PvNode,
                                      parent_flag);
         int nd = next.depth;
 
+        // 10.2 History pruning, futility pruning and the late-move reduction, in that order.
         if (history_prunes(board, m, depth, nd, in_check, node_type, picker.history_value,
                            played)) {
             continue;
@@ -202,6 +214,9 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
             }
         }
 
+        // 10.3 The move, and 10.4 the child search: a full window for the first move and at
+        // the other node types, a null window then a full one for later moves of a PV node,
+        // and a reduced move that fails high searched again at its full depth.
         UndoRecord undo;
         make_move(board, m, undo);
         int v;
@@ -220,9 +235,12 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
             v = -search_dispatch(board, -beta, -a, nd + 1, height + 1, child_line, -node_type,
                                  next.flag, thread);
         }
+        // 10.5 Back, and the move counted as played.
         unmake_move(board, m, undo);
         played_list[played++] = m;
 
+        // 10.6 A better score: the line, a raised alpha, or 11. the cutoff with its history
+        // updates and its store.
         if (v > best) {
             line_join(pv_out, m, child_line);
             best = v;
@@ -243,9 +261,11 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
                 a = v;
             }
         }
+        // 10.7 A cut node that did not cut on its first move is an all node.
         if (node_type == CutNode) node_type = AllNode;
     }
 
+    // 12. No cutoff: mate or stalemate when nothing was searched, else the best score stored.
     if (best == ScoreNone) return in_check ? height - ScoreMate : ScoreDraw;
     if (best_move != NoMove) history_good_move(best_move, board, depth, height, thread);
     tt_store(board.key, best_move, depth, bound_flags(best, alpha, beta),

@@ -8,10 +8,20 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "eval/score.h"
 #include "movegen/movegen.h"
-#include "search/score.h"
 
 namespace veskar {
+
+// Node types: a PV node has a full window, the others a null window with the
+// expected outcome (a cut node is expected to fail high).
+constexpr int PvNode = 0;
+constexpr int CutNode = 1;
+constexpr int AllNode = -1;
+
+// A full-width or quiescence node deeper than this returns its static evaluation: no
+// search line grows beyond 255 plies.
+constexpr int MaxHeight = 254;
 
 struct ChildDepth {
     int depth;
@@ -60,9 +70,10 @@ inline bool mate_distance_window(Board& board, int height, int& alpha, int& beta
     return false;
 }
 
-// Bound flags of a store against the node's entry window.
+// The bound of a score against the node's entry window: below beta it is an upper
+// bound, above alpha a lower one, both inside the window.
 inline int bound_flags(int v, int alpha, int beta) {
-    return (v < beta ? 1 : 0) + (v > alpha ? 2 : 0);
+    return (v < beta ? BoundUpper : BoundNone) | (v > alpha ? BoundLower : BoundNone);
 }
 
 }  // namespace veskar

@@ -69,9 +69,9 @@ int capture_order_value(int m, const Board& board) {
 
 void order_moves(MoveList& list, Board& board, int height, int hash_move, int thread) {
     if (list.size < 2) return;
-    const Move killer1 = killer_table[thread].killer[height][0];
-    const Move killer2 = killer_table[thread].killer[height][1];
-    const std::uint16_t* history = order_history[thread];
+    const Move killer1 = search_threads[thread].killers.killer[height][0];
+    const Move killer2 = search_threads[thread].killers.killer[height][1];
+    const std::uint16_t* history = search_threads[thread].order_history;
     for (int i = 0; i < list.size; i++) {
         const int m = list.move[i];
         const int kind = m & KindMask;
@@ -109,8 +109,8 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
     picker.depth = depth;
     picker.height = height;
     picker.hash_move = static_cast<Move>(hash_move);
-    picker.killer1 = killer_table[thread].killer[height][0];
-    picker.killer2 = killer_table[thread].killer[height][1];
+    picker.killer1 = search_threads[thread].killers.killer[height][0];
+    picker.killer2 = search_threads[thread].killers.killer[height][1];
     picker.position = 0;
     picker.history_value = HistoryRatioOne;
     picker.bad_count = 0;
@@ -196,7 +196,7 @@ Move picker_next(MovePicker& picker, int thread) {
         case StageQuiets:
             gen_quiets(picker.list, board);
             if (picker.list.size > 1) {
-                const std::uint16_t* history = order_history[thread];
+                const std::uint16_t* history = search_threads[thread].order_history;
                 for (int i = 0; i < picker.list.size; i++) {
                     picker.list.value[i] = static_cast<std::int16_t>(
                         history[history_index(picker.list.move[i], board)] + QuietBase);

@@ -4,16 +4,16 @@
 
 #include "board/attack.h"
 #include "board/make_move.h"
-#include "driver/options.h"
 #include "eval/evaluate.h"
+#include "eval/score.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/line.h"
 #include "search/node.h"
 #include "search/ordering.h"
-#include "search/score.h"
 #include "search/state.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 
@@ -77,7 +77,7 @@ int threshold_from_percent(int percent) { return (percent * 16384 + 50) / 100; }
 
 void pruning_config_read() {
     PruningConfig& c = pruning_config;
-    const char* null_text = option_get("NullMove Pruning");
+    const char* null_text = option_get(OptionId::NullMovePruning);
     if (string_equal_nocase(null_text, "Always")) {
         c.null_enabled = true;
         c.null_fail_high = false;
@@ -88,8 +88,8 @@ void pruning_config_read() {
         c.null_enabled = true;   // "Fail High", and any text the combo does not know
         c.null_fail_high = true;
     }
-    c.null_reduction = option_get_spin("NullMove Reduction");
-    const char* verify_text = option_get("Verification Search");
+    c.null_reduction = option_get_spin(OptionId::NullMoveReduction);
+    const char* verify_text = option_get(OptionId::VerificationSearch);
     if (string_equal_nocase(verify_text, "Always")) {
         c.verify_enabled = true;
         c.verify_endgame = false;
@@ -100,17 +100,17 @@ void pruning_config_read() {
         c.verify_enabled = true;   // "Endgame", and any unknown text
         c.verify_endgame = true;
     }
-    c.verify_reduction = option_get_spin("Verification Reduction");
-    c.reduce_enabled = option_get_bool("History Pruning");
-    c.history_threshold = threshold_from_percent(option_get_spin("History Threshold"));
-    c.extended_history = option_get_bool("Vesk Extended History Pruning");
-    c.extended_history_threshold = threshold_from_percent(option_get_spin("Vesk History Threshold"));
-    c.futility_enabled = option_get_bool("Futility Pruning");
-    c.futility_margin = option_get_spin("Futility Margin");
-    c.extended_futility_margin = option_get_spin("Extended Futility Margin");
-    c.delta_enabled = option_get_bool("Delta Pruning");
-    c.delta_margin = option_get_spin("Delta Margin");
-    c.quiesce_check_plies = option_get_spin("Quiescence Check Plies");
+    c.verify_reduction = option_get_spin(OptionId::VerificationReduction);
+    c.reduce_enabled = option_get_bool(OptionId::HistoryPruning);
+    c.history_threshold = threshold_from_percent(option_get_spin(OptionId::HistoryThreshold));
+    c.extended_history = option_get_bool(OptionId::ExtendedHistoryPruning);
+    c.extended_history_threshold = threshold_from_percent(option_get_spin(OptionId::ExtendedHistoryThreshold));
+    c.futility_enabled = option_get_bool(OptionId::FutilityPruning);
+    c.futility_margin = option_get_spin(OptionId::FutilityMargin);
+    c.extended_futility_margin = option_get_spin(OptionId::ExtendedFutilityMargin);
+    c.delta_enabled = option_get_bool(OptionId::DeltaPruning);
+    c.delta_margin = option_get_spin(OptionId::DeltaMargin);
+    c.quiesce_check_plies = option_get_spin(OptionId::QuiescenceCheckPlies);
 }
 
 bool razoring(Board& board, int beta, int height, Move* pv_out, int thread, int& result) {

@@ -1,20 +1,19 @@
 #include "board/attack.h"
 #include "board/make_move.h"
 #include "eval/evaluate.h"
+#include "eval/score.h"
 #include "movegen/movegen.h"
 #include "search/line.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
-#include "search/score.h"
 #include "search/state.h"
 
 namespace veskar {
 
 namespace {
 
-constexpr int MaxHeight = 254;
-constexpr int DeltaOff = 30000;
+constexpr int DeltaOff = ScoreMate;   // a delta base no capture falls below
 constexpr int QueenPromotionGain = 900;
 constexpr int EnPassantGain = 100;
 

@@ -1,10 +1,9 @@
 #include "board/make_move.h"
-#include "driver/go.h"
-#include "driver/report.h"
+#include "eval/score.h"
 #include "movegen/movegen.h"
+#include "search/control.h"
 #include "search/line.h"
 #include "search/node.h"
-#include "search/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 
@@ -12,15 +11,16 @@ namespace veskar {
 
 namespace {
 
-constexpr int RootWindow = 30000;
-constexpr int FailedLow = -30000;
-constexpr int Unsearched = -32767;
-constexpr int BoundExact = 3;
+// The root searches inside (-ScoreMate, ScoreMate); in the root list a move that failed
+// low on its window sorts as -ScoreMate, one not searched yet at this depth as ScoreNone.
+constexpr int RootWindow = ScoreMate;
+constexpr int FailedLow = -ScoreMate;
+constexpr int Unsearched = ScoreNone;
 
 // Multi-PV: a later line leaves out the moves that head the earlier lines.
 bool heads_earlier_line(int m, int line, int thread) {
     for (int k = 0; k < line; k++) {
-        if (root_lines[thread][k].move == m) return true;
+        if (search_threads[thread].lines[k].move == m) return true;
     }
     return false;
 }
@@ -28,13 +28,13 @@ bool heads_earlier_line(int m, int line, int thread) {
 }  // namespace
 
 int search_root(MoveList& root_list, Board& board, int depth, bool first_iteration, int thread) {
-    SearchState& state = search_state[thread];
+    SearchState& state = search_threads[thread].state;
     state.stats.nodes++;
-    thread_control[thread].check_countdown--;
+    search_threads[thread].control.check_countdown--;
 
-    RootInfo& info = root_info[thread];
+    RootInfo& info = search_threads[thread].root;
     const int line = state.line_index;
-    RootLine& result = root_lines[thread][line];
+    RootLine& result = search_threads[thread].lines[line];
     if (line == 0) {
         for (int i = 0; i < root_list.size; i++) root_list.value[i] = Unsearched;
     }
@@ -50,7 +50,7 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
         info.move_count = root_list.size;
         info.current_move = static_cast<Move>(m);
         info.current_move_index = i;
-        send_current_move(thread);
+        search_reports.current_move(thread);
 
         // The position's own legal count: a searchmoves list of one is no single reply.
         const bool single_reply = board_in_check(board) && root_legal_count == 1;
@@ -67,7 +67,7 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
                                  next.flag, thread);
             if (v > alpha) {
                 research_event(thread);
-                send_current_move(thread);
+                search_reports.current_move(thread);
                 v = -search_dispatch(board, -RootWindow, -alpha, next.depth, 1, child_line,
                                      PvNode, next.flag, thread);
                 root_list.value[i] = static_cast<std::int16_t>(v <= alpha ? FailedLow : v);
@@ -84,7 +84,7 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
                 result.bound = BoundExact;
                 result.depth = depth;
                 line_join(result.moves, m, child_line);
-                send_pv_lines(thread);
+                search_reports.line_found(thread);
             }
             best = v;
             if (v > alpha && !first_iteration) alpha = v;

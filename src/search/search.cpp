@@ -3,27 +3,25 @@
 #include <atomic>
 
 #include "book/book.h"
-#include "driver/go.h"
-#include "driver/options.h"
-#include "driver/report.h"
-#include "driver/uci.h"
+#include "eval/score.h"
 #include "movegen/movegen.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/state.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 
 namespace {
 
 constexpr int ForcedDepth = 4;   // a position with one legal move is searched this far
-constexpr int BoundExact = 3;
 
 int multipv_lines() {
-    int lines = option_get_int("MultiPV");
+    int lines = option_get_int(OptionId::MultiPv);
     if (lines < 1) lines = 1;
     if (lines > MaxLines) lines = MaxLines;
     return lines;
@@ -32,19 +30,19 @@ int multipv_lines() {
 // The main thread iterates over depths and, within each, over the multi-PV lines; it
 // reports and applies the stop tests after every line.
 void main_iterate() {
-    SearchState& state = search_state[0];
-    RootInfo& info = root_info[0];
+    SearchState& state = search_threads[0].state;
+    RootInfo& info = search_threads[0].root;
     for (int depth = 1; depth <= MaxDepth; depth++) {
         for (int line = 0; line <= search_limits.last_line; line++) {
             state.line_index = line;
-            if (line == 0) send_line("info depth %d", depth);
+            if (line == 0) search_reports.depth_started(depth);
             state.depth = depth;
             info.flags.score_dropped.store(false, std::memory_order_relaxed);
             info.flags.best_changed.store(false, std::memory_order_relaxed);
             state.board = root_board;
             search_root(info.root_list, state.board, depth, depth == 1, 0);
             update_thread_stats(0);
-            if (line == search_limits.last_line) send_depth_end(depth);
+            if (line == search_limits.last_line) search_reports.depth_finished(depth);
             if (end_of_line_tests(depth, line)) return;
         }
     }
@@ -52,10 +50,10 @@ void main_iterate() {
 
 // Workers search line 0 only, with no reports and no time tests; they end when told to.
 void worker_iterate(int thread) {
-    SearchState& state = search_state[thread];
-    RootInfo& info = root_info[thread];
+    SearchState& state = search_threads[thread].state;
+    RootInfo& info = search_threads[thread].root;
     for (int depth = 1; depth <= MaxDepth; depth++) {
-        thread_control[thread].may_stop.store(true, std::memory_order_relaxed);
+        search_threads[thread].control.may_stop.store(true, std::memory_order_relaxed);
         state.depth = depth;
         state.board = root_board;
         search_root(info.root_list, state.board, depth, depth == 1, thread);
@@ -75,8 +73,8 @@ void search_prepare(MoveList& root_list, Board& board, int thread) {
 }
 
 void search_iterate(int thread) {
-    SearchState& state = search_state[thread];
-    RootInfo& info = root_info[thread];
+    SearchState& state = search_threads[thread].state;
+    RootInfo& info = search_threads[thread].root;
     try {
         movelist_copy(info.root_list, root_move_list);
         state.board = root_board;
@@ -94,22 +92,22 @@ void search_iterate(int thread) {
 }
 
 void search_start() {
-    report_lines_clear();
+    search_reports.search_started();
     search_limits.last_line = multipv_lines() - 1;
-    for (int t = 0; t < thread_count; t++) search_state[t].line_index = 0;
+    for (int t = 0; t < thread_count; t++) search_threads[t].state.line_index = 0;
 
-    if (option_get_bool("OwnBook") && !search_limits.infinite) {
+    if (option_get_bool(OptionId::OwnBook) && !search_limits.infinite) {
         const Move m = book_move(root_board);
         const MoveList& allowed = search_limits.search_moves;
         if (m != NoMove && (allowed.size == 0 || movelist_contains(allowed, m))) {
-            RootLine& line = root_lines[0][0];
+            RootLine& line = search_threads[0].lines[0];
             line.move = m;
             line.score = 1;
             line.bound = BoundExact;
             line.depth = 1;
             line.moves[0] = m;
             line.moves[1] = NoMove;
-            send_pv_lines(0);
+            search_reports.line_found(0);
             return;
         }
     }
@@ -134,10 +132,10 @@ void search_start() {
     search_iterate(0);
 
     for (int t = 1; t < thread_count; t++) {
-        thread_control[t].stop.store(true, std::memory_order_relaxed);
+        search_threads[t].control.stop.store(true, std::memory_order_relaxed);
     }
     for (int t = 1; t < thread_count; t++) {
-        while (!thread_control[t].idle.load(std::memory_order_acquire)) {
+        while (!worker_flags[t].idle.load(std::memory_order_acquire)) {
         }
     }
 }

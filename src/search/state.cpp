@@ -2,16 +2,21 @@
 
 namespace veskar {
 
-SearchState search_state[MaxThreads];
-RootInfo root_info[MaxThreads];
-RootLine root_lines[MaxThreads][MaxLines];
+SearchThread search_threads[MaxThreads];
 MoveList root_move_list;
 int root_legal_count = 0;
 
 std::int64_t total_nodes() {
     std::int64_t nodes = 0;
-    for (int thread = 0; thread < thread_count; ++thread) nodes += search_state[thread].stats.nodes;
+    for (int thread = 0; thread < thread_count; ++thread) nodes += search_threads[thread].state.stats.nodes;
     return nodes;
+}
+
+void update_thread_stats(int thread) {
+    SearchState& state = search_threads[thread].state;
+    state.stats.time = timer_elapsed_real(state.timer);
+    state.stats.cpu_usage = timer_cpu_usage(state.timer);
+    state.stats.nps = state.stats.time > 0.0 ? static_cast<double>(state.stats.nodes) / state.stats.time : 0.0;
 }
 
 }  // namespace veskar

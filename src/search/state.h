@@ -1,6 +1,7 @@
 // Per-thread search records: the working board, timer and statistics of each thread,
-// its root move list with the time-control flags, and its principal-variation lines.
-// Everything lives in fixed arrays of MaxThreads slots indexed by the thread number.
+// its root move list with the time-control flags, its principal-variation lines, its
+// stop and check state, its killers and histories: one SearchThread record per thread,
+// in one array of MaxThreads slots indexed by the thread number.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "platform/platform.h"
+#include "search/control.h"
 
 namespace veskar {
 
@@ -52,17 +54,6 @@ struct alignas(64) SearchState {
     ThreadStats stats;
 };
 
-// Flags of the time control; only the main thread's set is used. Written by one thread,
-// read by the main thread's checks: atomics with relaxed order.
-struct TimeFlags {
-    std::atomic<int> previous_best_score;
-    std::atomic<bool> score_dropped;
-    std::atomic<bool> score_dropped_before;
-    std::atomic<bool> best_changed;
-    std::atomic<bool> easy_move;
-    std::atomic<bool> stop_requested;
-};
-
 struct RootInfo {
     MoveList root_list;
     int depth;
@@ -75,18 +66,42 @@ struct RootInfo {
 struct RootLine {
     int move;
     int score;
-    int bound;   // 1 upper, 2 lower, 3 exact, 0 after a reset
+    int bound;   // BoundUpper, BoundLower, BoundExact; BoundNone after a reset
     int depth;
     Move moves[LineCapacity];
 };
 
-extern SearchState search_state[MaxThreads];
-extern RootInfo root_info[MaxThreads];
-extern RootLine root_lines[MaxThreads][MaxLines];
+constexpr int HistorySize = 768;   // piece index * 64 + destination
+
+struct KillerTable {
+    Move killer[256][2];
+};
+
+struct PruneCounter {
+    std::uint16_t tried;
+    std::uint16_t hit;
+};
+
+// Everything of the search that belongs to one thread, in one record: its working
+// board and statistics, its root list and time flags, its multi-PV lines, its stop and
+// check state, its killers and its two histories (search/history.h).
+struct SearchThread {
+    SearchState state;
+    RootInfo root;
+    RootLine lines[MaxLines];
+    ThreadControl control;
+    KillerTable killers;
+    std::uint16_t order_history[HistorySize];
+    PruneCounter prune_history[HistorySize];
+};
+
+extern SearchThread search_threads[MaxThreads];   // indexed by the thread number, 0 = main
 extern MoveList root_move_list;   // root moves to search (the legal ones, or the searchmoves among them)
 extern int root_legal_count;      // legal moves of root_board at the last go
 
 // Nodes of every running thread together, read while they search.
 std::int64_t total_nodes();
+// A thread's time, processor share and speed from its timer and node count.
+void update_thread_stats(int thread);
 
 }  // namespace veskar

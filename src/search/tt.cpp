@@ -4,8 +4,8 @@
 #include <new>
 
 #include "board/make_move.h"
-#include "driver/options.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 namespace veskar {
 
@@ -14,6 +14,7 @@ TransTable trans_table;
 namespace {
 
 constexpr std::uint64_t EmptyDepth = 128;
+constexpr int BoundBits = BoundUpper | BoundLower;   // the low bits of the flags-and-date byte
 
 inline Move data_move(std::uint64_t d) { return static_cast<Move>(d & 0xFFFF); }
 inline int data_depth(std::uint64_t d) { return static_cast<int>((d >> 16) & 0xFF); }
@@ -67,7 +68,7 @@ std::uint64_t tt_slot_count(int megabytes) {
 }
 
 void tt_alloc() {
-    const std::uint64_t slots = tt_slot_count(option_get_int("Hash"));
+    const std::uint64_t slots = tt_slot_count(option_get_int(OptionId::Hash));
     trans_table.mask = slots - 1;
     trans_table.capacity = static_cast<std::int64_t>(slots + TtClusterSize - 1);
     trans_table.entries = static_cast<TransEntry*>(
@@ -111,7 +112,7 @@ bool tt_probe(HashKey key, TtHit& hit) {
         const std::uint64_t d = entry->data.load(std::memory_order_relaxed);
         hit.move = data_move(d);
         hit.depth = data_depth(d);
-        hit.flags = data_flags_date(d) & 3;
+        hit.flags = data_flags_date(d) & BoundBits;
         hit.score = data_score(d);
         return true;
     }
@@ -148,7 +149,7 @@ void tt_store(HashKey key, int move, int depth, int flags, int score) {
     for (int i = 0; i < TtClusterSize; i++) {
         const std::uint64_t d = cluster[i].data.load(std::memory_order_relaxed);
         const int worth = (trans_table.age[data_date(d)] * 256 - data_depth(d)) * 4
-                        - (data_flags_date(d) & 3);
+                        - (data_flags_date(d) & BoundBits);
         if (i == 0 || worth > best_worth) {
             best = i;
             best_worth = worth;
@@ -168,7 +169,7 @@ void tt_store_line(const Move* line, Board& board) {
     make_move(board, m, undo);
     tt_store_line(line + 1, board);
     unmake_move(board, m, undo);
-    tt_store(board.key, m, TtLineDepth, 0, TtLineScore);
+    tt_store(board.key, m, TtLineDepth, BoundNone, TtLineScore);
 }
 
 double tt_used_count() {

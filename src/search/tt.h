@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "eval/score.h"
 
 namespace veskar {
 
@@ -23,7 +24,7 @@ constexpr int TtMaxMegabytes = VESKAR_TT_MAX_MEGABYTES;
 constexpr int TtMaxMegabytes = 1024;   // the table never takes more, whatever "Hash" says
 #endif
 constexpr int TtLineDepth = -127;      // depth written by tt_store_line (reads back 129)
-constexpr int TtLineScore = -30000;
+constexpr int TtLineScore = -ScoreMate;
 
 // key: key_low | key_high << 32, the position key itself.
 // data: move (bits 0-15), depth byte (16-23), flags_date (24-31), score (32-47).
@@ -48,7 +49,7 @@ extern TransTable trans_table;
 struct TtHit {
     Move move;
     int depth;   // 0..255
-    int flags;   // bits 0-1: 1 upper bound, 2 lower bound, 3 exact
+    int flags;   // BoundUpper, BoundLower or BoundExact
     int score;   // stored form, see score_to_tt
 };
 
@@ -74,20 +75,24 @@ void tt_store_line(const Move* line, Board& board);
 double tt_used_count();
 double tt_capacity();
 
-// Mate scores are kept relative to the node, other large scores shifted 40 per ply.
+// Mate scores are kept relative to the node, other large scores (beyond TtShiftFrom)
+// shifted TtShiftPerPly per ply.
+constexpr int TtShiftFrom = 3000;
+constexpr int TtShiftPerPly = 40;
+
 inline int score_to_tt(int v, int height) {
-    if (v < -29744) return v - height;
-    if (v > 29744) return v + height;
-    if (v > -29744 && v < -3000) return v - 40 * height;
-    if (v > 3000 && v < 29744) return v + 40 * height;
+    if (v < -ScoreMateLimit) return v - height;
+    if (v > ScoreMateLimit) return v + height;
+    if (v > -ScoreMateLimit && v < -TtShiftFrom) return v - TtShiftPerPly * height;
+    if (v > TtShiftFrom && v < ScoreMateLimit) return v + TtShiftPerPly * height;
     return v;
 }
 
 inline int score_from_tt(int v, int height) {
-    if (v < -29744) return v + height;
-    if (v > 29744) return v - height;
-    if (v > -29744 && v < -3000) return v + 40 * height;
-    if (v > 3000 && v < 29744) return v - 40 * height;
+    if (v < -ScoreMateLimit) return v + height;
+    if (v > ScoreMateLimit) return v - height;
+    if (v > -ScoreMateLimit && v < -TtShiftFrom) return v + TtShiftPerPly * height;
+    if (v > TtShiftFrom && v < ScoreMateLimit) return v - TtShiftPerPly * height;
     return v;
 }
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "board/board.h"
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "eval/breakdown.h"
 #include "eval/evaluate.h"
@@ -25,6 +24,7 @@
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 namespace veskar::test {
 

@@ -140,16 +140,14 @@ TEST_F(Fen, SetUpResetsEverythingFromTheEarlierPosition) {
 }
 
 TEST_F(Fen, TenWhiteBishopsAreReportedOncePerColourPass) {
+    // The board tells its caller and prints nothing itself.
     testing::internal::CaptureStdout();
-    board_from_fen(board, "BBBBBBBB/BB6/8/8/8/8/8/K3k3 w - - 0 1");
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "illegal position!\nillegal position!\n");
+    EXPECT_EQ(board_from_fen(board, "BBBBBBBB/BB6/8/8/8/8/8/K3k3 w - - 0 1"), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(board.kind_count[piece_to_index[WhiteBishop]], 10);
     EXPECT_TRUE(test::board_matches_recount(board));
 
-    testing::internal::CaptureStdout();
-    board_from_fen(board, "BBBBBBBB/B7/8/8/8/8/8/K3k3 w - - 0 1");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(board_from_fen(board, "BBBBBBBB/B7/8/8/8/8/8/K3k3 w - - 0 1"), 0);
 }
 
 struct BadFen {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board_check.h"
-#include "driver/options.h"
 #include "eval/pst.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {

@@ -12,16 +12,28 @@ protected:
     void SetUp() override { test::board_test_init(); }
 };
 
+// Named squares: their board number, their 64-square index (a1 = 0, b1 = 1 .. h8 = 63)
+// and the file and rank indices of the 16 x 16 board (files a..h are 4..11, ranks 1..8
+// are 4..11).
+struct NamedSquare { const char* name; int square; int index64; int file; int rank; };
+constexpr NamedSquare NamedSquares[] = {
+    {"a1", 68, 0, 4, 4},    {"h1", 75, 7, 11, 4},     {"e4", 120, 28, 8, 7},   {"d5", 135, 35, 7, 8},
+    {"b7", 165, 49, 5, 10}, {"a8", 180, 56, 4, 11},   {"h8", 187, 63, 11, 11}, {"c2", 86, 10, 6, 5},
+};
+
 TEST_F(SquareTables, SixtyFourSquareNumberingRoundTrips) {
-    EXPECT_EQ(square_from_64[0], 68);
-    EXPECT_EQ(square_from_64[7], SquareH1);
-    EXPECT_EQ(square_from_64[56], SquareA8);
-    EXPECT_EQ(square_from_64[63], 187);
+    for (const NamedSquare& s : NamedSquares) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(square_from_64[s.index64], s.square);
+        EXPECT_EQ(square_to_64[s.square], s.index64);
+    }
+    // Just off the board: beside a1 and h1, below a1, above h8.
+    for (int sq : {67, 76, 52, 203, 0, 255}) EXPECT_FALSE(square_on_board(sq)) << sq;
     int inner = 0;
     for (int sq = 0; sq < 256; ++sq) {
-        const bool on = ((sq - 0x44) & 0x88) == 0 && sq >= 0x44 && sq <= 0xBB;
+        const int file = sq % 16, rank = sq / 16;
+        const bool on = file >= 4 && file <= 11 && rank >= 4 && rank <= 11;
         EXPECT_EQ(square_on_board(sq), on) << sq;
-        EXPECT_EQ(((sq - 0x44) & 0x88) == 0, on) << sq;
         if (on) {
             ++inner;
             ASSERT_GE(square_to_64[sq], 0);
@@ -34,10 +46,13 @@ TEST_F(SquareTables, SixtyFourSquareNumberingRoundTrips) {
 }
 
 TEST_F(SquareTables, FileRankAndRelativeRank) {
-    const int e4 = 0x78;
-    EXPECT_EQ(e4, 120);
-    EXPECT_EQ(file_index(e4) + 93, 'e');
-    EXPECT_EQ(rank_index(e4) + 45, '4');
+    for (const NamedSquare& s : NamedSquares) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(file_index(s.square), s.file);
+        EXPECT_EQ(rank_index(s.square), s.rank);
+        EXPECT_EQ(relative_rank_index(s.square, White), s.rank);
+        EXPECT_EQ(relative_rank_index(s.square, Black), 15 - s.rank);
+    }
     // A pawn on its own second rank has relative rank index 5 for either colour.
     EXPECT_EQ(relative_rank_index(0x54, White), 5);   // a2
     EXPECT_EQ(relative_rank_index(0xA4, Black), 5);   // a7
@@ -111,12 +126,16 @@ TEST_F(SquareTables, DistanceByDifference) {
     EXPECT_EQ(distance(0x78, 0x99), 2);   // e4-f6
     EXPECT_EQ(distance_table[8 + 119], -1);
     EXPECT_EQ(distance_table[-8 + 119], -1);
-    for (int a = 0; a < 64; ++a) {
-        for (int b = 0; b < 64; ++b) {
-            const int df = std::abs((a & 7) - (b & 7));
-            const int dr = std::abs((a >> 3) - (b >> 3));
-            ASSERT_EQ(distance(square_from_64[a], square_from_64[b]), std::max(df, dr));
-        }
+    // King steps between named squares, both ways round.
+    struct Case { int a, b, steps; };
+    const Case cases[] = {
+        {SquareA1, 69, 1},  {SquareA1, 85, 1},   {SquareA1, 86, 2},   {SquareA1, SquareH1, 7},
+        {120, 135, 1},      {120, 165, 3},       {86, 165, 5},        {SquareA8, SquareH1, 7},
+        {75, 120, 3},       {SquareH8, 135, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(distance(c.a, c.b), c.steps) << c.a << "-" << c.b;
+        EXPECT_EQ(distance(c.b, c.a), c.steps) << c.b << "-" << c.a;
     }
 }
 

@@ -12,9 +12,9 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "movegen/movegen.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {

@@ -10,10 +10,10 @@
 #include "board/square.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
 #include "search/state.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {
@@ -30,7 +30,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 // A stopped timer that reads as `seconds` of elapsed time.
 void set_elapsed(int thread, double seconds) {
-    Timer& timer = search_state[thread].timer;
+    Timer& timer = search_threads[thread].state.timer;
     timer_reset(timer);
     timer.elapsed_real = seconds;
 }
@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override { thread_count = 1; }
 
-    static TimeFlags& flags() { return root_info[0].flags; }
+    static TimeFlags& flags() { return search_threads[0].root.flags; }
     static bool stop_requested() { return flags().stop_requested.load(); }
 
     static int saved_stdin;
@@ -201,11 +201,11 @@ TEST_F(GoTest, ParseGoNodeLimitAndSearchMoves) {
     // Under a node limit the checks come often enough for every thread to stop near it.
     thread_count = 4;
     parse_go("go nodes 20000");
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(thread_control[t].check_interval, 20000 / (32 * 4)) << t;
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(search_threads[t].control.check_interval, 20000 / (32 * 4)) << t;
     parse_go("go nodes 100000000");
-    EXPECT_EQ(thread_control[0].check_interval, 10000);
+    EXPECT_EQ(search_threads[0].control.check_interval, 10000);
     parse_go("go nodes 3");
-    EXPECT_EQ(thread_control[0].check_interval, 1);
+    EXPECT_EQ(search_threads[0].control.check_interval, 1);
 }
 
 TEST_F(GoTest, OptionsOverrideTheGoLine) {
@@ -264,66 +264,66 @@ TEST_F(GoTest, ResetClearsEveryRunningThread) {
     thread_count = 3;
     search_limits.last_line = 4;
     for (int t = 0; t < 3; ++t) {
-        thread_control[t].may_stop = true;
-        thread_control[t].stop = true;
-        thread_control[t].idle = true;
-        thread_control[t].check_countdown = -5;
-        thread_control[t].last_info_time = 3.0;
-        root_info[t].flags.previous_best_score = 77;
-        root_info[t].flags.score_dropped = true;
-        root_info[t].flags.easy_move = true;
-        root_info[t].flags.stop_requested = true;
-        root_info[t].current_move = 300;
-        root_info[t].current_move_index = 4;
-        search_state[t].stats.nodes = 12345;
-        timer_start(search_state[t].timer);
-        search_state[t].timer.start_real -= 10.0;
-        search_state[t].max_height = 9;
+        search_threads[t].control.may_stop = true;
+        search_threads[t].control.stop = true;
+        worker_flags[t].idle = true;
+        search_threads[t].control.check_countdown = -5;
+        search_threads[t].control.last_info_time = 3.0;
+        search_threads[t].root.flags.previous_best_score = 77;
+        search_threads[t].root.flags.score_dropped = true;
+        search_threads[t].root.flags.easy_move = true;
+        search_threads[t].root.flags.stop_requested = true;
+        search_threads[t].root.current_move = 300;
+        search_threads[t].root.current_move_index = 4;
+        search_threads[t].state.stats.nodes = 12345;
+        timer_start(search_threads[t].state.timer);
+        search_threads[t].state.timer.start_real -= 10.0;
+        search_threads[t].state.max_height = 9;
         for (int l = 0; l < MaxLines; ++l) {
-            root_lines[t][l].move = 100 + l;
-            root_lines[t][l].depth = 6;
-            root_lines[t][l].moves[0] = static_cast<Move>(100 + l);
+            search_threads[t].lines[l].move = 100 + l;
+            search_threads[t].lines[l].depth = 6;
+            search_threads[t].lines[l].moves[0] = static_cast<Move>(100 + l);
         }
     }
-    search_state[0].line_index = 2;
-    search_state[1].line_index = 2;   // workers always use line 0
+    search_threads[0].state.line_index = 2;
+    search_threads[1].state.line_index = 2;   // workers always use line 0
 
     search_reset();
     EXPECT_EQ(search_limits.last_line, 4);
     for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE(t);
-        EXPECT_FALSE(thread_control[t].may_stop);
-        EXPECT_FALSE(thread_control[t].stop);
-        EXPECT_FALSE(thread_control[t].idle);
-        EXPECT_EQ(thread_control[t].check_countdown, 10000);
-        EXPECT_EQ(thread_control[t].check_interval, 10000);
-        EXPECT_EQ(thread_control[t].last_info_time, 0.0);
-        EXPECT_EQ(root_info[t].flags.previous_best_score, 0);
-        EXPECT_FALSE(root_info[t].flags.score_dropped);
-        EXPECT_FALSE(root_info[t].flags.easy_move);
-        EXPECT_FALSE(root_info[t].flags.stop_requested);
-        EXPECT_EQ(root_info[t].current_move, NoMove);
-        EXPECT_EQ(root_info[t].current_move_index, 0);
-        EXPECT_EQ(search_state[t].stats.nodes, 0);
-        EXPECT_EQ(timer_elapsed_real(search_state[t].timer), 0.0);
-        EXPECT_EQ(search_state[t].max_height, 0);
+        EXPECT_FALSE(search_threads[t].control.may_stop);
+        EXPECT_FALSE(search_threads[t].control.stop);
+        EXPECT_FALSE(worker_flags[t].idle);
+        EXPECT_EQ(search_threads[t].control.check_countdown, 10000);
+        EXPECT_EQ(search_threads[t].control.check_interval, 10000);
+        EXPECT_EQ(search_threads[t].control.last_info_time, 0.0);
+        EXPECT_EQ(search_threads[t].root.flags.previous_best_score, 0);
+        EXPECT_FALSE(search_threads[t].root.flags.score_dropped);
+        EXPECT_FALSE(search_threads[t].root.flags.easy_move);
+        EXPECT_FALSE(search_threads[t].root.flags.stop_requested);
+        EXPECT_EQ(search_threads[t].root.current_move, NoMove);
+        EXPECT_EQ(search_threads[t].root.current_move_index, 0);
+        EXPECT_EQ(search_threads[t].state.stats.nodes, 0);
+        EXPECT_EQ(timer_elapsed_real(search_threads[t].state.timer), 0.0);
+        EXPECT_EQ(search_threads[t].state.max_height, 0);
         const int cleared = t == 0 ? 2 : 0;
         for (int l = 0; l < MaxLines; ++l) {
             if (l == cleared) {
-                EXPECT_EQ(root_lines[t][l].move, NoMove);
-                EXPECT_EQ(root_lines[t][l].depth, 0);
-                EXPECT_EQ(root_lines[t][l].moves[0], NoMove);
+                EXPECT_EQ(search_threads[t].lines[l].move, NoMove);
+                EXPECT_EQ(search_threads[t].lines[l].depth, 0);
+                EXPECT_EQ(search_threads[t].lines[l].moves[0], NoMove);
             } else {
-                EXPECT_EQ(root_lines[t][l].move, 100 + l) << "line " << l;
+                EXPECT_EQ(search_threads[t].lines[l].move, 100 + l) << "line " << l;
             }
         }
     }
 
     // The main thread's loop may end with an index past the last line: nothing to empty.
-    search_state[0].line_index = MaxLines;
+    search_threads[0].state.line_index = MaxLines;
     search_reset();
-    for (int l = 0; l < MaxLines; ++l) EXPECT_EQ(root_lines[0][l].move, l == 2 ? NoMove : 100 + l);
-    search_state[0].line_index = 0;
+    for (int l = 0; l < MaxLines; ++l) EXPECT_EQ(search_threads[0].lines[l].move, l == 2 ? NoMove : 100 + l);
+    search_threads[0].state.line_index = 0;
 }
 
 // ---- periodic check ----
@@ -332,34 +332,34 @@ TEST_F(GoTest, WorkerAbortsWhenToldToStopOrAtTheNodeLimit) {
     thread_count = 2;
     search_reset();
     EXPECT_NO_THROW(periodic_check(1));
-    thread_control[1].stop = true;
+    search_threads[1].control.stop = true;
     EXPECT_THROW(periodic_check(1), SearchAborted);
     // The time and depth tests are the main thread's business.
-    thread_control[1].stop = false;
+    search_threads[1].control.stop = false;
     search_limits.time_limited = true;
     set_elapsed(1, 100.0);
     EXPECT_NO_THROW(periodic_check(1));
-    EXPECT_FALSE(root_info[1].flags.stop_requested);
+    EXPECT_FALSE(search_threads[1].root.flags.stop_requested);
 
     // A node limit counts every thread; a worker ends on its own once it is reached.
     parse_go("go nodes 1000");
-    search_state[0].stats.nodes = 600;
-    search_state[1].stats.nodes = 399;
+    search_threads[0].state.stats.nodes = 600;
+    search_threads[1].state.stats.nodes = 399;
     EXPECT_NO_THROW(periodic_check(1));
-    search_state[1].stats.nodes = 400;
+    search_threads[1].state.stats.nodes = 400;
     EXPECT_THROW(periodic_check(1), SearchAborted);
-    thread_control[0].may_stop = true;
+    search_threads[0].control.may_stop = true;
     EXPECT_THROW(periodic_check(0), SearchAborted);
 }
 
 TEST_F(GoTest, MainThreadIsNeverAbortedBeforeItsFirstLine) {
-    thread_control[0].stop = true;
-    thread_control[0].last_info_time = 5.0;
+    search_threads[0].control.stop = true;
+    search_threads[0].control.last_info_time = 5.0;
     search_limits.time_limited = true;
     set_elapsed(0, 5.0);
     EXPECT_NO_THROW(periodic_check(0));
     EXPECT_TRUE(stop_requested());   // the request waits for may_stop
-    thread_control[0].may_stop = true;
+    search_threads[0].control.may_stop = true;
     EXPECT_THROW(periodic_check(0), SearchAborted);
 }
 
@@ -395,12 +395,12 @@ TEST_F(GoTest, MainThreadTimeAndDepthTests) {
         search_limits.depth_limited = c.depth_limited;
         search_limits.depth_limit = c.depth_limit;
         search_limits.infinite = c.infinite;
-        search_state[0].depth = c.depth;
+        search_threads[0].state.depth = c.depth;
         flags().score_dropped = c.dropped;
         flags().score_dropped_before = c.dropped_before;
-        root_info[0].current_move_index = c.move_index;
-        thread_control[0].may_stop = true;
-        thread_control[0].last_info_time = c.elapsed;   // no periodic line in this test
+        search_threads[0].root.current_move_index = c.move_index;
+        search_threads[0].control.may_stop = true;
+        search_threads[0].control.last_info_time = c.elapsed;   // no periodic line in this test
         set_elapsed(0, c.elapsed);
         bool aborted = false;
         try {
@@ -416,8 +416,8 @@ TEST_F(GoTest, MainThreadTimeAndDepthTests) {
 TEST_F(GoTest, MainThreadSendsTotalsOnceASecondAndExecutesInput) {
     thread_count = 2;
     search_reset();
-    search_state[0].stats.nodes = 5000;
-    search_state[1].stats.nodes = 3000;   // the totals count every thread
+    search_threads[0].state.stats.nodes = 5000;
+    search_threads[1].state.stats.nodes = 3000;   // the totals count every thread
     set_elapsed(0, 0.9);
     ::testing::internal::CaptureStdout();
     periodic_check(0);
@@ -432,7 +432,7 @@ TEST_F(GoTest, MainThreadSendsTotalsOnceASecondAndExecutesInput) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "info time 2000 nodes 8000 nps 4000 cpuload 0");
     EXPECT_EQ(lines[1].rfind("info hashfull ", 0), 0u) << lines[1];
-    EXPECT_EQ(thread_control[0].last_info_time, 2.0);
+    EXPECT_EQ(search_threads[0].control.last_info_time, 2.0);
 
     // A line without its newline yet waits in the buffer; the check returns at once.
     ASSERT_EQ(write(input_writer, "isr", 3), 3);
@@ -452,12 +452,12 @@ TEST_F(GoTest, MainThreadSendsTotalsOnceASecondAndExecutesInput) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "readyok\n");
 
     // Once the main thread is told to stop, input waits for the end of the search.
-    thread_control[0].stop = true;
+    search_threads[0].control.stop = true;
     ASSERT_EQ(write(input_writer, command.data(), command.size()), static_cast<ssize_t>(command.size()));
     ::testing::internal::CaptureStdout();
     periodic_check(0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    thread_control[0].stop = false;
+    search_threads[0].control.stop = false;
     ::testing::internal::CaptureStdout();
     uci_poll();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "readyok\n");
@@ -473,18 +473,18 @@ TEST_F(GoTest, EndOfLineDepthOneEasyMove) {
     const Case cases[] = {{3, 250, 100, true}, {3, 249, 100, false}, {1, 500, -32767, false}, {2, -100, -250, true}};
     for (const Case& c : cases) {
         search_reset();
-        MoveList& list = root_info[0].root_list;
+        MoveList& list = search_threads[0].root.root_list;
         list.size = c.size;
         list.value[0] = static_cast<std::int16_t>(c.first);
         list.value[1] = static_cast<std::int16_t>(c.second);
         end_of_line_tests(1, 0);
         EXPECT_EQ(flags().easy_move.load(), c.easy) << c.first << " " << c.second;
-        EXPECT_TRUE(thread_control[0].may_stop);
+        EXPECT_TRUE(search_threads[0].control.may_stop);
     }
 }
 
 TEST_F(GoTest, EndOfLineShiftsTheScoreDropAndRecordsTheBestScore) {
-    root_lines[0][0].score = 42;
+    search_threads[0].lines[0].score = 42;
     flags().score_dropped = true;
     EXPECT_FALSE(end_of_line_tests(1, 0));
     EXPECT_TRUE(flags().score_dropped);   // depth 1 leaves the drop flags alone
@@ -519,7 +519,7 @@ TEST_F(GoTest, EndOfLineDepthLimitWaitsForTheLastLine) {
     search_limits.infinite = true;
     EXPECT_FALSE(end_of_line_tests(4, 0));
     EXPECT_TRUE(stop_requested());
-    thread_control[0].stop = true;
+    search_threads[0].control.stop = true;
     EXPECT_TRUE(end_of_line_tests(5, 0));
 }
 

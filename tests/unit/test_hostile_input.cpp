@@ -15,9 +15,9 @@
 #include "book/book.h"
 
 #include "driver/go.h"
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {

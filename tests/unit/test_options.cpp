@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/options.h"
 #include "driver/startup.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {
@@ -61,6 +61,40 @@ TEST_F(OptionTable, FindReachesDeclaredAndUndeclaredEntriesOnly) {
     EXPECT_EQ(option_find("Hash "), nullptr);
     EXPECT_EQ(option_find("Nonexistent"), nullptr);
     EXPECT_EQ(option_find(""), nullptr);
+}
+
+TEST_F(OptionTable, EveryIdentifierIsTheIndexOfItsEntry) {
+    int count = 0;
+    for (const Option* option = options_all(); option->name != nullptr; ++option, ++count) {
+        SCOPED_TRACE(option->name);
+        EXPECT_EQ(static_cast<int>(option->id), count);
+        EXPECT_EQ(&option_entry(option->id), option);
+        EXPECT_EQ(option_find(option->name), option);
+    }
+    EXPECT_EQ(count, static_cast<int>(OptionId::Count));
+}
+
+TEST_F(OptionTable, ReadsByIdentifierSeeWhatWasSetByName) {
+    struct Case { OptionId id; const char* name; const char* value; int number; };
+    const Case cases[] = {
+        {OptionId::Hash, "hash", "64", 64},
+        {OptionId::MultiPv, "MULTIPV", "3", 3},
+        {OptionId::PawnOpening, "PO", "90", 90},
+        {OptionId::BishopPairEndgame, "bpe", "70", 70},
+        {OptionId::ExchangeBonus, "Vesk Exchange Bonus", "25", 25},
+        {OptionId::ExtendedHistoryThreshold, "Vesk History Threshold", "55", 55},
+        {OptionId::LazyEvalMobilityMargin, "Vesk Lazy Eval Mobility Margin", "130", 130},
+        {OptionId::MoveOverhead, "move overhead", "100", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(option_set(c.name, c.value));
+        EXPECT_STREQ(option_get(c.id), c.value);
+        EXPECT_EQ(option_get_int(c.id), c.number);
+        EXPECT_EQ(option_get_spin(c.id), c.number);
+    }
+    ASSERT_TRUE(option_set("ownbook", "TRUE"));
+    EXPECT_TRUE(option_get_bool(OptionId::OwnBook));
 }
 
 TEST_F(OptionTable, SetStoresAnOwnCopyUncheckedAndRejectsUnknownNames) {

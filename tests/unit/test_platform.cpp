@@ -18,9 +18,9 @@
 #include <string>
 
 #include "driver/go.h"
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "platform/platform.h"
+#include "settings/options.h"
 
 #if VESKAR_SANITIZED
 // Let an impossible allocation return nothing, as the C library does, so that the
@@ -177,14 +177,14 @@ protected:
     static void start_workers(int count) {
         thread_count = count;
         for (int i = 0; i < MaxThreads; ++i) {
-            thread_control[i].idle.store(false);
-            thread_control[i].exited.store(false);
+            worker_flags[i].idle.store(false);
+            worker_flags[i].exited.store(false);
         }
         threads_create();
     }
     static bool all_idle(int count) {
         for (int i = 1; i < count; ++i) {
-            if (!thread_control[i].idle.load()) return false;
+            if (!worker_flags[i].idle.load()) return false;
         }
         return true;
     }
@@ -197,7 +197,7 @@ TEST_F(WorkerThreads, ResumeBeforeTheWorkerWaitsIsNotLost) {
     EXPECT_EQ(body_runs.load(), 1);
 
     // A wake-up that arrives while the body still runs is kept for the next wait.
-    thread_control[1].idle.store(false);
+    worker_flags[1].idle.store(false);
     body_gate_open.store(false);
     body_entered.store(false);
     threads_resume();
@@ -213,13 +213,13 @@ TEST_F(WorkerThreads, EachResumeRunsTheBodyOnceInEveryWorker) {
     threads_resume();
     ASSERT_TRUE(eventually([] { return all_idle(4); }));
     EXPECT_EQ(body_runs.load(), 3);
-    EXPECT_FALSE(thread_control[0].idle.load()) << "the main thread has no worker";
+    EXPECT_FALSE(worker_flags[0].idle.load()) << "the main thread has no worker";
 }
 
 TEST_F(WorkerThreads, ExitSeesEveryWorkerLeaveAndAllowsANewSet) {
     start_workers(4);
     threads_exit();
-    for (int i = 1; i < 4; ++i) EXPECT_TRUE(thread_control[i].exited.load()) << "worker " << i;
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(worker_flags[i].exited.load()) << "worker " << i;
     EXPECT_FALSE(exit_request.load());
     EXPECT_EQ(body_runs.load(), 0) << "a worker told to leave must not search";
 
@@ -229,7 +229,7 @@ TEST_F(WorkerThreads, ExitSeesEveryWorkerLeaveAndAllowsANewSet) {
     ASSERT_TRUE(eventually([] { return all_idle(2); }));
     EXPECT_EQ(body_runs.load(), 1);
     threads_exit();
-    EXPECT_TRUE(thread_control[1].exited.load());
+    EXPECT_TRUE(worker_flags[1].exited.load());
 }
 
 TEST(ThreadCount, IsTheOptionClampedToTheTablesAndTheProcessors) {
@@ -244,7 +244,7 @@ TEST(ThreadCount, IsTheOptionClampedToTheTablesAndTheProcessors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         option_set("Threads", c.value);
-        threads_count_init();
+        threads_count_init(option_get_int("Threads"));
         EXPECT_EQ(thread_count, c.count);
     }
     options_init();

@@ -31,14 +31,14 @@ std::vector<std::string> split_lines(const std::string& text) {
 }
 
 void set_elapsed(int thread, double seconds) {
-    Timer& timer = search_state[thread].timer;
+    Timer& timer = search_threads[thread].state.timer;
     timer_reset(timer);
     timer.elapsed_real = seconds;
 }
 
 // Root line `index` of `thread`: the given moves, score, bound and depth.
 void set_line(int thread, int index, std::vector<const char*> moves, int score, int depth, int bound = 3) {
-    RootLine& line = root_lines[thread][index];
+    RootLine& line = search_threads[thread].lines[index];
     line.move = moves.empty() ? NoMove : mv(moves[0]);
     line.score = score;
     line.bound = bound;
@@ -59,14 +59,14 @@ protected:
         search_reset();
         report_lines_clear();
         search_limits.last_line = 0;
-        search_state[0].line_index = 0;
+        search_threads[0].state.line_index = 0;
         for (int t = 0; t < MaxThreads; ++t) set_elapsed(t, 0.0);
     }
     void TearDown() override { thread_count = 1; }
 
     // Stores and reports line `index` of the main thread; returns what was printed.
     static std::vector<std::string> report(int index) {
-        search_state[0].line_index = index;
+        search_threads[0].state.line_index = index;
         ::testing::internal::CaptureStdout();
         send_pv_lines(0);
         return split_lines(::testing::internal::GetCapturedStdout());
@@ -120,8 +120,8 @@ TEST(PvText, ALongLineIsCutAfterTheLastMoveThatFits) {
 }
 
 TEST_F(ReportTest, SingleLineIsPrintedWithEveryImprovement) {
-    search_state[0].max_height = 7;
-    search_state[0].stats.nodes = 4321;
+    search_threads[0].state.max_height = 7;
+    search_threads[0].state.stats.nodes = 4321;
     set_elapsed(0, 0.25);
     set_line(0, 0, {"e2e4", "e7e5"}, 31, 1);
     EXPECT_EQ(report(0), std::vector<std::string>{
@@ -211,20 +211,20 @@ TEST_F(ReportTest, WorkersNeitherStoreNorPrint) {
 }
 
 TEST_F(ReportTest, ReportingALineAppliesTheScoreDropTest) {
-    root_info[0].flags.previous_best_score = 100;
-    root_info[0].flags.stop_requested = true;
+    search_threads[0].root.flags.previous_best_score = 100;
+    search_threads[0].root.flags.stop_requested = true;
     set_line(0, 0, {"e2e4"}, 50, 2);
     report(0);
-    EXPECT_TRUE(root_info[0].flags.score_dropped);
-    EXPECT_FALSE(root_info[0].flags.stop_requested);
+    EXPECT_TRUE(search_threads[0].root.flags.score_dropped);
+    EXPECT_FALSE(search_threads[0].root.flags.stop_requested);
     set_line(0, 0, {"d2d4"}, 60, 2);
     report(0);
-    EXPECT_FALSE(root_info[0].flags.score_dropped);
+    EXPECT_FALSE(search_threads[0].root.flags.score_dropped);
 }
 
 TEST_F(ReportTest, CurrentMoveOnlyAfterTheFirstSecond) {
-    root_info[0].current_move = mv("g1f3");
-    root_info[0].current_move_index = 2;
+    search_threads[0].root.current_move = mv("g1f3");
+    search_threads[0].root.current_move_index = 2;
     set_elapsed(0, 0.99);
     ::testing::internal::CaptureStdout();
     send_current_move(0);
@@ -237,18 +237,18 @@ TEST_F(ReportTest, CurrentMoveOnlyAfterTheFirstSecond) {
 }
 
 TEST_F(ReportTest, ThreadStatistics) {
-    search_state[0].stats.nodes = 3000;
+    search_threads[0].state.stats.nodes = 3000;
     set_elapsed(0, 2.0);
     update_thread_stats(0);
-    EXPECT_DOUBLE_EQ(search_state[0].stats.time, 2.0);
-    EXPECT_DOUBLE_EQ(search_state[0].stats.nps, 1500.0);
-    EXPECT_EQ(search_state[0].stats.cpu_usage, 0.0);
+    EXPECT_DOUBLE_EQ(search_threads[0].state.stats.time, 2.0);
+    EXPECT_DOUBLE_EQ(search_threads[0].state.stats.nps, 1500.0);
+    EXPECT_EQ(search_threads[0].state.stats.cpu_usage, 0.0);
     set_elapsed(0, 0.5);     // a rate also during the first second
     update_thread_stats(0);
-    EXPECT_DOUBLE_EQ(search_state[0].stats.nps, 6000.0);
+    EXPECT_DOUBLE_EQ(search_threads[0].state.stats.nps, 6000.0);
     set_elapsed(0, 0.0);     // no time, no rate
     update_thread_stats(0);
-    EXPECT_EQ(search_state[0].stats.nps, 0.0);
+    EXPECT_EQ(search_threads[0].state.stats.nps, 0.0);
 }
 
 TEST_F(ReportTest, TotalsPeriodicAndFinalCountEveryThread) {
@@ -256,7 +256,7 @@ TEST_F(ReportTest, TotalsPeriodicAndFinalCountEveryThread) {
     search_reset();
     const long long nodes[] = {1000, 2000, 3000, 4000};
     for (int t = 0; t < 4; ++t) {
-        search_state[t].stats.nodes = nodes[t];
+        search_threads[t].state.stats.nodes = nodes[t];
         set_elapsed(t, 2.0);
         update_thread_stats(t);
     }
@@ -309,8 +309,8 @@ TEST_F(ReportTest, BestMoveComesFromTheDeepestThenBestLine) {
 }
 
 TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
-    search_state[0].max_height = 9;
-    search_state[0].stats.nodes = 700;
+    search_threads[0].state.max_height = 9;
+    search_threads[0].state.stats.nodes = 700;
     set_elapsed(0, 0.5);
     // Multi-PV: the second line scored higher and was sorted above the first, so the
     // last "multipv 1" line printed does not start with line 0's move.
@@ -344,7 +344,7 @@ TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
         SCOPED_TRACE(c.what);
         search_reset();
         set_line(0, 0, c.moves, 0, 3);
-        root_lines[0][0].moves[c.moves.size() + 1] = mv("h7h6");   // stale entry past the end
+        search_threads[0].lines[0].moves[c.moves.size() + 1] = mv("h7h6");   // stale entry past the end
         ::testing::internal::CaptureStdout();
         report_best_move();
         EXPECT_EQ(split_lines(::testing::internal::GetCapturedStdout()).back(), c.expected);
@@ -352,12 +352,12 @@ TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
 
     // A line that does not start with the best move, or continues with a null move.
     set_line(0, 0, {"g1f3", "g8f6"}, 0, 3);
-    root_lines[0][0].move = mv("e2e4");
+    search_threads[0].lines[0].move = mv("e2e4");
     ::testing::internal::CaptureStdout();
     report_best_move();
     EXPECT_EQ(split_lines(::testing::internal::GetCapturedStdout()).back(), "bestmove e2e4");
     set_line(0, 0, {"g1f3", "g8f6"}, 0, 3);
-    root_lines[0][0].moves[1] = NullMoveCode;
+    search_threads[0].lines[0].moves[1] = NullMoveCode;
     ::testing::internal::CaptureStdout();
     report_best_move();
     EXPECT_EQ(split_lines(::testing::internal::GetCapturedStdout()).back(), "bestmove g1f3");

@@ -7,11 +7,11 @@
 #include <climits>
 
 #include "driver/go.h"
+#include "eval/score.h"
 #include "eval_fixture.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/pruning.h"
-#include "search/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 
@@ -35,10 +35,10 @@ protected:
         tt_new_search();
         history_clear(0);
         // No periodic check: it would read the test's standard input.
-        thread_control[0].check_countdown = INT_MAX;
-        search_state[0].stats.nodes = 0;
+        search_threads[0].control.check_countdown = INT_MAX;
+        search_threads[0].state.stats.nodes = 0;
     }
-    static std::int64_t nodes() { return search_state[0].stats.nodes; }
+    static std::int64_t nodes() { return search_threads[0].state.stats.nodes; }
     Move line[LineCapacity];
 };
 
@@ -47,7 +47,7 @@ TEST_F(SearchNode, MatedAndStalematedSidesScoreAtTheirHeight) {
     EXPECT_EQ(search_node(*mated, -30000, 30000, 3, 5, line, PvNode, false, 0), 5 - ScoreMate);
     EXPECT_EQ(line[0], NoMove);
     // When being mated here is already at least beta, the window step answers at once.
-    search_state[0].stats.nodes = 0;
+    search_threads[0].state.stats.nodes = 0;
     EXPECT_EQ(search_node(*mated, -29999, 5 - ScoreMate, 3, 5, line, CutNode, false, 0), 5 - ScoreMate);
     EXPECT_EQ(nodes(), 1);
     auto stalemate = board_of("7k/5Q2/5K2/8/8/8/8/8 b - - 0 1");
@@ -58,7 +58,7 @@ TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
     auto board = board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (int height : {1, 7, 40}) {
         SCOPED_TRACE(height);
-        search_state[0].stats.nodes = 0;
+        search_threads[0].state.stats.nodes = 0;
         EXPECT_EQ(search_node(*board, 29999 - height, 30000, 4, height, line, AllNode, false, 0),
                   29999 - height);
         EXPECT_EQ(nodes(), 1);
@@ -81,29 +81,31 @@ TEST_F(SearchNode, TableEntriesEndOnlyNonPvNodes) {
     tt_store(board->key, NoMove, 20, 3, 123);
     EXPECT_EQ(search_node(*board, 0, 1, 4, 2, line, CutNode, false, 0), 123);
     EXPECT_EQ(nodes(), 1);
-    search_state[0].stats.nodes = 0;
+    search_threads[0].state.stats.nodes = 0;
     search_node(*board, -30000, 30000, 2, 2, line, PvNode, false, 0);
     EXPECT_GT(nodes(), 1);   // an exact entry of greater depth does not end a PV node
 }
 
 TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
     auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    struct Case { int flags; int stored; int alpha; bool ends; };
+    // A node that ends returns the stored mate score read back at its height, 3: the
+    // score moves 3 points toward zero.
+    struct Case { int flags; int stored; int alpha; bool ends; int value; };
     const Case cases[] = {
-        {1, -29950, -100, true},    // upper bound, mated: ends a node below it
-        {2, 29950, 100, true},      // lower bound, mating: ends a node above it
-        {1, 29950, 100, false},     // an upper bound of a mating score says nothing here
-        {2, -500, -600, false},     // an ordinary shallow bound is not used
+        {1, -29950, -100, true, -29947},   // upper bound, mated: ends a node below it
+        {2, 29950, 100, true, 29947},      // lower bound, mating: ends a node above it
+        {1, 29950, 100, false, 0},         // an upper bound of a mating score says nothing here
+        {2, -500, -600, false, 0},         // an ordinary shallow bound is not used
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         tt_clear();
         tt_new_search();
         tt_store(board->key, NoMove, 1, c.flags, c.stored);
-        search_state[0].stats.nodes = 0;
+        search_threads[0].state.stats.nodes = 0;
         const int v = search_node(*board, c.alpha, c.alpha + 1, 6, 3, line, CutNode, false, 0);
         if (c.ends) {
-            EXPECT_EQ(v, score_from_tt(c.stored, 3));
+            EXPECT_EQ(v, c.value);
             EXPECT_EQ(nodes(), 1);
         } else {
             EXPECT_GT(nodes(), 1);
@@ -207,7 +209,7 @@ TEST(PruningOptions, ComboTextsAndThresholds) {
     option_set("History Threshold", "70");
     option_set("Vesk History Threshold", "1");
     pruning_config_read();
-    EXPECT_EQ(pruning_config.history_threshold, (70 * 16384 + 50) / 100);
+    EXPECT_EQ(pruning_config.history_threshold, 11469);   // 70 percent of 16384, rounded
     EXPECT_EQ(pruning_config.extended_history_threshold, 164);
     options_init();
     pruning_config_read();

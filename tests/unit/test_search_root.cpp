@@ -6,12 +6,12 @@
 #include <climits>
 
 #include "driver/go.h"
+#include "eval/score.h"
 #include "eval_fixture.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/pruning.h"
-#include "search/score.h"
 #include "search/state.h"
 #include "search/tt.h"
 
@@ -32,10 +32,10 @@ protected:
         tt_clear();
         tt_new_search();
         history_clear(0);
-        thread_control[0].check_countdown = INT_MAX;   // no periodic check (no input read)
-        search_state[0].line_index = 0;
-        root_lines[0][0].move = NoMove;
-        root_lines[0][1].move = NoMove;
+        search_threads[0].control.check_countdown = INT_MAX;   // no periodic check (no input read)
+        search_threads[0].state.line_index = 0;
+        search_threads[0].lines[0].move = NoMove;
+        search_threads[0].lines[1].move = NoMove;
     }
     void prepare(const char* fen) {
         board = test::board_of(fen);
@@ -51,11 +51,11 @@ TEST_F(RootSearch, DepthOneGivesEveryMoveAnExactSortedValue) {
     const int best = search_root(list, *board, 1, true, 0);
     ASSERT_GT(list.size, 1);
     EXPECT_EQ(best, list.value[0]);
-    EXPECT_EQ(root_lines[0][0].move, list.move[0]);
-    EXPECT_EQ(root_lines[0][0].score, best);
-    EXPECT_EQ(root_lines[0][0].depth, 1);
-    EXPECT_EQ(root_lines[0][0].bound, 3);
-    EXPECT_EQ(root_lines[0][0].moves[0], list.move[0]);
+    EXPECT_EQ(search_threads[0].lines[0].move, list.move[0]);
+    EXPECT_EQ(search_threads[0].lines[0].score, best);
+    EXPECT_EQ(search_threads[0].lines[0].depth, 1);
+    EXPECT_EQ(search_threads[0].lines[0].bound, 3);
+    EXPECT_EQ(search_threads[0].lines[0].moves[0], list.move[0]);
     for (int i = 0; i < list.size; i++) {
         EXPECT_GT(list.value[i], -30000) << i;
         if (i > 0) {
@@ -68,9 +68,9 @@ TEST_F(RootSearch, LaterDepthsPutTheBestFirstAndFailedLowMovesAtTheBottom) {
     prepare("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     search_root(list, *board, 1, true, 0);
     const int best = search_root(list, *board, 3, false, 0);
-    EXPECT_EQ(list.move[0], root_lines[0][0].move);
+    EXPECT_EQ(list.move[0], search_threads[0].lines[0].move);
     EXPECT_EQ(list.value[0], best);
-    EXPECT_EQ(root_lines[0][0].depth, 3);
+    EXPECT_EQ(search_threads[0].lines[0].depth, 3);
     int failed_low = 0;
     for (int i = 1; i < list.size; i++) {
         if (list.value[i] == -30000) {
@@ -90,15 +90,15 @@ TEST_F(RootSearch, SecondLineLeavesOutTheFirstLinesMove) {
     prepare("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (int depth = 1; depth <= 3; depth++) {
         for (int line = 0; line < 2; line++) {
-            search_state[0].line_index = line;
+            search_threads[0].state.line_index = line;
             search_root(list, *board, depth, depth == 1, 0);
         }
         SCOPED_TRACE(depth);
-        EXPECT_NE(root_lines[0][1].move, root_lines[0][0].move);
-        EXPECT_LE(root_lines[0][1].score, root_lines[0][0].score);
+        EXPECT_NE(search_threads[0].lines[1].move, search_threads[0].lines[0].move);
+        EXPECT_LE(search_threads[0].lines[1].score, search_threads[0].lines[0].score);
         // After the last line the list is ordered by line.
-        EXPECT_EQ(list.move[0], root_lines[0][0].move);
-        EXPECT_EQ(list.move[1], root_lines[0][1].move);
+        EXPECT_EQ(list.move[0], search_threads[0].lines[0].move);
+        EXPECT_EQ(list.move[1], search_threads[0].lines[1].move);
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(RootSearch, EmptyListReturnsNoneAndRecordsNothing) {
     prepare("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");   // stalemate
     ASSERT_EQ(list.size, 0);
     EXPECT_EQ(search_root(list, *board, 1, true, 0), ScoreNone);
-    EXPECT_EQ(root_lines[0][0].move, NoMove);
+    EXPECT_EQ(search_threads[0].lines[0].move, NoMove);
 }
 
 }  // namespace

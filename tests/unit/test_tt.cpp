@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {

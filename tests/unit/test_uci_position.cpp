@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "driver/options.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
+#include "settings/options.h"
 
 namespace veskar {
 namespace {
@@ -65,6 +65,21 @@ TEST_F(PositionCommand, FenTextAndStartPosition) {
         SCOPED_TRACE(c.line);
         execute("position fen 7k/8/8/8/8/8/8/7K w - - 0 1");   // something else first
         execute(c.line);
+        expect_position(c.fen);
+    }
+}
+
+TEST_F(PositionCommand, AnOddSetUpIsReportedOncePerColourPassAndPlayedOn) {
+    struct Case { const char* fen; const char* out; };
+    const Case cases[] = {
+        {"BBBBBBBB/BB6/8/8/8/8/8/K3k3 w - - 0 1", "illegal position!\nillegal position!\n"},
+        {"BBBBBBBB/B7/8/8/8/8/8/K3k3 w - - 0 1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        testing::internal::CaptureStdout();
+        execute(std::string("position fen ") + c.fen);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
         expect_position(c.fen);
     }
 }

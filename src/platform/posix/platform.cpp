@@ -1,6 +1,7 @@
 // The Linux form of the platform layer: gettimeofday/getrusage clocks, select on
-// descriptor 0 for the input test, POSIX threads with a counted wake-up per worker,
-// one statically initialised mutex for the reports, and the checked allocation.
+// descriptor 0 for the input test, POSIX threads with a counted wake-up per worker and
+// one statically initialised mutex for the reports. Allocation and the fatal exit are
+// the same on every platform (memory.cpp).
 #include "platform/platform.h"
 
 #include <pthread.h>
@@ -12,13 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "driver/go.h"
-#include "driver/options.h"
 
 namespace veskar {
 
@@ -63,16 +59,16 @@ void wait_for_wake_up(ResumeSignal& signal) {
 
 void* worker_thread_main(void* argument) {
     const int i = *static_cast<int*>(argument);
-    ThreadControl& control = thread_control[i];
-    control.exited.store(false, std::memory_order_relaxed);
+    WorkerFlags& flags = worker_flags[i];
+    flags.exited.store(false, std::memory_order_relaxed);
     for (;;) {
         wait_for_wake_up(workers[i].signal);
         if (exit_request.load(std::memory_order_relaxed)) break;
         worker_body.load(std::memory_order_relaxed)(i);
         // Release: the main thread reads this thread's results once it sees the flag.
-        control.idle.store(true, std::memory_order_release);
+        flags.idle.store(true, std::memory_order_release);
     }
-    control.exited.store(true, std::memory_order_release);
+    flags.exited.store(true, std::memory_order_release);
     return nullptr;
 }
 
@@ -152,7 +148,7 @@ void threads_create() {
         pthread_mutex_lock(&slot.signal.mutex);
         slot.signal.wake_count = 0;
         pthread_mutex_unlock(&slot.signal.mutex);
-        thread_control[i].exited.store(false, std::memory_order_relaxed);
+        worker_flags[i].exited.store(false, std::memory_order_relaxed);
         pthread_create(&slot.handle, nullptr, worker_thread_main, &slot.thread_number);
         // Nobody joins a worker: threads_exit waits on the exited flags, and quit ends
         // the process without waiting. Detached, a finished worker leaves nothing behind.
@@ -175,7 +171,7 @@ void threads_exit() {
     exit_request.store(true, std::memory_order_relaxed);
     threads_resume();
     for (int i = 1; i < created_count; ++i) {
-        while (!thread_control[i].exited.load(std::memory_order_acquire)) {
+        while (!worker_flags[i].exited.load(std::memory_order_acquire)) {
         }
     }
     created_count = 1;
@@ -189,37 +185,5 @@ void report_lock_init() {}   // statically initialised on Linux
 void report_lock_take() { pthread_mutex_lock(&report_mutex); }
 
 void report_lock_release() { pthread_mutex_unlock(&report_mutex); }
-
-// ---- memory and errors ----
-
-void* my_malloc(std::size_t size) {
-    void* pointer = std::malloc(size == 0 ? 1 : size);
-    if (pointer == nullptr) my_fatal("my_malloc(): malloc(): %s\n", std::strerror(errno));
-    return pointer;
-}
-
-void my_free(void* pointer) { std::free(pointer); }
-
-char* my_strdup(const char* text) {
-    const std::size_t size = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(my_malloc(size));
-    std::memcpy(copy, text, size);
-    return copy;
-}
-
-void my_fatal(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-#ifdef VESKAR_FUZZ
-    char message[1024];
-    std::vsnprintf(message, sizeof message, format, arguments);
-    va_end(arguments);
-    fuzz_fatal(message);
-#else
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-    std::exit(1);
-#endif
-}
 
 }  // namespace veskar

@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/go.h"
-#include "driver/options.h"
 #include "platform/platform.h"
 
 namespace veskar {
@@ -46,17 +44,17 @@ bool report_section_ready = false;
 
 unsigned __stdcall worker_thread_main(void* argument) {
     const int thread = *static_cast<const int*>(argument);
-    ThreadControl& control = thread_control[thread];
-    control.exited.store(false, std::memory_order_relaxed);
+    WorkerFlags& flags = worker_flags[thread];
+    flags.exited.store(false, std::memory_order_relaxed);
     worker_slots[thread].started.store(true, std::memory_order_release);
     for (;;) {
         WaitForSingleObject(worker_slots[thread].wake, INFINITE);
         if (exit_request.load(std::memory_order_relaxed)) break;
         worker_body.load(std::memory_order_relaxed)(thread);
         // Release: the main thread reads this thread's results once it sees the flag.
-        control.idle.store(true, std::memory_order_release);
+        flags.idle.store(true, std::memory_order_release);
     }
-    control.exited.store(true, std::memory_order_release);
+    flags.exited.store(true, std::memory_order_release);
     return 0;
 }
 
@@ -91,7 +89,7 @@ void threads_create() {
         slot.started.store(false, std::memory_order_relaxed);
         // Marked running before the thread exists, so that a threads_exit that comes
         // before the thread has started waits for it instead of seeing the old flag.
-        thread_control[i].exited.store(false, std::memory_order_relaxed);
+        worker_flags[i].exited.store(false, std::memory_order_relaxed);
         // Created suspended so that its slot is complete before it runs; it then
         // goes straight to its wait.
         const std::uintptr_t handle =
@@ -119,7 +117,7 @@ void threads_exit() {
     exit_request.store(true, std::memory_order_relaxed);
     threads_resume();
     for (int i = 1; i < created_count; ++i) {
-        while (!thread_control[i].exited.load(std::memory_order_acquire)) {
+        while (!worker_flags[i].exited.load(std::memory_order_acquire)) {
         }
     }
     // The workers have left their loops: their handles can go, so that a re-created

@@ -16,9 +16,7 @@ void* my_malloc(std::size_t size) {
     return pointer;
 }
 
-void my_free(void* pointer) {
-    std::free(pointer);
-}
+void my_free(void* pointer) { std::free(pointer); }
 
 char* my_strdup(const char* text) {
     const std::size_t size = std::strlen(text) + 1;
@@ -30,10 +28,17 @@ char* my_strdup(const char* text) {
 void my_fatal(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
+#ifdef VESKAR_FUZZ
+    char message[1024];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    fuzz_fatal(message);
+#else
     std::vfprintf(stderr, format, arguments);
     va_end(arguments);
     std::fflush(stderr);
     std::exit(EXIT_FAILURE);
+#endif
 }
 
 }  // namespace veskar

@@ -1,0 +1,98 @@
+// The option table: every setting of the engine, held here as text with its name, type,
+// default and range. The engine reads an option through its OptionId, typed (text, int,
+// bounded spin, bool), when it needs it; names are looked up only where a name arrives as
+// text (a "setoption" line). The table knows nothing of the protocol that sets and lists
+// them.
+#pragma once
+
+namespace veskar {
+
+// One identifier per entry, in the table's order (the order of the answer to "uci").
+enum class OptionId : int {
+    Hash,                          // "Hash"
+    SearchTime,                    // "Search Time"
+    SearchDepth,                   // "Search Depth"
+    Ponder,                        // "Ponder"
+    OwnBook,                       // "OwnBook"
+    BookFile,                      // "BookFile"
+    MultiPv,                       // "MultiPV"
+    NullMovePruning,               // "NullMove Pruning"
+    NullMoveReduction,             // "NullMove Reduction"
+    VerificationSearch,            // "Verification Search"
+    VerificationReduction,         // "Verification Reduction"
+    HistoryPruning,                // "History Pruning"
+    HistoryThreshold,              // "History Threshold"
+    FutilityPruning,               // "Futility Pruning"
+    FutilityMargin,                // "Futility Margin"
+    ExtendedFutilityMargin,        // "Extended Futility Margin"
+    DeltaPruning,                  // "Delta Pruning"
+    DeltaMargin,                   // "Delta Margin"
+    QuiescenceCheckPlies,          // "Quiescence Check Plies"
+    Material,                      // "Material"
+    PieceActivity,                 // "Piece Activity"
+    PieceSquareActivity,           // "Piece Square Activity"
+    KingSafety,                    // "King Safety"
+    PawnStructure,                 // "Pawn Structure"
+    PassedPawns,                   // "Passed Pawns"
+    LazyEval,                      // "Vesk Lazy Eval"
+    LazyEvalMargin,                // "Vesk Lazy Eval Margin"
+    LazyEvalMobilityMargin,        // "Vesk Lazy Eval Mobility Margin"
+    ExchangeBonus,                 // "Vesk Exchange Bonus"
+    ExtendedHistoryPruning,        // "Vesk Extended History Pruning"
+    ExtendedHistoryThreshold,      // "Vesk History Threshold"
+    KingPawnEndgameBonus,          // "Vesk King Pawn Endgame Bonus"
+    RookPawnEndgamePenalty,        // "Vesk Rook Pawn Endgame Penalty"
+    Threads,                       // "Threads"
+    PawnOpening,                   // "PO"
+    PawnEndgame,                   // "PE"
+    KnightOpening,                 // "NO"
+    KnightEndgame,                 // "NE"
+    BishopOpening,                 // "BO"
+    BishopEndgame,                 // "BE"
+    RookOpening,                   // "RO"
+    RookEndgame,                   // "RE"
+    QueenOpening,                  // "QO"
+    QueenEndgame,                  // "QE"
+    BishopPairOpening,             // "BPO"
+    BishopPairEndgame,             // "BPE"
+    MoveOverhead,                  // "Move Overhead"
+    Count
+};
+
+struct Option {
+    OptionId id;               // its own identifier; OptionId::Count ends the table
+    const char* name;          // nullptr ends the table
+    bool declared;             // listed in the answer to "uci"
+    const char* default_text;
+    const char* type_text;     // "spin", "check", "combo" or "string"
+    const char* extra_text;    // "min .. max ..", "var .." or ""
+    char* value_text;          // current value, a heap copy owned by the entry
+};
+
+bool string_equal_nocase(const char* a, const char* b);
+Option* option_find(const char* name);
+const Option& option_entry(OptionId id);
+
+const char* option_get(OptionId id);
+// The decimal reading of the text, saturated at the ends of int.
+int option_get_int(OptionId id);
+// A spin option's value bounded by its advertised minimum and maximum, for consumers
+// whose arithmetic holds only for that range (evaluation weights, piece values, pruning
+// margins and reductions): a GUI may send any number, and ten digits in a weight would
+// overflow every term it scales. The stored text stays as it was sent.
+int option_get_spin(OptionId id);
+// "true", "yes" or "1" in any case.
+bool option_get_bool(OptionId id);
+
+// The same reads for a name known only as text; fatal on an unknown name.
+const char* option_get(const char* name);
+int option_get_int(const char* name);
+int option_get_spin(const char* name);
+bool option_get_bool(const char* name);
+
+bool option_set(const char* name, const char* value);
+void options_init();
+// The table in its listing order, ended by an entry whose name is nullptr.
+const Option* options_all();
+
+}  // namespace veskar
