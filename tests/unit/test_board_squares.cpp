@@ -1,6 +1,9 @@
 // Square numbering, piece codes and the small start-up tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "board/square.h"
 #include "board_check.h"
 
@@ -136,6 +139,14 @@ TEST_F(SquareTables, DistanceByDifference) {
     for (const Case& c : cases) {
         EXPECT_EQ(distance(c.a, c.b), c.steps) << c.a << "-" << c.b;
         EXPECT_EQ(distance(c.b, c.a), c.steps) << c.b << "-" << c.a;
+    }
+    // Every pair: the larger of the file and the rank difference.
+    for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) {
+            const int df = std::abs((a & 7) - (b & 7));
+            const int dr = std::abs((a >> 3) - (b >> 3));
+            ASSERT_EQ(distance(square_from_64[a], square_from_64[b]), std::max(df, dr)) << a << "-" << b;
+        }
     }
 }
 
