@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <cerrno>
 
 #include "board/make_move.h"
@@ -16,6 +17,8 @@
 #include "driver/line_input.h"
 #include "driver/report.h"
 #include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
 #include "eval/pst.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
@@ -140,9 +143,19 @@ void command_setoption(char* line) {
         value[-1] = '\0';
         // "name value x" leaves an empty name; value[-1] is then the name's terminator.
         const char* option_name = name + 5 < value ? name + 5 : value - 1;
-        option_set(option_name, value + 6);
         const Option* changed = option_find(option_name);
+        const std::string before = changed != nullptr ? option_get(changed->id) : "";
+        option_set(option_name, value + 6);
         const OptionId id = changed != nullptr ? changed->id : OptionId::Count;
+
+        // Material and pawn entries hold terms computed under the weights of their day:
+        // a changed value empties them, so that the new one counts from the next search.
+        if (uci_state.initialised && changed != nullptr && before != option_get(id)) {
+            for (int thread = 0; thread < thread_count; ++thread) {
+                material_table_clear(thread);
+                pawn_table_clear(thread);
+            }
+        }
 
         if (uci_state.initialised && id == OptionId::Hash && option_get_int(OptionId::Hash) > 3) {
             tt_free();
