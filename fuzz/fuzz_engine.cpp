@@ -40,7 +40,6 @@ bool expected_fatal(const char* message, unsigned classes) {
         if (matches_fen_error(message)) return true;
         if (std::strcmp(message, "board_init_list(): illegal position\n") == 0) return true;
     }
-    if ((classes & fuzz::FatalGo) && std::strcmp(message, "parse_go(): missing argument\n") == 0) return true;
     if ((classes & fuzz::FatalBook) && std::strcmp(message, "read_integer(): fgetc(): EOF reached\n") == 0)
         return true;
     return false;
@@ -126,7 +125,7 @@ void engine_fresh() {
     // and stopped for every input would spend the fuzzer's time on thread hand-offs.
     option_set("Threads", "1");
     thread_count = 1;
-    uci_state = UciState{false, false, false, false};
+    uci_state = UciState{false, false, false, false, false};
     search_reset();
     allowed_fatals = FatalFen;
     board_from_fen(root_board, StartFen);

@@ -1,6 +1,6 @@
 // Position command lines with arbitrary move lists, through the command loop's own
-// dispatch: whatever follows "position ", the engine either answers a bad FEN with its
-// set-up message or ends with a root board whose derived fields all agree with a recount.
+// dispatch: whatever follows "position ", the engine goes on (a bad FEN is reported as an
+// info string) with a root board whose derived fields all agree with a recount.
 #include "board/make_move.h"
 #include "driver/uci.h"
 #include "fuzz_engine.h"
@@ -26,13 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string line = "position " + fuzz::first_line(data, size, LineLimit - 9);
-    fuzz::allow_fatal(fuzz::FatalFen);
-    try {
-        uci_execute(line.data());
-    } catch (const fuzz::FatalExit&) {
-        return 0;
-    }
-    fuzz::allow_fatal(0);
+    // No line ends the engine: a rejected set-up is reported and leaves the start
+    // position in the record, an accepted one the position with its moves.
+    uci_execute(line.data());
     fuzz::audit_board(root_board, "position");
     fuzz::take_output();
     return 0;

@@ -1,7 +1,9 @@
 #include "board/board.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/attack.h"
 #include "board/keys.h"
@@ -12,8 +14,26 @@ namespace veskar {
 
 namespace {
 
-[[noreturn]] void bad_fen(int pos) { my_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos); }
-[[noreturn]] void illegal_position() { my_fatal("board_init_list(): illegal position\n"); }
+// A set-up that cannot be taken leaves the parser at once, from any depth of it, with
+// its reason; board_parse_fen hands the reason to its caller, the other entries end the
+// program with it.
+struct SetUpRejected {
+    char reason[FenReasonSize];
+};
+
+[[noreturn]] void bad_fen(int pos) {
+    SetUpRejected rejected;
+    std::snprintf(rejected.reason, sizeof rejected.reason, "board_from_fen(): bad FEN (pos=%d)", pos);
+    throw rejected;
+}
+
+[[noreturn]] void illegal_position() {
+    SetUpRejected rejected;
+    std::snprintf(rejected.reason, sizeof rejected.reason, "board_init_list(): illegal position");
+    throw rejected;
+}
+
+
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -53,7 +73,11 @@ void board_clear(Board& board) {
     board.halfmove_clock = 0;
 }
 
-int board_from_fen(Board& board, const char* fen) {
+namespace {
+
+int init_list(Board& board);
+
+int parse_fen(Board& board, const char* fen) {
     board_clear(board);
     int pos = 0;
 
@@ -148,10 +172,10 @@ int board_from_fen(Board& board, const char* fen) {
         board.halfmove_clock = static_cast<int>(clock);
     }
 
-    return board_init_list(board);
+    return init_list(board);
 }
 
-int board_init_list(Board& board) {
+int init_list(Board& board) {
     int odd_passes = 0;
     for (int& i : board.list_index) i = -1;
     board.man_count = 0;
@@ -247,6 +271,33 @@ int board_init_list(Board& board) {
     // for legal. Such a set-up is as impossible as a king left en prise.
     if (checker_count(board) > MaxCheckers) illegal_position();
     return odd_passes;
+}
+
+}  // namespace
+
+FenResult board_parse_fen(Board& board, const char* fen) {
+    FenResult result{true, 0, {}};
+    try {
+        result.odd_passes = parse_fen(board, fen);
+    } catch (const SetUpRejected& rejected) {
+        result.accepted = false;
+        std::memcpy(result.reason, rejected.reason, sizeof result.reason);
+    }
+    return result;
+}
+
+int board_from_fen(Board& board, const char* fen) {
+    const FenResult result = board_parse_fen(board, fen);
+    if (!result.accepted) my_fatal("%s\n", result.reason);
+    return result.odd_passes;
+}
+
+int board_init_list(Board& board) {
+    try {
+        return init_list(board);
+    } catch (const SetUpRejected& rejected) {
+        my_fatal("%s\n", rejected.reason);
+    }
 }
 
 bool board_in_check(const Board& board) {

@@ -48,11 +48,22 @@ struct Board {
 };
 
 void board_clear(Board& board);
-// Both are fatal on a bad FEN or an impossible position. A position that is only odd
-// (more than nine white bishops) is set up all the same; the return value counts the
-// set-up passes that saw it (one per colour, so 0 or 2), and the caller tells the user.
+
+constexpr int FenReasonSize = 64;
+
+// What a set-up from FEN gave: accepted, with the count of the set-up passes that found
+// it odd (more than nine white bishops: one per colour, so 0 or 2; the caller tells the
+// user), or rejected (a bad FEN, an impossible position), with the reason in the words
+// of the fatal message, without its newline. A rejected board holds no position.
+struct FenResult {
+    bool accepted;
+    int odd_passes;
+    char reason[FenReasonSize];
+};
+FenResult board_parse_fen(Board& board, const char* fen);
+// The same, fatal on a rejected set-up; returns the odd passes.
 int board_from_fen(Board& board, const char* fen);
-int board_init_list(Board& board);
+int board_init_list(Board& board);   // fatal on an impossible position
 bool board_in_check(const Board& board);
 bool board_is_legal(const Board& board);
 

@@ -31,6 +31,7 @@ constexpr double ShortClockMaxShare = 1.0 / 3.0;
 struct GoParams {
     double wtime = -1, btime = -1, winc = -1, binc = -1, movetime = -1;
     bool has_wtime = false, has_btime = false;   // given at all (any value)
+    bool has_depth = false, has_mate = false;
     int movestogo = -1, depth = -1, mate = -1;
     bool infinite = false, ponder = false;
     bool has_nodes = false;
@@ -49,10 +50,15 @@ int read_int(const char* token) { return to_int(std::strtol(token, nullptr, 10))
 long long read_count(const char* token) { return std::strtoll(token, nullptr, 10); }
 double read_ms(const char* token) { return read_int(token) * 0.001; }
 
-bool is_blank(char c) { return c == ' '; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 const char* const GoKeywords[] = {"binc",  "btime",       "depth", "infinite", "mate", "movestogo", "movetime",
                                   "nodes", "ponder", "searchmoves", "winc",  "wtime"};
+
+bool takes_number(const char* keyword) {
+    return std::strcmp(keyword, "infinite") != 0 && std::strcmp(keyword, "ponder") != 0 &&
+           std::strcmp(keyword, "searchmoves") != 0;
+}
 
 bool is_go_keyword(const char* token) {
     for (const char* keyword : GoKeywords) {
@@ -93,11 +99,8 @@ GoParams read_go_params(const char* line) {
     const int count = tokenize(buffer, tokens, CommandBufferSize / 2);
 
     GoParams params;
-    // The argument of a keyword, or the fatal exit when the keyword ends the line.
-    auto argument = [&](int& i) -> const char* {
-        if (i + 1 >= count) my_fatal("parse_go(): missing argument\n");
-        return tokens[++i];
-    };
+    // The argument of a keyword, the token after it.
+    auto argument = [&](int& i) -> const char* { return tokens[++i]; };
     MoveList legal;
     bool legal_known = false;
     bool in_search_moves = false;   // the tokens after "searchmoves" are moves
@@ -108,15 +111,24 @@ GoParams read_go_params(const char* line) {
             continue;   // unknown words are skipped
         }
         in_search_moves = false;
+        // A keyword that needs a number and ends the line has none: it is ignored.
+        if (takes_number(word) && i + 1 >= count) break;
         if (std::strcmp(word, "binc") == 0) params.binc = read_ms(argument(i));
         else if (std::strcmp(word, "btime") == 0) {
             params.btime = read_ms(argument(i));
             params.has_btime = true;
-        } else if (std::strcmp(word, "depth") == 0) params.depth = read_int(argument(i));
-        else if (std::strcmp(word, "infinite") == 0) params.infinite = true;
-        else if (std::strcmp(word, "mate") == 0) params.mate = read_int(argument(i));
-        else if (std::strcmp(word, "movestogo") == 0) params.movestogo = read_int(argument(i));
-        else if (std::strcmp(word, "movetime") == 0) params.movetime = read_ms(argument(i));
+        } else if (std::strcmp(word, "depth") == 0) {
+            params.depth = read_int(argument(i));
+            params.has_depth = true;
+        } else if (std::strcmp(word, "infinite") == 0) params.infinite = true;
+        else if (std::strcmp(word, "mate") == 0) {
+            params.mate = read_int(argument(i));
+            params.has_mate = true;
+        } else if (std::strcmp(word, "movestogo") == 0) params.movestogo = read_int(argument(i));
+        else if (std::strcmp(word, "movetime") == 0) {
+            // A time below zero is no time: answer after the first line.
+            params.movetime = std::max(read_ms(argument(i)), 0.0);
+        }
         else if (std::strcmp(word, "nodes") == 0) {
             params.nodes = read_count(argument(i));
             params.has_nodes = true;
@@ -163,10 +175,12 @@ void parse_go(const char* line) {
     if (option_depth > 0) {
         search_limits.depth_limited = true;
         search_limits.depth_limit = option_depth;
-    } else if (params.depth >= 0) {
+    } else if (params.has_depth) {
+        // Depth 0 or below means as little as can be searched: depth 1.
         search_limits.depth_limited = true;
-        search_limits.depth_limit = params.depth;
-    } else if (params.mate >= 0) {
+        search_limits.depth_limit = std::max(params.depth, 1);
+    } else if (params.has_mate) {
+        params.mate = std::max(params.mate, 1);
         search_limits.depth_limited = true;
         // Mate in n needs 2n - 1 plies; a huge n means no practical limit, not an overflow.
         const long long plies = 2LL * params.mate - 1;

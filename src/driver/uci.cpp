@@ -53,6 +53,11 @@ bool is(const char* line, const char* word) { return std::strcmp(line, word) == 
 void command_go(const char* line) {
     if (uci_busy()) return;
     uci_lazy_init();
+    // After a rejected set-up there is no position to search until a valid one comes.
+    if (uci_state.no_position) {
+        send_line("bestmove 0000");
+        return;
+    }
     parse_go(line);
     uci_state.searching = true;
     uci_state.hold_bestmove = search_limits.infinite;
@@ -120,12 +125,21 @@ void command_position(char* line) {
     uci_lazy_init();
     char* fen = std::strstr(line, "fen ");
     char* moves = std::strstr(line, "moves ");
-    if (fen != nullptr) {
-        if (moves != nullptr) moves[-1] = '\0';
-        send_setup_warnings(board_from_fen(root_board, fen + 4));
-    } else {
-        send_setup_warnings(board_from_fen(root_board, StartFen));
+    if (fen != nullptr && moves != nullptr) moves[-1] = '\0';
+    const FenResult result = board_parse_fen(root_board, fen != nullptr ? fen + 4 : StartFen);
+    uci_state.no_position = !result.accepted;
+    if (!result.accepted) {
+        // A wrong set-up is the user's to mend, not a reason to end: the interface shows
+        // the reason, and the engine waits for a position it can take. The board record
+        // holds the start position meanwhile, so that nothing ever reads a half-made one.
+        send_line("info string %s", result.reason);
+#ifndef VESKAR_FUZZ
+        std::fprintf(stderr, "%s\n", result.reason);
+#endif
+        board_from_fen(root_board, StartFen);
+        return;
     }
+    send_setup_warnings(result.odd_passes);
     if (moves != nullptr) play_move_list(moves + 6);
 }
 
@@ -145,7 +159,9 @@ void command_setoption(char* line) {
         const char* option_name = name + 5 < value ? name + 5 : value - 1;
         const Option* changed = option_find(option_name);
         const std::string before = changed != nullptr ? option_get(changed->id) : "";
-        option_set(option_name, value + 6);
+        const char* value_text = value + 6;
+        while (*value_text == ' ') ++value_text;   // blanks before the value separate it
+        option_set(option_name, value_text);
         const OptionId id = changed != nullptr ? changed->id : OptionId::Count;
 
         // Material and pawn entries hold terms computed under the weights of their day:
@@ -239,7 +255,39 @@ void read_command_line(char* buffer, int size) {
     if (!command_line_read(buffer, size)) leave_program(0);
 }
 
+// Blanks and tabs separate the words of a command, however many: a tab becomes a blank,
+// blanks at either end go, and a run of blanks becomes one. The value of a setoption is
+// kept as sent (a file name may hold two blanks in a row).
+void normalise_blanks(char* line) {
+    for (char* p = line; *p != '\0'; ++p) {
+        if (*p == '\t') *p = ' ';
+    }
+    const char* first = line;
+    while (*first == ' ') ++first;
+    const char* kept = nullptr;   // the verbatim rest: what follows "value "
+    if (std::strncmp(first, "setoption ", 10) == 0) {
+        const char* value = std::strstr(first, " value ");
+        if (value != nullptr) kept = value + 7;
+    }
+    const char* end = kept != nullptr ? kept : line + std::strlen(line);
+    char* out = line;
+    bool after_blank = true;   // no blank at the start
+    for (const char* in = line; in < end; ++in) {
+        if (*in != ' ') *out++ = *in;
+        else if (!after_blank) *out++ = ' ';
+        after_blank = *in == ' ';
+    }
+    if (kept != nullptr) {
+        std::memmove(out, kept, std::strlen(kept) + 1);
+        out += std::strlen(out);
+    } else {
+        *out = '\0';
+    }
+    while (out > line && out[-1] == ' ') *--out = '\0';
+}
+
 void uci_execute(char* line) {
+    normalise_blanks(line);
     if (starts_with(line, "debug ")) {
         // accepted and ignored
     } else if (is(line, "go") || starts_with(line, "go ")) {
@@ -272,7 +320,7 @@ void uci_command() {
 }
 
 void uci_loop() {
-    uci_state = UciState{false, false, false, false};
+    uci_state = UciState{false, false, false, false, false};
     search_reset();
     send_setup_warnings(board_from_fen(root_board, StartFen));
     for (;;) uci_command();

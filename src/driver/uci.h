@@ -16,6 +16,7 @@ struct UciState {
     bool searching;
     bool hold_bestmove;
     bool bestmove_pending;
+    bool no_position;   // the last position command was rejected: go answers "bestmove 0000"
 };
 
 constexpr int CommandBufferSize = 65536;
@@ -28,6 +29,9 @@ void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void send_setup_warnings(int odd_passes);
 // The next command line (see line_input.h); the end of input ends the program, status 0.
 void read_command_line(char* buffer, int size);
+// Tabs to blanks, no blanks at either end, runs of blanks as one (a setoption's value
+// kept as sent): every command reads its words the same way whatever separates them.
+void normalise_blanks(char* line);
 void uci_execute(char* line);   // dispatch one command line (modifiable: parsing cuts it)
 void uci_command();             // read one line and execute it
 [[noreturn]] void uci_loop();

@@ -1,6 +1,6 @@
 """Inputs that once broke the engine (found by the fuzz targets in fuzz/), replayed
-through the built program: each now draws the engine's designed answer, a fatal message
-with status 1 for an impossible position, or the ordinary answers otherwise."""
+through the built program, and set-ups, limits and separators that a broken interface
+or a person may send: each draws the engine's designed answer and the engine goes on."""
 
 import os
 import tempfile
@@ -9,32 +9,111 @@ import unittest
 from uci_driver import Engine
 
 
-class ImpossiblePositions(unittest.TestCase):
-    # A king checked by three men: the move generators know two checkers at most and took
-    # a king step along the third checker's line for legal (after e4e3 here, the king was
-    # still in check by the rook on e8).
-    TRIPLE_CHECKS = [
-        "4r3/2N5/6qk/8/1qr1K3/7p/8/8 w - -",   # the fuzzer's input
-        "4k3/8/8/8/r3K2r/8/8/4r3 w - - 0 1",    # three rooks
-        "4k3/8/8/3p4/4K3/8/5n2/4r3 w - - 0 1",  # pawn, knight and rook
+def is_bestmove(line):
+    return line.startswith("bestmove ")
+
+
+class RejectedSetUps(unittest.TestCase):
+    """A set-up the engine cannot take is reported and the engine goes on: the reason as
+    an "info string" line (and on standard error), no position until a valid one comes,
+    and a go meanwhile answers "bestmove 0000" at once."""
+
+    BAD_FEN = "board_from_fen(): bad FEN (pos={})"
+    ILLEGAL = "board_init_list(): illegal position"
+    CASES = [
+        ("two fields only", "8/8/8/8/8/8/8/K6k w", BAD_FEN.format(19)),
+        ("nine ranks", "8/8/8/8/8/8/8/8/K6k w - - 0 1", BAD_FEN.format(15)),
+        ("a bad letter", "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", BAD_FEN.format(13)),
+        ("no king", "8/8/8/8/8/8/8/8 w - - 0 1", ILLEGAL),
+        ("a pawn on rank 8", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", ILLEGAL),
+        ("the side not to move in check", "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", ILLEGAL),
+        # A king checked by three men: the move generators know two checkers at most and
+        # took a king step along the third checker's line for legal (the fuzzer's input).
+        ("three checkers, the fuzzer's input", "4r3/2N5/6qk/8/1qr1K3/7p/8/8 w - -", ILLEGAL),
+        ("three rooks checking", "4k3/8/8/8/r3K2r/8/8/4r3 w - - 0 1", ILLEGAL),
+        ("pawn, knight and rook checking", "4k3/8/8/3p4/4K3/8/5n2/4r3 w - - 0 1", ILLEGAL),
     ]
 
-    def test_check_by_three_men_is_an_illegal_position(self):
-        for fen in self.TRIPLE_CHECKS:
-            with self.subTest(fen=fen), Engine() as engine:
-                engine.skip_banner()
-                engine.send(f"position fen {fen}")
-                engine.send("isready")   # never executed
-                self.assertEqual(engine.wait_exit(), 1)
-                self.assertEqual(engine.remaining_output(), [])
-                self.assertEqual(engine.stderr_text(), "board_init_list(): illegal position\n")
+    def test_a_rejected_set_up_is_reported_and_the_engine_goes_on(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            engine.sync()
+            reasons = []
+            for what, fen, reason in self.CASES:
+                with self.subTest(what):
+                    self.assertEqual(engine.output_after(f"position fen {fen}"), [f"info string {reason}"])
+                    reasons.append(reason)
+                    # No position: the answer comes at once, without a search.
+                    engine.send("go depth 5")
+                    self.assertEqual(engine.read_line(), "bestmove 0000")
+                    self.assertEqual(engine.output_after("go infinite"), ["bestmove 0000"])
+            # A valid position is searched again.
+            engine.send("position startpos moves e2e4")
+            engine.send("go depth 2")
+            lines = engine.read_until(is_bestmove)
+            self.assertEqual(lines[0], "info depth 1")
+            self.assertIn(lines[-1].split()[1][1], "78")   # Black's move
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "".join(reason + "\n" for reason in reasons))
 
     def test_double_check_is_still_accepted(self):
         with Engine() as engine:
             engine.skip_banner()
             engine.send("position fen 4k3/8/8/8/8/3n4/8/r3K3 w - - 0 1")
-            engine.send("isready")
-            engine.expect("readyok")
+            engine.send("go depth 1")
+            self.assertTrue(engine.read_until(is_bestmove)[-1].startswith("bestmove e1"))
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "")
+
+
+class HarmlessLimitsAndSeparators(unittest.TestCase):
+    """Limits that would mean nothing, keywords without their number and any mix of
+    blanks and tabs: each search ends by itself (or at "stop" when it has no limit) with
+    a legal answer, and the engine reads every command as if it were written plainly."""
+
+    # (lines sent, the depths the search must start, or None for a search until stop)
+    CASES = [
+        (["position startpos", "go movetime -5"], [1]),
+        (["position startpos", "go depth -1"], [1]),
+        (["position startpos", "go mate -1"], [1]),
+        (["position startpos", "go depth 0"], [1]),
+        (["position startpos", "go wtime"], None),                 # no number: no clock
+        (["position startpos", "go depth 2 binc"], [1, 2]),
+        (["position startpos", "go\tdepth\t3"], [1, 2, 3]),
+        (["  position   startpos  ", "  go   depth   2  "], [1, 2]),
+        (["position\tstartpos moves e2e4\te7e5", "go depth 1"], [1]),
+    ]
+
+    def test_each_search_ends_with_a_legal_answer(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            engine.send("setoption name Threads value 1")
+            engine.sync()
+            for lines, depths in self.CASES:
+                with self.subTest(lines=lines):
+                    for line in lines:
+                        engine.send(line)
+                    if depths is None:
+                        engine.read_until("info depth 2")
+                        engine.expect_silence_of(is_bestmove, 0.5)
+                        engine.send("stop")
+                    answer = engine.read_until(is_bestmove, 30)
+                    if depths is not None:
+                        self.assertEqual([int(line.split()[2]) for line in answer
+                                          if line.startswith("info depth ") and len(line.split()) == 3], depths)
+                    self.assertRegex(answer[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
+            # The tab-separated moves were both played: White is to move again.
+            engine.send("position\tstartpos moves e2e4\te7e5")
+            engine.send("go depth 1")
+            self.assertIn(engine.read_until(is_bestmove)[-1].split()[1][1], "12")
+            # Blanks and tabs around a command: answered (the first readyok is the
+            # leading-blank isready's).
+            self.assertEqual(engine.output_after("\tuci\t", " isready")[-1], "uciok")
+            engine.send("setoption  name  MultiPV  value  2")
+            engine.send("go depth 1")
+            self.assertTrue(any(line.startswith("info multipv 2 ") for line in engine.read_until(is_bestmove)))
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
             self.assertEqual(engine.stderr_text(), "")

@@ -118,9 +118,9 @@ class SetOption(unittest.TestCase):
     CHANGES = [
         ("setoption name multipv value 3", "MultiPV",
          "option name MultiPV type spin default 3 min 1 max 10"),
-        # Blanks inside the value are kept; those at the end of the line are not.
-        ("setoption name BookFile value  My Book.BIN ", "BookFile",
-         "option name BookFile type string default  My Book.BIN"),
+        # Blanks inside the value are kept; those before and after it separate it.
+        ("setoption name BookFile value  My  Book.BIN ", "BookFile",
+         "option name BookFile type string default My  Book.BIN"),
         ("setoption name NULLMOVE PRUNING value Fail High", "NullMove Pruning",
          "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never"),
         ("setoption name Ponder value YES", "Ponder", "option name Ponder type check default YES"),
@@ -129,6 +129,9 @@ class SetOption(unittest.TestCase):
         ("setoption name PO value 120", "PO", "option name PO type spin default 120 min 0 max 200"),
         ("setoption  name Delta Margin value 7", "Delta Margin",
          "option name Delta Margin type spin default 7 min 0 max 500"),
+        # Runs of blanks and tabs separate as one blank does.
+        ("setoption name\tDelta   Margin  value\t9", "Delta Margin",
+         "option name Delta Margin type spin default 9 min 0 max 500"),
     ]
     NO_CHANGE = [
         "setoption name MultiPV",
@@ -139,7 +142,6 @@ class SetOption(unittest.TestCase):
         "setoption name Nonexistent value 4",
         "setoption name Vesk Exchange Bonus value 50",
         "setoption name Vesk History Threshold value 10",
-        "setoption name MultiPV  value 4",   # the name is "MultiPV " (with a blank): unknown
         "Setoption name MultiPV value 4",
         "setoption",
     ]
@@ -183,7 +185,7 @@ class SetOption(unittest.TestCase):
 class Silence(unittest.TestCase):
     IGNORED = [
         "position", "setoption", "debug on", "debug", "stop", "ponderhit",
-        "ucinewgame", "Uci", " uci", "ISREADY", "Quit",
+        "ucinewgame", "Uci", "ISREADY", "Quit",
         "xyzzy", "", "   ", "\t", "stop now", "ponderhit please", "ucinewgame ", "stop \r",
     ]
 
@@ -329,25 +331,41 @@ class HeldBestmove(unittest.TestCase):
 
 
 class FatalErrors(unittest.TestCase):
-    CASES = [
-        ("position fen xyz", "board_from_fen(): bad FEN (pos=0)\n"),
-        ("position fen xyz moves e2e4", "board_from_fen(): bad FEN (pos=0)\n"),
-        ("position startpos fen  moves e2e4", "board_from_fen(): bad FEN (pos=0)\n"),
-        ("position fen 8/8/8/8/8/8/8/8 w - - 0 1", "board_init_list(): illegal position\n"),
-        ("go depth", "parse_go(): missing argument\n"),
-        ("go wtime 1000 btime", "parse_go(): missing argument\n"),
+    """What once ended the program is now an answer: a wrong set-up is reported as an
+    info string (and on standard error) and leaves no position, a go keyword without its
+    number is ignored. Only a failing system call ends the engine (see Ending)."""
+
+    REJECTED = [
+        ("position fen xyz", "board_from_fen(): bad FEN (pos=0)"),
+        ("position fen xyz moves e2e4", "board_from_fen(): bad FEN (pos=0)"),
+        ("position startpos fen  moves e2e4", "board_from_fen(): bad FEN (pos=0)"),
+        ("position fen 8/8/8/8/8/8/8/8 w - - 0 1", "board_init_list(): illegal position"),
     ]
 
-    def test_fatal_error_prints_its_message_and_ends_with_status_one(self):
-        for line, message in self.CASES:
+    def test_a_rejected_position_is_reported_and_the_engine_goes_on(self):
+        for line, reason in self.REJECTED:
             with self.subTest(line=line), Engine() as engine:
                 engine.skip_banner()
                 engine.sync()
-                engine.send(line)
-                engine.send("isready")   # never executed
-                self.assertEqual(engine.wait_exit(), 1)
-                self.assertEqual(engine.remaining_output(), [])
-                self.assertEqual(engine.stderr_text(), message)
+                self.assertEqual(engine.output_after(line), [f"info string {reason}"])
+                self.assertEqual(engine.output_after("go depth 1"), ["bestmove 0000"])
+                engine.send("quit")
+                self.assertEqual(engine.wait_exit(), 0)
+                self.assertEqual(engine.stderr_text(), reason + "\n")
+
+    def test_a_keyword_without_its_number_is_ignored(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            engine.send("setoption name Threads value 1")
+            engine.send("go wtime 1000 btime")   # White's clock alone counts
+            self.assertRegex(engine.read_until("bestmove", 30)[-1], r"^bestmove [a-h][1-8]")
+            engine.send("go depth")              # no limit at all: until stop
+            engine.read_until("info depth 2")
+            engine.send("stop")
+            self.assertRegex(engine.read_until("bestmove", 30)[-1], r"^bestmove [a-h][1-8]")
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "")
 
 
 def memory_size_mb(engine):

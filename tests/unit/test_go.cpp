@@ -141,10 +141,20 @@ TEST_F(GoTest, ParseGoSetsTheLimits) {
         {"go wtime 60000 movetime 500", White, false, false, 0, true, 2.5, 0.49},
         {"go wtime 1000 movetime 500", White, false, false, 0, true, 2.5, 0.85 / 3},  // capped by the clock
         {"go movetime 5", White, false, false, 0, true, 0.025, 0.0},
-        {"go depth 0", White, false, true, 0, false, 0, 0},
+        {"go depth 0", White, false, true, 1, false, 0, 0},            // as little as there is: 1
+        {"go depth -1", White, false, true, 1, false, 0, 0},
         {"go depth 7", White, false, true, 7, false, 0, 0},
         {"go mate 3", White, false, true, 5, false, 0, 0},
-        {"go mate 0", White, false, true, -1, false, 0, 0},
+        {"go mate 0", White, false, true, 1, false, 0, 0},
+        {"go mate -1", White, false, true, 1, false, 0, 0},
+        {"go movetime -5", White, false, false, 0, true, 0, 0},        // below zero is no time
+        // A keyword that needs a number and ends the line is ignored.
+        {"go movetime", White, false, false, 0, false, 0, 0},
+        {"go depth", White, false, false, 0, false, 0, 0},
+        {"go wtime 1000 btime", White, false, false, 0, true, 0.85 / 30, 0.85 / 3},
+        {"go depth 2 binc", White, false, true, 2, false, 0, 0},
+        {"go infinite mate", White, true, false, 0, false, 0, 0},
+        {"go\tdepth\t3", White, false, true, 3, false, 0, 0},             // tabs separate too
         {"go mate 3 depth 2", White, false, true, 2, false, 0, 0},    // depth before mate
         {"go depth 3 depth 6", White, false, true, 6, false, 0, 0},   // the last value counts
         {"go   depth    4  ", White, false, true, 4, false, 0, 0},    // runs of blanks
@@ -186,6 +196,7 @@ TEST_F(GoTest, ParseGoNodeLimitAndSearchMoves) {
         // Illegal, malformed and repeated moves are skipped; a keyword ends the list.
         {"go searchmoves e2e5 g1f3 e9e9 g1f3 e2e4q xyz nodes 50 h2h4", true, 50, {"g1f3"}},
         {"go searchmoves", false, 0, {}},
+        {"go nodes", false, 0, {}},                          // no number: ignored
         {"go depth 5 searchmoves e9e9", false, 0, {}},
     };
     for (const Case& c : cases) {
@@ -248,16 +259,6 @@ TEST_F(GoTest, ParseGoStartsFromAClearedRecord) {
     EXPECT_FALSE(search_limits.time_limited);
     EXPECT_EQ(search_limits.depth_limit, 0);
     EXPECT_EQ(search_limits.time_max, 0.0);
-}
-
-// Death tests re-run the test program, which an emulator may not allow: a suite of its
-// own, by the name such runs filter on.
-class ParseGoDeathTest : public GoTest {};
-
-TEST_F(ParseGoDeathTest, AKeywordWithoutItsArgumentIsFatal) {
-    for (const char* line : {"go movetime", "go depth", "go wtime 1000 btime", "go nodes", "go infinite mate"}) {
-        EXPECT_EXIT(parse_go(line), ::testing::ExitedWithCode(1), "parse_go\\(\\): missing argument") << line;
-    }
 }
 
 TEST_F(GoTest, ResetClearsEveryRunningThread) {
