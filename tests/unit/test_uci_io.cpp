@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/line_input.h"
@@ -61,6 +62,25 @@ TEST(LineBuffer, LongLineArrivesInPiecesOfTheBufferSize) {
     // Four characters and the terminator.
     EXPECT_EQ(lines_of({"abcdefghij\nxy\n"}, 5), (Lines{"abcd", "efgh", "ij", "xy"}));
     EXPECT_EQ(lines_of({"abc", "defg", "hij\n"}, 5), (Lines{"abcd", "efgh", "ij"}));
+}
+
+TEST(NormaliseBlanks, TabsAndRunsOfBlanksSeparateAsOneBlank) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"go\tdepth\t3", "go depth 3"},
+        {"  isready", "isready"},
+        {"position \t startpos  moves e2e4\te7e5  ", "position startpos moves e2e4 e7e5"},
+        {"\t \t", ""},
+        {"stop now", "stop now"},
+        // The value of a setoption is kept as sent, blanks inside it included.
+        {"setoption  name\tBook File value  My  Book.bin", "setoption name Book File value  My  Book.bin"},
+        {"setoption name Hash", "setoption name Hash"},
+        {" setoption   name  Hash value 64 ", "setoption name Hash value 64"},
+    };
+    for (const auto& [input, expected] : cases) {
+        std::string line = input;
+        normalise_blanks(line.data());
+        EXPECT_STREQ(line.c_str(), expected) << '"' << input << '"';
+    }
 }
 
 TEST(SendLine, WritesOneLineAndCutsWhatDoesNotFit) {
