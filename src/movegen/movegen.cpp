@@ -120,8 +120,11 @@ void gen_basic_moves(MoveList& list, const Board& board, int colour) {
     list.size = static_cast<int>(out - list.move);
 }
 
-// Own men pinned against their king, found by walking the eight lines from the king:
-// the first man on a line is pinned when the next one is an enemy slider of that line.
+// Own men pinned against their king. Only an enemy slider on one of the king's lines
+// (of its own kind: a bishop's diagonal, a rook's file or rank) can pin: walking from it
+// towards the king, the first man is pinned when it is an own man and the next one is
+// the king. A handful of enemy sliders, most of them off the king's lines, cost less
+// than walking the king's eight lines and the squares behind every own man on them.
 struct Pins {
     int count;
     int square[8];
@@ -130,18 +133,19 @@ struct Pins {
 
 void find_pins(Pins& pins, const Board& board, int colour, int king) {
     const int own = colour_bit(colour);
-    const int enemy = colour_bit(colour ^ 1);
     pins.count = 0;
-    for (const int* steps = queen_steps; *steps != 0; ++steps) {
-        const int step = *steps;
-        const int first = first_occupied(board, king, step);
-        if ((board.square[first] & own) == 0) continue;
-        const int behind = board.square[first_occupied(board, first, step)];
-        if ((behind & enemy) != 0 && (behind & step_kind_mask(step)) != 0) {
-            pins.square[pins.count] = first;
-            pins.step[pins.count] = -step;
-            ++pins.count;
-        }
+    // Entry 0 of the list is the enemy king, which pins nothing.
+    for (const int* entry = board.piece_list[colour ^ 1] + 1; *entry != 0; ++entry) {
+        const int from = *entry;
+        const int piece = board.square[from];
+        if ((piece & SliderBits & reach_mask(king - from)) == 0) continue;
+        const int step = line_step(king - from);
+        const int first = first_occupied(board, from, step);
+        if (first == king || (board.square[first] & own) == 0) continue;
+        if (first_occupied(board, first, step) != king) continue;
+        pins.square[pins.count] = first;
+        pins.step[pins.count] = step;
+        ++pins.count;
     }
 }
 
