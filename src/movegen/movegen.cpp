@@ -207,30 +207,54 @@ void gen_legal_moves(MoveList& list, Board& board) {
         gen_evasions(list, board, checkers, true, false);
         return;
     }
-    gen_moves(list, board);
-    // The answers of move_keeps_king_safe, with the pins found once for the position:
-    // king moves test the destination, pinned men must stay on their line, and only
-    // the rare en-passant capture is played out.
+    // The moves of gen_moves in their order, in three parts: the king's steps first
+    // (the king leads the piece list), then the other men and the pawns, then en passant
+    // and castling. Each part is filtered as move_keeps_king_safe would: king moves test
+    // the destination, pinned men must stay on their line (the pins found once for the
+    // position), and only the rare en-passant capture is played out. Without a pin the
+    // middle part is legal as it stands.
     const int colour = board.turn;
+    list.size = 0;
+    gen_basic_moves<Stage::All>(list, board, colour);
+    const int basic_end = list.size;
+    gen_en_passant(list, board, colour);
+    gen_castles(list, board);
+
     const int king = board.piece_list[colour][0];
+    const int king_code = square_to_64[king];
     Pins pins;
     find_pins(pins, board, colour, king);
-    const int king_code = square_to_64[king];
+
+    Move* move = list.move;
+    int n = 0;
     int kept = 0;
-    for (int n = 0; n < list.size; ++n) {
-        const Move m = list.move[n];
-        const int from_code = (m >> 6) & 63;
-        bool safe = true;
-        if (from_code == king_code) {
-            safe = !is_attacked(board, move_to(m), colour ^ 1);
-        } else if (move_kind(m) == KindEnPassant) {
-            safe = move_keeps_king_safe(m, board);
+    for (; n < basic_end && ((move[n] >> 6) & 63) == king_code; ++n) {
+        const Move m = move[n];
+        move[kept] = m;
+        kept += is_attacked(board, move_to(m), colour ^ 1) ? 0 : 1;
+    }
+    if (pins.count == 0) {
+        if (kept != n) {
+            for (; n < basic_end; ++n) move[kept++] = move[n];
         } else {
+            kept = n = basic_end;
+        }
+    } else {
+        for (; n < basic_end; ++n) {
+            const Move m = move[n];
+            bool safe = true;
             for (int p = 0; p < pins.count; ++p) {
                 if (pins.square[p] == move_from(m)) safe = line_step(king - move_to(m)) == pins.step[p];
             }
+            move[kept] = m;
+            kept += safe ? 1 : 0;
         }
-        list.move[kept] = m;
+    }
+    for (; n < list.size; ++n) {
+        const Move m = move[n];
+        const bool safe = move_kind(m) == KindEnPassant ? move_keeps_king_safe(m, board)
+                                                         : !is_attacked(board, move_to(m), colour ^ 1);
+        move[kept] = m;
         kept += safe ? 1 : 0;
     }
     list.size = kept;
