@@ -36,14 +36,14 @@ inline bool is_endgame_capture(int m, const Board& board) {
 
 }  // namespace
 
-void node_enter(int height, int thread) {
-    SearchState& state = search_threads[thread].state;
+void node_enter(int height, SearchThread& thread) {
+    SearchState& state = thread.state;
     state.stats.nodes++;
     if (state.max_height < height) state.max_height = height;
-    ThreadControl& control = search_threads[thread].control;
+    ThreadControl& control = thread.control;
     if (--control.check_countdown <= 0) {
         control.check_countdown += control.check_interval;
-        periodic_check(thread);
+        periodic_check(thread_index(thread));
     }
 }
 
@@ -72,7 +72,7 @@ int quiesce_check_limit(int node_type) {
 }
 
 int search_dispatch(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag, int thread) {
+                    int node_type, bool parent_flag, SearchThread& thread) {
     if (depth > 0) {
         return search_node(board, alpha, beta, depth, height, pv_out, node_type, parent_flag,
                            thread);
@@ -84,14 +84,14 @@ int search_dispatch(Board& board, int alpha, int beta, int depth, int height, Mo
 // The node procedure, in twelve steps; alpha and beta after step 3 are the entry window
 // that the bounds of every store are computed against.
 int search_node(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-                int node_type, bool parent_flag, int thread) {
+                int node_type, bool parent_flag, SearchThread& thread) {
     // 1. Bookkeeping: an empty line, the node counted, the periodic check when due.
     pv_out[0] = NoMove;
     tt_prefetch(board.key);
     node_enter(height, thread);
 
     // 2. Draws by rule, repetition or recognised material.
-    if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;
+    if (board_is_draw(board) || is_recognised_draw(board, thread_index(thread))) return ScoreDraw;
 
     // 3. The mate-distance window: no line here beats a mate already found nearer the root.
     int window_score;
@@ -121,7 +121,7 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     }
 
     // 5. The height limit.
-    if (height > MaxHeight) return evaluate(board, alpha, beta, thread);
+    if (height > MaxHeight) return evaluate(board, alpha, beta, thread_index(thread));
 
     // 6. Check.
     CheckerList checkers;
@@ -187,7 +187,7 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
             && nd < depth && !move_is_noisy(m, board) && !is_passed_pawn_move(m, board)) {
             if (futility_value == FutilityNotComputed) {
                 const int margin = futility_margin_at(depth);
-                futility_value = evaluate(board, a - margin, a, thread) + margin;
+                futility_value = evaluate(board, a - margin, a, thread_index(thread)) + margin;
             }
             if (futility_value <= a) {
                 if (futility_value > best) {

@@ -13,6 +13,8 @@
 
 namespace veskar {
 
+struct SearchThread;   // search/state.h
+
 // Node types: a PV node has a full window, the others a null window with the
 // expected outcome (a cut node is expected to fail high).
 constexpr int PvNode = 0;
@@ -32,19 +34,19 @@ ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is
                       bool parent_flag);
 
 int search_node(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-                int node_type, bool parent_flag, int thread);
+                int node_type, bool parent_flag, SearchThread& thread);
 int search_dispatch(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag, int thread);
+                    int node_type, bool parent_flag, SearchThread& thread);
 int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Move* pv_out,
-                   int check_limit, int thread);
+                   int check_limit, SearchThread& thread);
 int quiesce_check_limit(int node_type);
 
-int search_root(MoveList& root_list, Board& board, int depth, bool first_iteration, int thread);
-void search_prepare(MoveList& root_list, Board& board, int thread);
+int search_root(MoveList& root_list, Board& board, int depth, bool first_iteration, SearchThread& thread);
+void search_prepare(MoveList& root_list, Board& board, SearchThread& thread);
 
 // Node entry bookkeeping shared by every kind of node: count it, raise seldepth and
 // run the periodic check when it is due (which may abandon the search).
-void node_enter(int height, int thread);
+void node_enter(int height, SearchThread& thread);
 
 // Mate-distance window of a node at this height: nothing below it can beat a mate
 // already found nearer the root. Narrows (alpha, beta) and returns true, with the

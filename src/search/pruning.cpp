@@ -30,7 +30,7 @@ int threshold_from_percent(int percent) { return (percent * 16384 + 50) / 100; }
 // picker and a line of its own.
 [[gnu::noinline]] bool verify_null_move(Board& board, int alpha, int beta, int depth,
                                          int height, Move* pv_out, Move* child_line,
-                                         int hash_move, int thread, int& result) {
+                                         int hash_move, SearchThread& thread, int& result) {
     node_enter(height, thread);
     const int vd = depth - pruning_config.verify_reduction;
     CheckerList checkers;
@@ -113,8 +113,8 @@ void pruning_config_read() {
     c.quiesce_check_plies = option_get_spin(OptionId::QuiescenceCheckPlies);
 }
 
-bool razoring(Board& board, int beta, int height, Move* pv_out, int thread, int& result) {
-    const int e = evaluate(board, beta - RazorMargin - 1, beta - RazorMargin, thread);
+bool razoring(Board& board, int beta, int height, Move* pv_out, SearchThread& thread, int& result) {
+    const int e = evaluate(board, beta - RazorMargin - 1, beta - RazorMargin, thread_index(thread));
     if (e >= beta - RazorMargin) return false;
     const int v = search_quiesce(board, beta - 1, beta, 0, height, pv_out,
                                  1 - pruning_config.quiesce_check_plies, thread);
@@ -124,12 +124,12 @@ bool razoring(Board& board, int beta, int height, Move* pv_out, int thread, int&
 }
 
 bool null_move(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-               Move* child_line, int node_type, bool in_check, int hash_move, int thread,
+               Move* child_line, int node_type, bool in_check, int hash_move, SearchThread& thread,
                int& result) {
     const PruningConfig& c = pruning_config;
     if (in_check || score_is_mate(beta) || board.piece_count[board.turn] <= 1) return false;
     if (c.null_fail_high && depth > c.null_reduction + 1) {
-        if (evaluate(board, alpha, beta, thread) < beta) return false;
+        if (evaluate(board, alpha, beta, thread_index(thread)) < beta) return false;
     }
     UndoRecord undo;
     make_null_move(board, undo);

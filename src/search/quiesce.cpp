@@ -66,11 +66,11 @@ bool delta_skips(int m, Board& board, int delta_base, int a, int& optimistic) {
 }  // namespace
 
 int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Move* pv_out,
-                   int check_limit, int thread) {
+                   int check_limit, SearchThread& thread) {
     pv_out[0] = NoMove;
     node_enter(height, thread);
 
-    if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;
+    if (board_is_draw(board) || is_recognised_draw(board, thread_index(thread))) return ScoreDraw;
 
     int window_score;
     if (mate_distance_window(board, height, alpha, beta, window_score)) return window_score;
@@ -79,7 +79,7 @@ int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Mo
     CheckerList checkers;
     compute_checkers(checkers, board);
     const bool in_check = checkers.count != 0;
-    if (height > MaxHeight) return evaluate(board, alpha, beta, thread);
+    if (height > MaxHeight) return evaluate(board, alpha, beta, thread_index(thread));
 
     const PruningConfig& config = pruning_config;
     int best;
@@ -92,7 +92,7 @@ int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Mo
         qdepth++;   // an evasion ply does not use up a check ply
     } else {
         if (cornered_king_stalemate(board)) return ScoreDraw;
-        const int v = evaluate(board, alpha, beta, thread);
+        const int v = evaluate(board, alpha, beta, thread_index(thread));
         best = v;
         if (v > alpha) {
             if (v >= beta) return v;

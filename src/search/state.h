@@ -96,6 +96,10 @@ struct SearchThread {
 };
 
 extern SearchThread search_threads[MaxThreads];   // indexed by the thread number, 0 = main
+
+// The number of a thread's record: what the evaluation's caches, the reports and the
+// stop rules are indexed by.
+inline int thread_index(const SearchThread& thread) { return static_cast<int>(&thread - search_threads); }
 extern MoveList root_move_list;   // root moves to search (the legal ones, or the searchmoves among them)
 extern int root_legal_count;      // legal moves of root_board at the last go
 
