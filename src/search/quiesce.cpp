@@ -65,8 +65,9 @@ bool delta_skips(int m, Board& board, int delta_base, int a, int& optimistic) {
 
 }  // namespace
 
-int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Move* pv_out,
-                   int check_limit, SearchThread& thread) {
+int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int height, Move* pv_out,
+                   int check_limit) {
+    Board& board = thread.state.board;
     pv_out[0] = NoMove;
     node_enter(height, thread);
 
@@ -121,8 +122,8 @@ int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Mo
         }
         UndoRecord undo;
         make_move(board, m, undo);
-        const int v = -search_quiesce(board, -beta, -a, qdepth - 1, height + 1, child_line,
-                                      check_limit, thread);
+        const int v = -search_quiesce(thread, -beta, -a, qdepth - 1, height + 1, child_line,
+                                      check_limit);
         unmake_move(board, m, undo);
         if (v > best) {
             best = v;

@@ -27,7 +27,8 @@ bool heads_earlier_line(int m, int line, SearchThread& thread) {
 
 }  // namespace
 
-int search_root(MoveList& root_list, Board& board, int depth, bool first_iteration, SearchThread& thread) {
+int search_root(MoveList& root_list, int depth, bool first_iteration, SearchThread& thread) {
+    Board& board = thread.state.board;
     SearchState& state = thread.state;
     state.stats.nodes++;
     thread.control.check_countdown--;
@@ -59,17 +60,17 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
         make_move(board, m, undo);
         int v;
         if (first_iteration || best == ScoreNone) {
-            v = -search_dispatch(board, -RootWindow, -alpha, next.depth, 1, child_line, PvNode,
-                                 next.flag, thread);
+            v = -search_dispatch(thread, -RootWindow, -alpha, next.depth, 1, child_line, PvNode,
+                                 next.flag);
             root_list.value[i] = static_cast<std::int16_t>(v);
         } else {
-            v = -search_dispatch(board, -alpha - 1, -alpha, next.depth, 1, child_line, CutNode,
-                                 next.flag, thread);
+            v = -search_dispatch(thread, -alpha - 1, -alpha, next.depth, 1, child_line, CutNode,
+                                 next.flag);
             if (v > alpha) {
                 research_event(thread_index(thread));
                 search_reports.current_move(thread_index(thread));
-                v = -search_dispatch(board, -RootWindow, -alpha, next.depth, 1, child_line,
-                                     PvNode, next.flag, thread);
+                v = -search_dispatch(thread, -RootWindow, -alpha, next.depth, 1, child_line,
+                                     PvNode, next.flag);
                 root_list.value[i] = static_cast<std::int16_t>(v <= alpha ? FailedLow : v);
             } else {
                 root_list.value[i] = FailedLow;

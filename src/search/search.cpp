@@ -40,7 +40,7 @@ void main_iterate() {
             info.flags.score_dropped.store(false, std::memory_order_relaxed);
             info.flags.best_changed.store(false, std::memory_order_relaxed);
             state.board = root_board;
-            search_root(info.root_list, state.board, depth, depth == 1, search_threads[0]);
+            search_root(info.root_list, depth, depth == 1, search_threads[0]);
             update_thread_stats(0);
             if (line == search_limits.last_line) search_reports.depth_finished(depth);
             if (end_of_line_tests(depth, line)) return;
@@ -56,7 +56,7 @@ void worker_iterate(SearchThread& thread) {
         thread.control.may_stop.store(true, std::memory_order_relaxed);
         state.depth = depth;
         state.board = root_board;
-        search_root(info.root_list, state.board, depth, depth == 1, thread);
+        search_root(info.root_list, depth, depth == 1, thread);
         update_thread_stats(thread_index(thread));
     }
 }
