@@ -154,8 +154,7 @@ void command_setoption(char* line) {
             threads_count_wanted(option_get_int(OptionId::Threads)) != thread_count) {
             threads_exit();
             threads_count_init(option_get_int(OptionId::Threads));
-            pawn_table_alloc();
-            material_table_alloc();
+            search_caches_alloc();
             search_reset();
             threads_create();
         }
@@ -273,9 +272,8 @@ void uci_lazy_init() {
     tt_alloc();
     pawn_read_options();
     pawn_init();
-    pawn_table_alloc();
     material_read_options();
-    material_table_alloc();
+    search_caches_alloc();
     pst_init();
     eval_init();
     report_lock_init();

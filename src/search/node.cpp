@@ -90,7 +90,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     node_enter(height, thread);
 
     // 2. Draws by rule, repetition or recognised material.
-    if (board_is_draw(board) || is_recognised_draw(board, thread_index(thread))) return ScoreDraw;
+    if (board_is_draw(board) || is_recognised_draw(board, thread.caches)) return ScoreDraw;
 
     // 3. The mate-distance window: no line here beats a mate already found nearer the root.
     int window_score;
@@ -120,7 +120,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     }
 
     // 5. The height limit.
-    if (height > MaxHeight) return evaluate(board, alpha, beta, thread_index(thread));
+    if (height > MaxHeight) return evaluate(board, alpha, beta, thread.caches);
 
     // 6. Check.
     CheckerList checkers;
@@ -183,7 +183,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
             && nd < depth && !move_is_noisy(m, board) && !is_passed_pawn_move(m, board)) {
             if (futility_value == FutilityNotComputed) {
                 const int margin = futility_margin_at(depth);
-                futility_value = evaluate(board, a - margin, a, thread_index(thread)) + margin;
+                futility_value = evaluate(board, a - margin, a, thread.caches) + margin;
             }
             if (futility_value <= a) {
                 if (futility_value > best) {

@@ -117,7 +117,7 @@ void pruning_config_read() {
 
 bool razoring(SearchThread& thread, int beta, int height, Move* pv_out, int& result) {
     Board& board = thread.state.board;
-    const int e = evaluate(board, beta - RazorMargin - 1, beta - RazorMargin, thread_index(thread));
+    const int e = evaluate(board, beta - RazorMargin - 1, beta - RazorMargin, thread.caches);
     if (e >= beta - RazorMargin) return false;
     const int v = search_quiesce(thread, beta - 1, beta, 0, height, pv_out,
                                  1 - pruning_config.quiesce_check_plies);
@@ -132,7 +132,7 @@ bool null_move(SearchThread& thread, const NullMoveNode& node, int& result) {
     const PruningConfig& c = pruning_config;
     if (node.in_check || score_is_mate(beta) || board.piece_count[board.turn] <= 1) return false;
     if (c.null_fail_high && depth > c.null_reduction + 1) {
-        if (evaluate(board, alpha, beta, thread_index(thread)) < beta) return false;
+        if (evaluate(board, alpha, beta, thread.caches) < beta) return false;
     }
     UndoRecord undo;
     make_null_move(board, undo);

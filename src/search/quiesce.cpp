@@ -71,7 +71,7 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
     pv_out[0] = NoMove;
     node_enter(height, thread);
 
-    if (board_is_draw(board) || is_recognised_draw(board, thread_index(thread))) return ScoreDraw;
+    if (board_is_draw(board) || is_recognised_draw(board, thread.caches)) return ScoreDraw;
 
     int window_score;
     if (mate_distance_window(board, height, alpha, beta, window_score)) return window_score;
@@ -80,7 +80,7 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
     CheckerList checkers;
     compute_checkers(checkers, board);
     const bool in_check = checkers.count != 0;
-    if (height > MaxHeight) return evaluate(board, alpha, beta, thread_index(thread));
+    if (height > MaxHeight) return evaluate(board, alpha, beta, thread.caches);
 
     const PruningConfig& config = pruning_config;
     int best;
@@ -93,7 +93,7 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
         qdepth++;   // an evasion ply does not use up a check ply
     } else {
         if (cornered_king_stalemate(board)) return ScoreDraw;
-        const int v = evaluate(board, alpha, beta, thread_index(thread));
+        const int v = evaluate(board, alpha, beta, thread.caches);
         best = v;
         if (v > alpha) {
             if (v >= beta) return v;

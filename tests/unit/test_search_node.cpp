@@ -73,7 +73,7 @@ TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
 
 TEST_F(SearchNode, HeightLimitReturnsTheEvaluationAndShortLines) {
     auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    const int e = evaluate(*board, -30000, 30000, 0);
+    const int e = evaluate(*board, -30000, 30000, test::eval_caches());
     EXPECT_EQ(search_node(thread_on(*board), -30000, 30000, 5, 255, line, PvNode, false), e);
     EXPECT_EQ(line[0], NoMove);
     // At height 254 the children stand at the limit: the line is one move long.
@@ -174,7 +174,7 @@ TEST_F(SearchNode, QuiescenceExits) {
     EXPECT_EQ(search_quiesce(thread_on(*cornered), -30000, 30000, 0, 2, line, 0), 0);
     // Stand pat at or above beta returns the evaluation itself.
     auto quiet = board_of("4k3/8/8/8/8/8/4P3/3QK3 w - - 0 1");
-    const int e = evaluate(*quiet, -1000, -999, 0);
+    const int e = evaluate(*quiet, -1000, -999, test::eval_caches());
     ASSERT_GE(e, -999);
     EXPECT_EQ(search_quiesce(thread_on(*quiet), -1000, -999, 0, 2, line, 0), e);
     EXPECT_EQ(line[0], NoMove);
@@ -183,7 +183,7 @@ TEST_F(SearchNode, QuiescenceExits) {
 TEST_F(SearchNode, QuiescenceWinsHangingMaterialOnlyByCaptures) {
     // Black to move can take the rook; the quiescence score reflects the win.
     auto board = board_of("4k3/8/8/3r4/8/8/8/3R3K b - - 0 1");
-    const int stand_pat = evaluate(*board, -30000, 30000, 0);
+    const int stand_pat = evaluate(*board, -30000, 30000, test::eval_caches());
     const int v = search_quiesce(thread_on(*board), -30000, 30000, 0, 1, line, 0);
     EXPECT_GT(v, stand_pat + 300);
     EXPECT_EQ(line[0], move_from_string("d5d1", *board));
