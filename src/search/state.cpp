@@ -17,6 +17,10 @@ void search_caches_alloc() {
     for (int t = 0; t < thread_count; ++t) eval_caches_alloc(search_threads[t].caches);
 }
 
+void search_caches_clear() {
+    for (int t = 0; t < thread_count; ++t) eval_caches_clear(search_threads[t].caches);
+}
+
 void update_thread_stats(int thread) {
     SearchState& state = search_threads[thread].state;
     state.stats.time = timer_elapsed_real(state.timer);

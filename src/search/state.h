@@ -110,6 +110,9 @@ extern int root_legal_count;      // legal moves of root_board at the last go
 std::int64_t total_nodes();
 // Every running thread gets cleared evaluation caches; the others give theirs back.
 void search_caches_alloc();
+// Empties the evaluation caches of every running thread (their entries hold terms
+// computed under the weights of their day).
+void search_caches_clear();
 // A thread's time, processor share and speed from its timer and node count.
 void update_thread_stats(int thread);
 

@@ -32,9 +32,7 @@ namespace veskar::test {
 // The caches the evaluation tests evaluate with: thread 0's, as its search would.
 inline EvalCaches& eval_caches() { return search_threads[0].caches; }
 
-inline void eval_tables_reset() {
-    for (int t = 0; t < thread_count; ++t) eval_caches_clear(search_threads[t].caches);
-}
+inline void eval_tables_reset() { search_caches_clear(); }
 
 // What the engine's lazy initialisation does for the evaluation, for the current thread count.
 inline void eval_test_init() {
