@@ -19,6 +19,7 @@
 #include "driver/uci.h"
 #include "eval/material.h"
 #include "platform/platform.h"
+#include "search/state.h"
 #include "search/tt.h"
 #include "settings/options.h"
 

@@ -35,12 +35,14 @@ constexpr const char* Usage =
     "       veskar-eval --bench FILE   evaluations per second over the positions of FILE\n"
     "       veskar-eval --help\n";
 
+// The tool's own evaluation caches, as one search thread has them.
+EvalCaches caches;
+
 // The evaluation's share of the engine's one-time initialisation, for one thread.
 void evaluation_init() {
     pawn_init();
-    pawn_table_alloc();
     material_read_options();
-    material_table_alloc();
+    eval_caches_alloc(caches);
     pst_init();
     eval_init();
 }
@@ -59,15 +61,14 @@ void set_option(char* line) {
     pst_init();
     eval_read_options();
     // Cached entries would keep the old weights; a tuning tool shows the new ones at once.
-    material_table_clear(0);
-    pawn_table_clear(0);
+    eval_caches_clear(caches);
 }
 
 void print_evaluation(const char* fen) {
     static Board board;
     send_setup_warnings(board_from_fen(board, fen));
     EvalBreakdown b;
-    const int score = evaluate_detailed(board, INT_MIN, INT_MAX, 0, b, king_zone_reach);
+    const int score = evaluate_detailed(board, INT_MIN, INT_MAX, caches, b, king_zone_reach);
     std::printf("%d material %d %d pst %d %d pawns %d %d tempo %d %d patterns %d %d"
                 " king_safety %d %d (shelter %d %d attack %d %d)"
                 " passers %d %d / %d %d activity %d %d / %d %d"
@@ -126,18 +127,17 @@ int run_bench(const char* path) {
     long long checksum = 0;
 
     for (int cold = 0; cold <= 1; ++cold) {
-        material_table_clear(0);
-        pawn_table_clear(0);
+        eval_caches_clear(caches);
         const double start = now_real();
         long long evaluations = 0;
         for (int round = 0; round < rounds; ++round) {
             for (Board& board : boards) {
                 if (cold != 0) {
                     // Force both table misses for this position.
-                    material_tables[0].entries[static_cast<std::uint32_t>(board.material_key) & 255u].lock = 0;
-                    pawn_tables[0].entries[static_cast<std::uint32_t>(board.pawn_key) & 16383u].lock = 0;
+                    caches.material.entries[static_cast<std::uint32_t>(board.material_key) & 255u].lock = 0;
+                    caches.pawns.entries[static_cast<std::uint32_t>(board.pawn_key) & 16383u].lock = 0;
                 }
-                checksum += evaluate(board, INT_MIN, INT_MAX, 0);
+                checksum += evaluate(board, INT_MIN, INT_MAX, caches);
                 ++evaluations;
             }
         }

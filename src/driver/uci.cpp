@@ -17,8 +17,6 @@
 #include "driver/line_input.h"
 #include "driver/report.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
 #include "eval/pst.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
@@ -167,10 +165,7 @@ void command_setoption(char* line) {
         // Material and pawn entries hold terms computed under the weights of their day:
         // a changed value empties them, so that the new one counts from the next search.
         if (uci_state.initialised && changed != nullptr && before != option_get(id)) {
-            for (int thread = 0; thread < thread_count; ++thread) {
-                material_table_clear(thread);
-                pawn_table_clear(thread);
-            }
+            search_caches_clear();
         }
 
         if (uci_state.initialised && id == OptionId::Hash && option_get_int(OptionId::Hash) > 3) {
@@ -183,8 +178,7 @@ void command_setoption(char* line) {
             threads_count_wanted(option_get_int(OptionId::Threads)) != thread_count) {
             threads_exit();
             threads_count_init(option_get_int(OptionId::Threads));
-            pawn_table_alloc();
-            material_table_alloc();
+            search_caches_alloc();
             search_reset();
             threads_create();
         }
@@ -334,9 +328,8 @@ void uci_lazy_init() {
     tt_alloc();
     pawn_read_options();
     pawn_init();
-    pawn_table_alloc();
     material_read_options();
-    material_table_alloc();
+    search_caches_alloc();
     pst_init();
     eval_init();
     report_lock_init();

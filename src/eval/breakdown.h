@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "eval/activity.h"
+#include "eval/evaluate.h"
 #include "eval/king_safety.h"
 
 namespace veskar {
@@ -31,7 +32,7 @@ struct EvalBreakdown {
     EvalExit exit;
 };
 
-int evaluate_detailed(Board& board, int alpha, int beta, int thread, EvalBreakdown& breakdown,
+int evaluate_detailed(Board& board, int alpha, int beta, EvalCaches& caches, EvalBreakdown& breakdown,
                       const KingZoneReach& reach);
 
 }  // namespace veskar

@@ -199,10 +199,10 @@ bool recognise_kbpkb(const RecognizerList& list) {
     return bishop_covers_path(pawn, defender, enemy_bishop);
 }
 
-bool is_recognised_draw(const Board& board, int thread) {
+bool is_recognised_draw(const Board& board, EvalCaches& caches) {
     if (board.man_count >= 5) return false;
     MaterialEntry material;
-    material_get(board, thread, material);
+    material_get(board, caches.material, material);
     if ((material.flags & MatFlagRecog) == 0) return false;
     switch (material.recogniser_code) {
         case RecogKK: case RecogKBK: case RecogKKB: case RecogKNK: case RecogKKN:

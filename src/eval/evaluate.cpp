@@ -28,11 +28,12 @@ constexpr int LazyPieceCount = 3;
 inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * opening + phase * endgame) / 256; }
 
 template <bool Detail>
-int evaluate_impl(Board& board, int alpha, int beta, int thread, EvalBreakdown* detail, const KingZoneReach& reach) {
+int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBreakdown* detail,
+                  const KingZoneReach& reach) {
     MaterialEntry material;
     PawnEntry pawns;
-    material_get(board, thread, material);
-    pawn_get(pawns, board, thread);
+    material_get(board, caches.material, material);
+    pawn_get(pawns, board, caches.pawns);
     const int phase = material.phase;
     const int turn = board.turn;
 
@@ -139,13 +140,28 @@ int evaluate_impl(Board& board, int alpha, int beta, int thread, EvalBreakdown* 
 
 }  // namespace
 
-int evaluate(Board& board, int alpha, int beta, int thread) {
-    return evaluate_impl<false>(board, alpha, beta, thread, nullptr, king_zone_reach);
+int evaluate(Board& board, int alpha, int beta, EvalCaches& caches) {
+    return evaluate_impl<false>(board, alpha, beta, caches, nullptr, king_zone_reach);
 }
 
-int evaluate_detailed(Board& board, int alpha, int beta, int thread, EvalBreakdown& breakdown,
+int evaluate_detailed(Board& board, int alpha, int beta, EvalCaches& caches, EvalBreakdown& breakdown,
                       const KingZoneReach& reach) {
-    return evaluate_impl<true>(board, alpha, beta, thread, &breakdown, reach);
+    return evaluate_impl<true>(board, alpha, beta, caches, &breakdown, reach);
+}
+
+void eval_caches_alloc(EvalCaches& caches) {
+    cache_table_alloc(caches.material, MaterialTableSize);
+    cache_table_alloc(caches.pawns, PawnTableSize);
+}
+
+void eval_caches_clear(EvalCaches& caches) {
+    cache_table_clear(caches.material);
+    cache_table_clear(caches.pawns);
+}
+
+void eval_caches_free(EvalCaches& caches) {
+    cache_table_free(caches.material);
+    cache_table_free(caches.pawns);
 }
 
 void eval_read_options() {

@@ -4,19 +4,30 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
 
 namespace veskar {
 
-int evaluate(Board& board, int alpha, int beta, int thread);
-bool is_recognised_draw(const Board& board, int thread);
+// The caches one caller of the evaluation owns (a search thread keeps a set in its
+// record): never shared between threads.
+struct EvalCaches {
+    MaterialTable material;
+    PawnTable pawns;
+};
+
+void eval_caches_alloc(EvalCaches& caches);   // both tables, cleared
+void eval_caches_clear(EvalCaches& caches);   // after a change of the weights
+void eval_caches_free(EvalCaches& caches);
+
+int evaluate(Board& board, int alpha, int beta, EvalCaches& caches);
+bool is_recognised_draw(const Board& board, EvalCaches& caches);
 
 void eval_init();
 void eval_read_options();
 void material_read_options();
-void material_table_alloc();   // one table per running thread
 void pawn_read_options();
 void pawn_init();
-void pawn_table_alloc();       // one table per running thread
 void rank_bit_tables_init();   // start-up
 
 }  // namespace veskar

@@ -1,4 +1,4 @@
-// Material entries and the per-thread material tables.
+// Material entries and their lookup in a caller's material table.
 #include "eval/material.h"
 
 #include <algorithm>
@@ -14,7 +14,6 @@
 namespace veskar {
 
 PieceValues piece_values = {83, 100, 325, 305, 325, 320, 490, 510, 975, 1000, 45, 65};
-MaterialTable material_tables[MaxThreads];
 
 namespace {
 
@@ -208,8 +207,7 @@ void material_compute(const Board& board, MaterialEntry& entry) {
     material_score(w, b, entry);
 }
 
-void material_get(const Board& board, int thread, MaterialEntry& entry) {
-    MaterialTable& table = material_tables[thread];
+void material_get(const Board& board, MaterialTable& table, MaterialEntry& entry) {
     MaterialEntry& slot = table.entries[static_cast<std::uint32_t>(board.material_key) & static_cast<std::uint32_t>(table.mask)];
     if (slot.lock == static_cast<std::uint32_t>(board.material_key >> 32)) {
         entry = slot;
@@ -222,9 +220,6 @@ void material_get(const Board& board, int thread, MaterialEntry& entry) {
     slot = entry;
 }
 
-void material_table_alloc() { cache_tables_alloc(material_tables, MaterialTableSize); }
-
-void material_table_clear(int thread) { cache_table_clear(material_tables[thread]); }
 
 void material_read_options() {
     eval_weights.weight_material = weight_from_percent(option_get_spin(OptionId::Material));

@@ -59,12 +59,9 @@ struct PieceValues {
 };
 
 extern PieceValues piece_values;
-extern MaterialTable material_tables[MaxThreads];
 
-void material_get(const Board& board, int thread, MaterialEntry& entry);
+void material_get(const Board& board, MaterialTable& table, MaterialEntry& entry);
 void material_compute(const Board& board, MaterialEntry& entry);  // no cache, for tools and tests
-void material_table_alloc();
-void material_table_clear(int thread);
 void material_read_options();
 void piece_values_read();
 bool piece_values_loaded();

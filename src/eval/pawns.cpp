@@ -1,4 +1,4 @@
-// Pawn-structure entries, the per-thread pawn tables and the rank bit-set tables.
+// Pawn-structure entries, their lookup in a caller's pawn table, and the rank bit-set tables.
 #include "eval/pawns.h"
 
 
@@ -23,7 +23,6 @@ int rank_mirror[256];
 
 const int passer_rank_scale[16] = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
 
-PawnTable pawn_tables[MaxThreads];
 
 namespace {
 
@@ -158,8 +157,7 @@ void pawn_compute(PawnEntry& entry, const Board& board) {
     entry.endgame = apply_weight(eg[White] - eg[Black], eval_weights.weight_pawn_structure);
 }
 
-void pawn_get(PawnEntry& entry, const Board& board, int thread) {
-    PawnTable& table = pawn_tables[thread];
+void pawn_get(PawnEntry& entry, const Board& board, PawnTable& table) {
     PawnEntry& slot = table.entries[static_cast<std::uint32_t>(board.pawn_key) & static_cast<std::uint32_t>(table.mask)];
     if (slot.lock == static_cast<std::uint32_t>(board.pawn_key >> 32)) {
         entry = slot;
@@ -169,15 +167,11 @@ void pawn_get(PawnEntry& entry, const Board& board, int thread) {
     slot = entry;
 }
 
-void pawn_table_alloc() { cache_tables_alloc(pawn_tables, PawnTableSize); }
-
-void pawn_table_clear(int thread) { cache_table_clear(pawn_tables[thread]); }
 
 void pawn_read_options() { eval_weights.weight_pawn_structure = weight_from_percent(option_get_spin(OptionId::PawnStructure)); }
 
 void pawn_init() {
     pawn_read_options();
-    cache_tables_free(pawn_tables);
 }
 
 }  // namespace veskar

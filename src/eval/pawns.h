@@ -42,12 +42,9 @@ using PawnTable = CacheTable<PawnEntry>;
 
 constexpr int PawnTableSize = 16384;
 
-extern PawnTable pawn_tables[MaxThreads];
 
-void pawn_get(PawnEntry& entry, const Board& board, int thread);
+void pawn_get(PawnEntry& entry, const Board& board, PawnTable& table);
 void pawn_compute(PawnEntry& entry, const Board& board);   // no cache, for tools and tests
-void pawn_table_alloc();
-void pawn_table_clear(int thread);
 void pawn_read_options();
 void pawn_init();
 void rank_bit_tables_init();

@@ -25,14 +25,14 @@ inline int history_index(int m, const Board& board) {
     return piece_to_index[board.square[move_from(m)]] * 64 + (m & 63);
 }
 
-void history_clear(int thread);
-void history_good_move(int m, const Board& board, int depth, int height, int thread);
-void history_prune_hit(int m, const Board& board, int thread);
-void history_prune_tried(int m, const Board& board, int thread);
+void history_clear(SearchThread& thread);
+void history_good_move(int m, const Board& board, int depth, int height, SearchThread& thread);
+void history_prune_hit(int m, const Board& board, SearchThread& thread);
+void history_prune_tried(int m, const Board& board, SearchThread& thread);
 
 // hit * 16384 / tried of a quiet move: 16384 when every search of it cut off.
-inline int history_ratio(int m, const Board& board, int thread) {
-    const PruneCounter& c = search_threads[thread].prune_history[history_index(m, board)];
+inline int history_ratio(int m, const Board& board, SearchThread& thread) {
+    const PruneCounter& c = thread.prune_history[history_index(m, board)];
     return static_cast<int>(static_cast<unsigned>(c.hit) * 16384u / c.tried);
 }
 

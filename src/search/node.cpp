@@ -36,14 +36,14 @@ inline bool is_endgame_capture(int m, const Board& board) {
 
 }  // namespace
 
-void node_enter(int height, int thread) {
-    SearchState& state = search_threads[thread].state;
+void node_enter(int height, SearchThread& thread) {
+    SearchState& state = thread.state;
     state.stats.nodes++;
     if (state.max_height < height) state.max_height = height;
-    ThreadControl& control = search_threads[thread].control;
+    ThreadControl& control = thread.control;
     if (--control.check_countdown <= 0) {
         control.check_countdown += control.check_interval;
-        periodic_check(thread);
+        periodic_check(thread_index(thread));
     }
 }
 
@@ -71,27 +71,26 @@ int quiesce_check_limit(int node_type) {
                                : 1 - pruning_config.quiesce_check_plies;
 }
 
-int search_dispatch(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag, int thread) {
+int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
+                    int node_type, bool parent_flag) {
     if (depth > 0) {
-        return search_node(board, alpha, beta, depth, height, pv_out, node_type, parent_flag,
-                           thread);
+        return search_node(thread, alpha, beta, depth, height, pv_out, node_type, parent_flag);
     }
-    return search_quiesce(board, alpha, beta, 0, height, pv_out, quiesce_check_limit(node_type),
-                          thread);
+    return search_quiesce(thread, alpha, beta, 0, height, pv_out, quiesce_check_limit(node_type));
 }
 
 // The node procedure, in twelve steps; alpha and beta after step 3 are the entry window
 // that the bounds of every store are computed against.
-int search_node(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-                int node_type, bool parent_flag, int thread) {
+int search_node(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
+                int node_type, bool parent_flag) {
+    Board& board = thread.state.board;
     // 1. Bookkeeping: an empty line, the node counted, the periodic check when due.
     pv_out[0] = NoMove;
     tt_prefetch(board.key);
     node_enter(height, thread);
 
     // 2. Draws by rule, repetition or recognised material.
-    if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;
+    if (board_is_draw(board) || is_recognised_draw(board, thread.caches)) return ScoreDraw;
 
     // 3. The mate-distance window: no line here beats a mate already found nearer the root.
     int window_score;
@@ -121,7 +120,7 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     }
 
     // 5. The height limit.
-    if (height > MaxHeight) return evaluate(board, alpha, beta, thread);
+    if (height > MaxHeight) return evaluate(board, alpha, beta, thread.caches);
 
     // 6. Check.
     CheckerList checkers;
@@ -135,23 +134,20 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
     if (node_type != PvNode) {
         int result;
         if (pruning_config.null_enabled && depth > 1) {
-            if (null_move(board, alpha, beta, depth, height, pv_out, child_line, node_type,
-                          in_check, hash_move, thread, result)) {
-                return result;
-            }
+            const NullMoveNode node{alpha, beta, depth, height, node_type,
+                                    in_check, hash_move, pv_out, child_line};
+            if (null_move(thread, node, result)) return result;
         } else if (depth <= 1) {
-            if (razoring(board, beta, height, pv_out, thread, result)) return result;
+            if (razoring(thread, beta, height, pv_out, result)) return result;
         }
     }
 
     // 8. Internal iterative deepening finds a first move for a PV node the table missed.
     if (depth > 2 && node_type == PvNode && hash_move == NoMove) {
         const int d2 = depth / 2;
-        const int v = search_dispatch(board, alpha, beta, d2, height, child_line, PvNode, false,
-                                      thread);
+        const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, false);
         if (v <= alpha) {
-            search_dispatch(board, -ScoreMate, beta, d2, height, child_line, PvNode, false,
-                            thread);
+            search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, false);
         }
         hash_move = child_line[0];
     }
@@ -187,7 +183,7 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
             && nd < depth && !move_is_noisy(m, board) && !is_passed_pawn_move(m, board)) {
             if (futility_value == FutilityNotComputed) {
                 const int margin = futility_margin_at(depth);
-                futility_value = evaluate(board, a - margin, a, thread) + margin;
+                futility_value = evaluate(board, a - margin, a, thread.caches) + margin;
             }
             if (futility_value <= a) {
                 if (futility_value > best) {
@@ -221,19 +217,19 @@ int search_node(Board& board, int alpha, int beta, int depth, int height, Move* 
         make_move(board, m, undo);
         int v;
         if (best == ScoreNone || node_type != PvNode) {
-            v = -search_dispatch(board, -beta, -a, nd, height + 1, child_line, -node_type,
-                                 next.flag, thread);
+            v = -search_dispatch(thread, -beta, -a, nd, height + 1, child_line, -node_type,
+                                 next.flag);
         } else {
-            v = -search_dispatch(board, -a - 1, -a, nd, height + 1, child_line, CutNode,
-                                 next.flag, thread);
+            v = -search_dispatch(thread, -a - 1, -a, nd, height + 1, child_line, CutNode,
+                                 next.flag);
             if (v > a) {
-                v = -search_dispatch(board, -beta, -a, nd, height + 1, child_line, PvNode,
-                                     next.flag, thread);
+                v = -search_dispatch(thread, -beta, -a, nd, height + 1, child_line, PvNode,
+                                     next.flag);
             }
         }
         if (reduced && v >= beta) {
-            v = -search_dispatch(board, -beta, -a, nd + 1, height + 1, child_line, -node_type,
-                                 next.flag, thread);
+            v = -search_dispatch(thread, -beta, -a, nd + 1, height + 1, child_line, -node_type,
+                                 next.flag);
         }
         // 10.5 Back, and the move counted as played.
         unmake_move(board, m, undo);

@@ -2,8 +2,10 @@
 // variation node with table, extensions and pruning; search_quiesce, the quiescence
 // search of captures, early quiet checks and evasions; search_dispatch, which picks
 // one of them by the remaining depth; next_depth, the extension rule; search_root,
-// one root search of one depth and multi-PV line. An aborted search leaves them by
-// the SearchAborted exception of periodic_check, without further table writes.
+// one root search of one depth and multi-PV line. Each works on its thread's record:
+// the position is the record's board (thread.state.board), made and unmade in place,
+// and the killers, histories and counters are the record's. An aborted search leaves
+// them by the SearchAborted exception of periodic_check, without further table writes.
 #pragma once
 
 #include "board/board.h"
@@ -12,6 +14,8 @@
 #include "movegen/movegen.h"
 
 namespace veskar {
+
+struct SearchThread;   // search/state.h
 
 // Node types: a PV node has a full window, the others a null window with the
 // expected outcome (a cut node is expected to fail high).
@@ -31,20 +35,20 @@ struct ChildDepth {
 ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
                       bool parent_flag);
 
-int search_node(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-                int node_type, bool parent_flag, int thread);
-int search_dispatch(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag, int thread);
-int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Move* pv_out,
-                   int check_limit, int thread);
+int search_node(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
+                int node_type, bool parent_flag);
+int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
+                    int node_type, bool parent_flag);
+int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int height, Move* pv_out,
+                   int check_limit);
 int quiesce_check_limit(int node_type);
 
-int search_root(MoveList& root_list, Board& board, int depth, bool first_iteration, int thread);
-void search_prepare(MoveList& root_list, Board& board, int thread);
+int search_root(MoveList& root_list, int depth, bool first_iteration, SearchThread& thread);
+void search_prepare(MoveList& root_list, Board& board, SearchThread& thread);
 
 // Node entry bookkeeping shared by every kind of node: count it, raise seldepth and
 // run the periodic check when it is due (which may abandon the search).
-void node_enter(int height, int thread);
+void node_enter(int height, SearchThread& thread);
 
 // Mate-distance window of a node at this height: nothing below it can beat a mate
 // already found nearer the root. Narrows (alpha, beta) and returns true, with the

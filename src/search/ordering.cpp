@@ -67,11 +67,11 @@ int capture_order_value(int m, const Board& board) {
     return 0;
 }
 
-void order_moves(MoveList& list, Board& board, int height, int hash_move, int thread) {
+void order_moves(MoveList& list, Board& board, int height, int hash_move, SearchThread& thread) {
     if (list.size < 2) return;
-    const Move killer1 = search_threads[thread].killers.killer[height][0];
-    const Move killer2 = search_threads[thread].killers.killer[height][1];
-    const std::uint16_t* history = search_threads[thread].order_history;
+    const Move killer1 = thread.killers.killer[height][0];
+    const Move killer2 = thread.killers.killer[height][1];
+    const std::uint16_t* history = thread.order_history;
     for (int i = 0; i < list.size; i++) {
         const int m = list.move[i];
         const int kind = m & KindMask;
@@ -103,14 +103,14 @@ void order_moves(MoveList& list, Board& board, int height, int hash_move, int th
 }
 
 void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, int depth,
-                 int height, int hash_move, int thread) {
+                 int height, int hash_move, SearchThread& thread) {
     picker.board = &board;
     picker.checkers = &checkers;
     picker.depth = depth;
     picker.height = height;
     picker.hash_move = static_cast<Move>(hash_move);
-    picker.killer1 = search_threads[thread].killers.killer[height][0];
-    picker.killer2 = search_threads[thread].killers.killer[height][1];
+    picker.killer1 = thread.killers.killer[height][0];
+    picker.killer2 = thread.killers.killer[height][1];
     picker.position = 0;
     picker.history_value = HistoryRatioOne;
     picker.bad_count = 0;
@@ -127,7 +127,7 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
     }
 }
 
-Move picker_next(MovePicker& picker, int thread) {
+Move picker_next(MovePicker& picker, SearchThread& thread) {
     Board& board = *picker.board;
     for (;;) {
         if (picker.stage == StageBadCaptures) {
@@ -196,7 +196,7 @@ Move picker_next(MovePicker& picker, int thread) {
         case StageQuiets:
             gen_quiets(picker.list, board);
             if (picker.list.size > 1) {
-                const std::uint16_t* history = search_threads[thread].order_history;
+                const std::uint16_t* history = thread.order_history;
                 for (int i = 0; i < picker.list.size; i++) {
                     picker.list.value[i] = static_cast<std::int16_t>(
                         history[history_index(picker.list.move[i], board)] + QuietBase);

@@ -10,6 +10,8 @@
 
 namespace veskar {
 
+struct SearchThread;   // search/state.h
+
 // Stage codes, walked in sequences of stage_table.
 constexpr int StageEvasions = 1, StageHashMove = 2, StageGoodCaptures = 3, StageBadCaptures = 4,
               StageKillers = 5, StageQuiets = 6, StageQuiesceEvasions = 7,
@@ -47,11 +49,11 @@ struct QuiescePicker {
 int capture_order_value(int m, const Board& board);
 
 void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, int depth,
-                 int height, int hash_move, int thread);
-Move picker_next(MovePicker& picker, int thread);
+                 int height, int hash_move, SearchThread& thread);
+Move picker_next(MovePicker& picker, SearchThread& thread);
 void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList& checkers,
                          bool gen_checks);
 Move quiesce_picker_next(QuiescePicker& picker);
-void order_moves(MoveList& list, Board& board, int height, int hash_move, int thread);
+void order_moves(MoveList& list, Board& board, int height, int hash_move, SearchThread& thread);
 
 }  // namespace veskar

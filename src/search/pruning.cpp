@@ -28,15 +28,17 @@ int threshold_from_percent(int percent) { return (percent * 16384 + 50) / 100; }
 // Verification of a null-move fail high: a plain search of the same position at
 // reduced depth with the entry window. Kept out of the node's frame: it needs a
 // picker and a line of its own.
-[[gnu::noinline]] bool verify_null_move(Board& board, int alpha, int beta, int depth,
-                                         int height, Move* pv_out, Move* child_line,
-                                         int hash_move, int thread, int& result) {
+[[gnu::noinline]] bool verify_null_move(SearchThread& thread, const NullMoveNode& node, int& result) {
+    Board& board = thread.state.board;
+    const int alpha = node.alpha, beta = node.beta, depth = node.depth, height = node.height;
+    Move* const pv_out = node.pv_out;
+    Move* const child_line = node.child_line;
     node_enter(height, thread);
     const int vd = depth - pruning_config.verify_reduction;
     CheckerList checkers;
     compute_checkers(checkers, board);
     MovePicker picker;
-    picker_init(picker, board, checkers, vd, height, hash_move, thread);
+    picker_init(picker, board, checkers, vd, height, node.hash_move, thread);
     Move line[LineCapacity];
     line[0] = NoMove;
     int best = ScoreNone;
@@ -47,8 +49,8 @@ int threshold_from_percent(int percent) { return (percent * 16384 + 50) / 100; }
         const ChildDepth next = next_depth(vd, m, board, false, false, false);
         UndoRecord undo;
         make_move(board, m, undo);
-        const int v = -search_dispatch(board, -beta, -a, next.depth, height + 1, line, AllNode,
-                                       next.flag, thread);
+        const int v = -search_dispatch(thread, -beta, -a, next.depth, height + 1, line, AllNode,
+                                       next.flag);
         unmake_move(board, m, undo);
         searched = true;
         if (v <= best) continue;
@@ -113,35 +115,35 @@ void pruning_config_read() {
     c.quiesce_check_plies = option_get_spin(OptionId::QuiescenceCheckPlies);
 }
 
-bool razoring(Board& board, int beta, int height, Move* pv_out, int thread, int& result) {
-    const int e = evaluate(board, beta - RazorMargin - 1, beta - RazorMargin, thread);
+bool razoring(SearchThread& thread, int beta, int height, Move* pv_out, int& result) {
+    Board& board = thread.state.board;
+    const int e = evaluate(board, beta - RazorMargin - 1, beta - RazorMargin, thread.caches);
     if (e >= beta - RazorMargin) return false;
-    const int v = search_quiesce(board, beta - 1, beta, 0, height, pv_out,
-                                 1 - pruning_config.quiesce_check_plies, thread);
+    const int v = search_quiesce(thread, beta - 1, beta, 0, height, pv_out,
+                                 1 - pruning_config.quiesce_check_plies);
     if (v >= beta) return false;
     result = v;
     return true;
 }
 
-bool null_move(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-               Move* child_line, int node_type, bool in_check, int hash_move, int thread,
-               int& result) {
+bool null_move(SearchThread& thread, const NullMoveNode& node, int& result) {
+    Board& board = thread.state.board;
+    const int alpha = node.alpha, beta = node.beta, depth = node.depth, height = node.height;
     const PruningConfig& c = pruning_config;
-    if (in_check || score_is_mate(beta) || board.piece_count[board.turn] <= 1) return false;
+    if (node.in_check || score_is_mate(beta) || board.piece_count[board.turn] <= 1) return false;
     if (c.null_fail_high && depth > c.null_reduction + 1) {
-        if (evaluate(board, alpha, beta, thread) < beta) return false;
+        if (evaluate(board, alpha, beta, thread.caches) < beta) return false;
     }
     UndoRecord undo;
     make_null_move(board, undo);
-    const int v = -search_dispatch(board, -beta, 1 - beta, depth - c.null_reduction - 1,
-                                   height + 1, child_line, -node_type, false, thread);
+    const int v = -search_dispatch(thread, -beta, 1 - beta, depth - c.null_reduction - 1,
+                                   height + 1, node.child_line, -node.node_type, false);
     unmake_null_move(board, undo);
     if (v < beta) return false;
     if (c.verify_enabled && depth > c.verify_reduction) {
         const bool skip_verification = c.verify_endgame && board.piece_count[board.turn] > 3;
         if (!skip_verification) {
-            return verify_null_move(board, alpha, beta, depth, height, pv_out, child_line,
-                                    hash_move, thread, result);
+            return verify_null_move(thread, node, result);
         }
     }
     const int capped = std::min(v, ScoreMateLimit);

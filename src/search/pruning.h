@@ -10,6 +10,8 @@
 
 namespace veskar {
 
+struct SearchThread;   // search/state.h
+
 struct PruningConfig {
     bool null_enabled;
     bool null_fail_high;
@@ -51,13 +53,24 @@ inline bool is_passed_pawn_move(int m, const Board& board) {
 }
 
 // Razoring at depth 1 of a non-PV node; true when the node returns result.
-bool razoring(Board& board, int beta, int height, Move* pv_out, int thread, int& result);
+bool razoring(SearchThread& thread, int beta, int height, Move* pv_out, int& result);
 
-// The null move (and its verification) of a non-PV node with depth > 1; true when
-// the node returns result. child_line is the node's child-line buffer.
-bool null_move(Board& board, int alpha, int beta, int depth, int height, Move* pv_out,
-               Move* child_line, int node_type, bool in_check, int hash_move, int thread,
-               int& result);
+// What the null move needs of the node that tries it: the entry window, depth, height,
+// node type, check state, hash move and the node's two line buffers.
+struct NullMoveNode {
+    int alpha;
+    int beta;
+    int depth;
+    int height;
+    int node_type;
+    bool in_check;
+    int hash_move;
+    Move* pv_out;
+    Move* child_line;   // the node's child-line buffer, lent to the null move's search
+};
+// The null move (and its verification) of a non-PV node with depth > 1, on the thread's
+// board; true when the node returns result.
+bool null_move(SearchThread& thread, const NullMoveNode& node, int& result);
 
 // History pruning: skip a late quiet move with a poor cutoff ratio at low depth.
 inline bool history_prunes(const Board& board, int m, int depth, int nd, bool in_check,

@@ -65,12 +65,13 @@ bool delta_skips(int m, Board& board, int delta_base, int a, int& optimistic) {
 
 }  // namespace
 
-int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Move* pv_out,
-                   int check_limit, int thread) {
+int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int height, Move* pv_out,
+                   int check_limit) {
+    Board& board = thread.state.board;
     pv_out[0] = NoMove;
     node_enter(height, thread);
 
-    if (board_is_draw(board) || is_recognised_draw(board, thread)) return ScoreDraw;
+    if (board_is_draw(board) || is_recognised_draw(board, thread.caches)) return ScoreDraw;
 
     int window_score;
     if (mate_distance_window(board, height, alpha, beta, window_score)) return window_score;
@@ -79,7 +80,7 @@ int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Mo
     CheckerList checkers;
     compute_checkers(checkers, board);
     const bool in_check = checkers.count != 0;
-    if (height > MaxHeight) return evaluate(board, alpha, beta, thread);
+    if (height > MaxHeight) return evaluate(board, alpha, beta, thread.caches);
 
     const PruningConfig& config = pruning_config;
     int best;
@@ -92,7 +93,7 @@ int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Mo
         qdepth++;   // an evasion ply does not use up a check ply
     } else {
         if (cornered_king_stalemate(board)) return ScoreDraw;
-        const int v = evaluate(board, alpha, beta, thread);
+        const int v = evaluate(board, alpha, beta, thread.caches);
         best = v;
         if (v > alpha) {
             if (v >= beta) return v;
@@ -121,8 +122,8 @@ int search_quiesce(Board& board, int alpha, int beta, int qdepth, int height, Mo
         }
         UndoRecord undo;
         make_move(board, m, undo);
-        const int v = -search_quiesce(board, -beta, -a, qdepth - 1, height + 1, child_line,
-                                      check_limit, thread);
+        const int v = -search_quiesce(thread, -beta, -a, qdepth - 1, height + 1, child_line,
+                                      check_limit);
         unmake_move(board, m, undo);
         if (v > best) {
             best = v;

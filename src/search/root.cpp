@@ -18,23 +18,24 @@ constexpr int FailedLow = -ScoreMate;
 constexpr int Unsearched = ScoreNone;
 
 // Multi-PV: a later line leaves out the moves that head the earlier lines.
-bool heads_earlier_line(int m, int line, int thread) {
+bool heads_earlier_line(int m, int line, SearchThread& thread) {
     for (int k = 0; k < line; k++) {
-        if (search_threads[thread].lines[k].move == m) return true;
+        if (thread.lines[k].move == m) return true;
     }
     return false;
 }
 
 }  // namespace
 
-int search_root(MoveList& root_list, Board& board, int depth, bool first_iteration, int thread) {
-    SearchState& state = search_threads[thread].state;
+int search_root(MoveList& root_list, int depth, bool first_iteration, SearchThread& thread) {
+    Board& board = thread.state.board;
+    SearchState& state = thread.state;
     state.stats.nodes++;
-    search_threads[thread].control.check_countdown--;
+    thread.control.check_countdown--;
 
-    RootInfo& info = search_threads[thread].root;
+    RootInfo& info = thread.root;
     const int line = state.line_index;
-    RootLine& result = search_threads[thread].lines[line];
+    RootLine& result = thread.lines[line];
     if (line == 0) {
         for (int i = 0; i < root_list.size; i++) root_list.value[i] = Unsearched;
     }
@@ -50,7 +51,7 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
         info.move_count = root_list.size;
         info.current_move = static_cast<Move>(m);
         info.current_move_index = i;
-        search_reports.current_move(thread);
+        search_reports.current_move(thread_index(thread));
 
         // The position's own legal count: a searchmoves list of one is no single reply.
         const bool single_reply = board_in_check(board) && root_legal_count == 1;
@@ -59,17 +60,17 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
         make_move(board, m, undo);
         int v;
         if (first_iteration || best == ScoreNone) {
-            v = -search_dispatch(board, -RootWindow, -alpha, next.depth, 1, child_line, PvNode,
-                                 next.flag, thread);
+            v = -search_dispatch(thread, -RootWindow, -alpha, next.depth, 1, child_line, PvNode,
+                                 next.flag);
             root_list.value[i] = static_cast<std::int16_t>(v);
         } else {
-            v = -search_dispatch(board, -alpha - 1, -alpha, next.depth, 1, child_line, CutNode,
-                                 next.flag, thread);
+            v = -search_dispatch(thread, -alpha - 1, -alpha, next.depth, 1, child_line, CutNode,
+                                 next.flag);
             if (v > alpha) {
-                research_event(thread);
-                search_reports.current_move(thread);
-                v = -search_dispatch(board, -RootWindow, -alpha, next.depth, 1, child_line,
-                                     PvNode, next.flag, thread);
+                research_event(thread_index(thread));
+                search_reports.current_move(thread_index(thread));
+                v = -search_dispatch(thread, -RootWindow, -alpha, next.depth, 1, child_line,
+                                     PvNode, next.flag);
                 root_list.value[i] = static_cast<std::int16_t>(v <= alpha ? FailedLow : v);
             } else {
                 root_list.value[i] = FailedLow;
@@ -84,7 +85,7 @@ int search_root(MoveList& root_list, Board& board, int depth, bool first_iterati
                 result.bound = BoundExact;
                 result.depth = depth;
                 line_join(result.moves, m, child_line);
-                search_reports.line_found(thread);
+                search_reports.line_found(thread_index(thread));
             }
             best = v;
             if (v > alpha && !first_iteration) alpha = v;

@@ -40,7 +40,7 @@ void main_iterate() {
             info.flags.score_dropped.store(false, std::memory_order_relaxed);
             info.flags.best_changed.store(false, std::memory_order_relaxed);
             state.board = root_board;
-            search_root(info.root_list, state.board, depth, depth == 1, 0);
+            search_root(info.root_list, depth, depth == 1, search_threads[0]);
             update_thread_stats(0);
             if (line == search_limits.last_line) search_reports.depth_finished(depth);
             if (end_of_line_tests(depth, line)) return;
@@ -49,21 +49,21 @@ void main_iterate() {
 }
 
 // Workers search line 0 only, with no reports and no time tests; they end when told to.
-void worker_iterate(int thread) {
-    SearchState& state = search_threads[thread].state;
-    RootInfo& info = search_threads[thread].root;
+void worker_iterate(SearchThread& thread) {
+    SearchState& state = thread.state;
+    RootInfo& info = thread.root;
     for (int depth = 1; depth <= MaxDepth; depth++) {
-        search_threads[thread].control.may_stop.store(true, std::memory_order_relaxed);
+        thread.control.may_stop.store(true, std::memory_order_relaxed);
         state.depth = depth;
         state.board = root_board;
-        search_root(info.root_list, state.board, depth, depth == 1, thread);
-        update_thread_stats(thread);
+        search_root(info.root_list, depth, depth == 1, thread);
+        update_thread_stats(thread_index(thread));
     }
 }
 
 }  // namespace
 
-void search_prepare(MoveList& root_list, Board& board, int thread) {
+void search_prepare(MoveList& root_list, Board& board, SearchThread& thread) {
     movelist_value_by_code(root_list);
     movelist_sort(root_list);
     TtHit hit;
@@ -72,9 +72,10 @@ void search_prepare(MoveList& root_list, Board& board, int thread) {
     movelist_sort(root_list);
 }
 
-void search_iterate(int thread) {
-    SearchState& state = search_threads[thread].state;
-    RootInfo& info = search_threads[thread].root;
+void search_iterate(int index) {
+    SearchThread& thread = search_threads[index];
+    SearchState& state = thread.state;
+    RootInfo& info = thread.root;
     try {
         movelist_copy(info.root_list, root_move_list);
         state.board = root_board;
@@ -82,12 +83,12 @@ void search_iterate(int thread) {
         timer_start(state.timer);
         history_clear(thread);
         search_prepare(info.root_list, state.board, thread);
-        if (thread == 0) main_iterate();
+        if (index == 0) main_iterate();
         else worker_iterate(thread);
     } catch (const SearchAborted&) {
         // Everything the result needs lives outside the recursion: the root lines,
         // the table, the statistics.
-        update_thread_stats(thread);
+        update_thread_stats(index);
     }
 }
 

@@ -12,6 +12,15 @@ std::int64_t total_nodes() {
     return nodes;
 }
 
+void search_caches_alloc() {
+    for (SearchThread& thread : search_threads) eval_caches_free(thread.caches);
+    for (int t = 0; t < thread_count; ++t) eval_caches_alloc(search_threads[t].caches);
+}
+
+void search_caches_clear() {
+    for (int t = 0; t < thread_count; ++t) eval_caches_clear(search_threads[t].caches);
+}
+
 void update_thread_stats(int thread) {
     SearchState& state = search_threads[thread].state;
     state.stats.time = timer_elapsed_real(state.timer);

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "eval/evaluate.h"
 #include "platform/platform.h"
 #include "search/control.h"
 
@@ -84,7 +85,8 @@ struct PruneCounter {
 
 // Everything of the search that belongs to one thread, in one record: its working
 // board and statistics, its root list and time flags, its multi-PV lines, its stop and
-// check state, its killers and its two histories (search/history.h).
+// check state, its killers, its two histories (search/history.h) and its evaluation
+// caches.
 struct SearchThread {
     SearchState state;
     RootInfo root;
@@ -93,14 +95,24 @@ struct SearchThread {
     KillerTable killers;
     std::uint16_t order_history[HistorySize];
     PruneCounter prune_history[HistorySize];
+    EvalCaches caches;   // the evaluation's material and pawn tables
 };
 
 extern SearchThread search_threads[MaxThreads];   // indexed by the thread number, 0 = main
+
+// The number of a thread's record: what the evaluation's caches, the reports and the
+// stop rules are indexed by.
+inline int thread_index(const SearchThread& thread) { return static_cast<int>(&thread - search_threads); }
 extern MoveList root_move_list;   // root moves to search (the legal ones, or the searchmoves among them)
 extern int root_legal_count;      // legal moves of root_board at the last go
 
 // Nodes of every running thread together, read while they search.
 std::int64_t total_nodes();
+// Every running thread gets cleared evaluation caches; the others give theirs back.
+void search_caches_alloc();
+// Empties the evaluation caches of every running thread (their entries hold terms
+// computed under the weights of their day).
+void search_caches_clear();
 // A thread's time, processor share and speed from its timer and node count.
 void update_thread_stats(int thread);
 

@@ -24,16 +24,15 @@
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "platform/platform.h"
+#include "search/state.h"
 #include "settings/options.h"
 
 namespace veskar::test {
 
-inline void eval_tables_reset() {
-    for (int t = 0; t < thread_count; ++t) {
-        material_table_clear(t);
-        pawn_table_clear(t);
-    }
-}
+// The caches the evaluation tests evaluate with: thread 0's, as its search would.
+inline EvalCaches& eval_caches() { return search_threads[0].caches; }
+
+inline void eval_tables_reset() { search_caches_clear(); }
 
 // What the engine's lazy initialisation does for the evaluation, for the current thread count.
 inline void eval_test_init() {
@@ -42,9 +41,8 @@ inline void eval_test_init() {
     done = true;
     start_up_init();
     pawn_init();
-    pawn_table_alloc();
     material_read_options();
-    material_table_alloc();
+    search_caches_alloc();
     pst_init();
     eval_init();
 }
@@ -92,13 +90,13 @@ constexpr int FullBeta = INT_MAX;
 
 inline int eval_fen(const std::string& fen, int alpha = FullAlpha, int beta = FullBeta) {
     auto board = board_of(fen);
-    return evaluate(*board, alpha, beta, 0);
+    return evaluate(*board, alpha, beta, eval_caches());
 }
 
 inline EvalBreakdown breakdown_of(const std::string& fen, const KingZoneReach& reach = king_zone_reach) {
     auto board = board_of(fen);
     EvalBreakdown b;
-    evaluate_detailed(*board, FullAlpha, FullBeta, 0, b, reach);
+    evaluate_detailed(*board, FullAlpha, FullBeta, eval_caches(), b, reach);
     return b;
 }
 

@@ -14,7 +14,7 @@ using EvalDriver = EvalTest;
 
 int eval_fen_thread(const std::string& fen, int thread) {
     auto board = board_of(fen);
-    return evaluate(*board, FullAlpha, FullBeta, thread);
+    return evaluate(*board, FullAlpha, FullBeta, search_threads[thread].caches);
 }
 
 TEST_F(EvalDriver, WorkedExamples) {
@@ -57,9 +57,9 @@ TEST_F(EvalDriver, LazyExitsAfterE4) {
         OptionScope scope({{"Vesk Lazy Eval", c.lazy}, {"Vesk Lazy Eval Margin", c.margin}});
         auto board = board_of(AfterE4);
         EvalBreakdown d;
-        EXPECT_EQ(evaluate_detailed(*board, c.alpha, c.beta, 0, d, king_zone_reach), c.score) << c.alpha;
+        EXPECT_EQ(evaluate_detailed(*board, c.alpha, c.beta, test::eval_caches(), d, king_zone_reach), c.score) << c.alpha;
         EXPECT_EQ(d.exit, c.exit) << c.alpha;
-        EXPECT_EQ(evaluate(*board, c.alpha, c.beta, 0), c.score) << c.alpha;
+        EXPECT_EQ(evaluate(*board, c.alpha, c.beta, test::eval_caches()), c.score) << c.alpha;
     }
 }
 
@@ -75,9 +75,9 @@ TEST_F(EvalDriver, NoLazyExitWithThreePiecesOrFewer) {
     for (const Case& c : cases) {
         auto board = board_of(c.fen);
         EvalBreakdown d;
-        const int full = evaluate(*board, FullAlpha, FullBeta, 0);
+        const int full = evaluate(*board, FullAlpha, FullBeta, test::eval_caches());
         for (const int alpha : {2000, -2001}) {
-            const int score = evaluate_detailed(*board, alpha, alpha + 1, 0, d, king_zone_reach);
+            const int score = evaluate_detailed(*board, alpha, alpha + 1, test::eval_caches(), d, king_zone_reach);
             EXPECT_EQ(d.exit, c.lazy ? ExitLazyFirst : ExitFull) << c.fen;
             if (!c.lazy) {
                 EXPECT_EQ(score, full) << c.fen;
@@ -208,8 +208,7 @@ TEST_F(EvalDriver, ThreadsUseTheirOwnTables) {
 
     const int saved = thread_count;
     thread_count = 3;
-    pawn_table_alloc();
-    material_table_alloc();
+    search_caches_alloc();
     std::vector<std::vector<int>> results(3);
     {
         std::vector<std::thread> workers;
@@ -222,8 +221,7 @@ TEST_F(EvalDriver, ThreadsUseTheirOwnTables) {
         for (auto& w : workers) w.join();
     }
     thread_count = saved;
-    pawn_table_alloc();
-    material_table_alloc();
+    search_caches_alloc();
     for (int t = 0; t < 3; ++t) {
         ASSERT_EQ(results[t].size(), 2 * fens.size());
         for (std::size_t i = 0; i < results[t].size(); ++i) EXPECT_EQ(results[t][i], expected[i % fens.size()]);

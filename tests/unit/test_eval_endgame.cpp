@@ -11,7 +11,7 @@ using Endgame = EvalTest;
 
 bool recognised_draw(const std::string& fen) {
     auto board = board_of(fen);
-    return is_recognised_draw(*board, 0);
+    return is_recognised_draw(*board, test::eval_caches());
 }
 
 TEST_F(Endgame, RecognisedDraws) {

@@ -10,7 +10,7 @@ using Material = EvalTest;
 MaterialEntry entry_of(const std::string& fen) {
     auto board = board_of(fen);
     MaterialEntry e;
-    material_get(*board, 0, e);
+    material_get(*board, test::eval_caches().material, e);
     return e;
 }
 
@@ -130,8 +130,8 @@ TEST_F(Material, CachedEntryIsTheComputedOne) {
     // A hit returns the stored copy; a slot taken by another material set is replaced.
     auto a = board_of("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     MaterialEntry first, second, direct;
-    material_get(*a, 0, first);
-    material_get(*a, 0, second);
+    material_get(*a, test::eval_caches().material, first);
+    material_get(*a, test::eval_caches().material, second);
     material_compute(*a, direct);
     auto same = [](const MaterialEntry& x, const MaterialEntry& y) {
         return x.lock == y.lock && x.recogniser_code == y.recogniser_code && x.flags == y.flags &&
@@ -145,10 +145,10 @@ TEST_F(Material, CachedEntryIsTheComputedOne) {
     // Under a changed weight the cached entry stays until it is replaced.
     option_set("Material", "0");
     material_read_options();
-    material_get(*a, 0, second);
+    material_get(*a, test::eval_caches().material, second);
     EXPECT_EQ(second.opening, 83);
-    material_table_clear(0);
-    material_get(*a, 0, second);
+    cache_table_clear(test::eval_caches().material);
+    material_get(*a, test::eval_caches().material, second);
     EXPECT_EQ(second.opening, 0);
     option_set("Material", "100");
     material_read_options();

@@ -9,7 +9,7 @@ using Pawns = EvalTest;
 PawnEntry pawn_entry_of(const std::string& fen) {
     auto board = board_of(fen);
     PawnEntry e;
-    pawn_get(e, *board, 0);
+    pawn_get(e, *board, test::eval_caches().pawns);
     return e;
 }
 

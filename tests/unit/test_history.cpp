@@ -20,26 +20,26 @@ protected:
         history_clear(thread);
     }
     Move move(const char* text) const { return move_from_string(text, board); }
-    Move killer(int height, int slot) const { return search_threads[thread].killers.killer[height][slot]; }
-    int order(const char* text) const { return search_threads[thread].order_history[history_index(move(text), board)]; }
+    Move killer(int height, int slot) const { return thread.killers.killer[height][slot]; }
+    int order(const char* text) const { return thread.order_history[history_index(move(text), board)]; }
 
     Board board;
-    static constexpr int thread = 3;
+    SearchThread& thread = search_threads[3];
 };
 
 TEST_F(HistoryTables, ClearLeavesNeutralTables) {
-    search_threads[thread].killers.killer[7][0] = move("g1f3");
-    search_threads[thread].order_history[5] = 99;
-    search_threads[thread].prune_history[5] = PruneCounter{40, 2};
+    thread.killers.killer[7][0] = move("g1f3");
+    thread.order_history[5] = 99;
+    thread.prune_history[5] = PruneCounter{40, 2};
     history_clear(thread);
     for (int h = 0; h < 256; h++) {
         EXPECT_EQ(killer(h, 0), NoMove);
         EXPECT_EQ(killer(h, 1), NoMove);
     }
     for (int i = 0; i < HistorySize; i++) {
-        EXPECT_EQ(search_threads[thread].order_history[i], 0);
-        EXPECT_EQ(search_threads[thread].prune_history[i].tried, 1);
-        EXPECT_EQ(search_threads[thread].prune_history[i].hit, 1);
+        EXPECT_EQ(thread.order_history[i], 0);
+        EXPECT_EQ(thread.prune_history[i].tried, 1);
+        EXPECT_EQ(thread.prune_history[i].hit, 1);
     }
     EXPECT_EQ(history_ratio(move("g1f3"), board, thread), HistoryRatioOne);
 }
@@ -76,8 +76,8 @@ TEST_F(HistoryTables, CapturesAndPromotionsChangeNothing) {
     history_prune_tried(rook_capture, board, thread);
     EXPECT_EQ(killer(2, 0), NoMove);
     for (int i = 0; i < HistorySize; i++) {
-        EXPECT_EQ(search_threads[thread].order_history[i], 0) << i;
-        EXPECT_EQ(search_threads[thread].prune_history[i].tried, 1) << i;
+        EXPECT_EQ(thread.order_history[i], 0) << i;
+        EXPECT_EQ(thread.prune_history[i].tried, 1) << i;
     }
     EXPECT_EQ(history_ratio(quiet, board, thread), HistoryRatioOne);
 }
@@ -106,7 +106,7 @@ TEST_F(HistoryTables, CutoffRatioCountsTriesAndHits) {
     EXPECT_EQ(history_ratio(m, board, thread), 8192);
     // Counters halve together once tried passes 16383, so the ratio stays put.
     for (int i = 0; i < 20000; i++) history_prune_tried(m, board, thread);
-    const PruneCounter c = search_threads[thread].prune_history[history_index(m, board)];
+    const PruneCounter c = thread.prune_history[history_index(m, board)];
     EXPECT_LE(c.tried, 16383);
     EXPECT_LE(c.hit, c.tried);
     EXPECT_GE(c.hit, 1);

@@ -20,7 +20,7 @@ using movegen_test::board_of;
 using movegen_test::move_text;
 using movegen_test::sorted_codes;
 
-constexpr int thread = 2;
+SearchThread& thread = search_threads[2];
 
 class Ordering : public ::testing::Test {
 protected:
@@ -58,8 +58,8 @@ TEST_F(Ordering, PickerHandsOutEveryLegalMoveOnceWhateverItsHints) {
         gen_legal_moves(legal, *board);
         // Hints: a legal move, a quiet code that may not fit, and pure garbage.
         const int hash = legal.size > 0 ? legal.move[legal.size - 1] : 0x0FFF;
-        search_threads[thread].killers.killer[4][0] = static_cast<Move>(legal.size > 1 ? legal.move[legal.size / 2] : 0x0555);
-        search_threads[thread].killers.killer[4][1] = 0x0FC0 | 0x3F;
+        thread.killers.killer[4][0] = static_cast<Move>(legal.size > 1 ? legal.move[legal.size / 2] : 0x0555);
+        thread.killers.killer[4][1] = 0x0FC0 | 0x3F;
         for (int hint : {hash, 0x0FFF, 0xC123, 0}) {
             SCOPED_TRACE(std::string(entry.fen) + " hash " + std::to_string(hint));
             const std::vector<Move> moves = drain(*board, hint);
@@ -82,8 +82,8 @@ constexpr const char* StageFen = "r3k3/1P6/8/3p4/4P3/1pN5/n7/R2QK3 w Q - 0 1";
 TEST_F(Ordering, StagesComeInTheirOrder) {
     auto board = board_of(StageFen);
     const Move hash = code("d1d2", *board);
-    search_threads[thread].killers.killer[4][0] = code("c3b5", *board);
-    search_threads[thread].killers.killer[4][1] = code("d1d2", *board);   // equal to the hash move
+    thread.killers.killer[4][0] = code("c3b5", *board);
+    thread.killers.killer[4][1] = code("d1d2", *board);   // equal to the hash move
     const std::vector<std::string> order = texts(drain(*board, hash));
     MoveList legal;
     gen_legal_moves(legal, *board);
@@ -164,8 +164,8 @@ TEST_F(Ordering, QuiescencePickerPlaysOnlyNonLosingCapturesAndChosenChecks) {
 
 TEST_F(Ordering, OrderMovesValuesEachKindOfMove) {
     auto board = board_of(StageFen);
-    search_threads[thread].killers.killer[6][0] = code("c3b5", *board);
-    search_threads[thread].killers.killer[6][1] = code("c3e2", *board);
+    thread.killers.killer[6][0] = code("c3b5", *board);
+    thread.killers.killer[6][1] = code("c3e2", *board);
     MoveList list;
     gen_moves(list, *board);
     order_moves(list, *board, 6, code("a1b1", *board), thread);

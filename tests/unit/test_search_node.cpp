@@ -18,6 +18,12 @@
 namespace veskar {
 namespace {
 
+// The search works on its thread's own board: a test's position is copied there first.
+SearchThread& thread_on(const Board& board) {
+    search_threads[0].state.board = board;
+    return search_threads[0];
+}
+
 using test::board_of;
 
 class SearchNode : public ::testing::Test {
@@ -33,7 +39,7 @@ protected:
         search_reset();
         tt_clear();
         tt_new_search();
-        history_clear(0);
+        history_clear(search_threads[0]);
         // No periodic check: it would read the test's standard input.
         search_threads[0].control.check_countdown = INT_MAX;
         search_threads[0].state.stats.nodes = 0;
@@ -44,14 +50,14 @@ protected:
 
 TEST_F(SearchNode, MatedAndStalematedSidesScoreAtTheirHeight) {
     auto mated = board_of("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(search_node(*mated, -30000, 30000, 3, 5, line, PvNode, false, 0), 5 - ScoreMate);
+    EXPECT_EQ(search_node(thread_on(*mated), -30000, 30000, 3, 5, line, PvNode, false), 5 - ScoreMate);
     EXPECT_EQ(line[0], NoMove);
     // When being mated here is already at least beta, the window step answers at once.
     search_threads[0].state.stats.nodes = 0;
-    EXPECT_EQ(search_node(*mated, -29999, 5 - ScoreMate, 3, 5, line, CutNode, false, 0), 5 - ScoreMate);
+    EXPECT_EQ(search_node(thread_on(*mated), -29999, 5 - ScoreMate, 3, 5, line, CutNode, false), 5 - ScoreMate);
     EXPECT_EQ(nodes(), 1);
     auto stalemate = board_of("7k/5Q2/5K2/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(search_node(*stalemate, -30000, 30000, 3, 4, line, PvNode, false, 0), 0);
+    EXPECT_EQ(search_node(thread_on(*stalemate), -30000, 30000, 3, 4, line, PvNode, false), 0);
 }
 
 TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
@@ -59,7 +65,7 @@ TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
     for (int height : {1, 7, 40}) {
         SCOPED_TRACE(height);
         search_threads[0].state.stats.nodes = 0;
-        EXPECT_EQ(search_node(*board, 29999 - height, 30000, 4, height, line, AllNode, false, 0),
+        EXPECT_EQ(search_node(thread_on(*board), 29999 - height, 30000, 4, height, line, AllNode, false),
                   29999 - height);
         EXPECT_EQ(nodes(), 1);
     }
@@ -67,11 +73,11 @@ TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
 
 TEST_F(SearchNode, HeightLimitReturnsTheEvaluationAndShortLines) {
     auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    const int e = evaluate(*board, -30000, 30000, 0);
-    EXPECT_EQ(search_node(*board, -30000, 30000, 5, 255, line, PvNode, false, 0), e);
+    const int e = evaluate(*board, -30000, 30000, test::eval_caches());
+    EXPECT_EQ(search_node(thread_on(*board), -30000, 30000, 5, 255, line, PvNode, false), e);
     EXPECT_EQ(line[0], NoMove);
     // At height 254 the children stand at the limit: the line is one move long.
-    search_node(*board, -30000, 30000, 1, 254, line, PvNode, false, 0);
+    search_node(thread_on(*board), -30000, 30000, 1, 254, line, PvNode, false);
     EXPECT_NE(line[0], NoMove);
     EXPECT_EQ(line[1], NoMove);
 }
@@ -79,10 +85,10 @@ TEST_F(SearchNode, HeightLimitReturnsTheEvaluationAndShortLines) {
 TEST_F(SearchNode, TableEntriesEndOnlyNonPvNodes) {
     auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     tt_store(board->key, NoMove, 20, 3, 123);
-    EXPECT_EQ(search_node(*board, 0, 1, 4, 2, line, CutNode, false, 0), 123);
+    EXPECT_EQ(search_node(thread_on(*board), 0, 1, 4, 2, line, CutNode, false), 123);
     EXPECT_EQ(nodes(), 1);
     search_threads[0].state.stats.nodes = 0;
-    search_node(*board, -30000, 30000, 2, 2, line, PvNode, false, 0);
+    search_node(thread_on(*board), -30000, 30000, 2, 2, line, PvNode, false);
     EXPECT_GT(nodes(), 1);   // an exact entry of greater depth does not end a PV node
 }
 
@@ -103,7 +109,7 @@ TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
         tt_new_search();
         tt_store(board->key, NoMove, 1, c.flags, c.stored);
         search_threads[0].state.stats.nodes = 0;
-        const int v = search_node(*board, c.alpha, c.alpha + 1, 6, 3, line, CutNode, false, 0);
+        const int v = search_node(thread_on(*board), c.alpha, c.alpha + 1, 6, 3, line, CutNode, false);
         if (c.ends) {
             EXPECT_EQ(v, c.value);
             EXPECT_EQ(nodes(), 1);
@@ -115,7 +121,7 @@ TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
 
 TEST_F(SearchNode, MateInOneIsFoundWithItsLine) {
     auto board = board_of("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    EXPECT_EQ(search_node(*board, -30000, 30000, 2, 0, line, PvNode, false, 0), ScoreMate - 1);
+    EXPECT_EQ(search_node(thread_on(*board), -30000, 30000, 2, 0, line, PvNode, false), ScoreMate - 1);
     EXPECT_EQ(line[0], move_from_string("d1d8", *board));
     EXPECT_EQ(line[1], NoMove);
 }
@@ -162,23 +168,23 @@ TEST_F(SearchNode, ExtensionRuleByNodeKind) {
 TEST_F(SearchNode, QuiescenceExits) {
     // In check without an evasion: mated at this height.
     auto mated = board_of("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(search_quiesce(*mated, -30000, 30000, 0, 6, line, 0, 0), 6 - ScoreMate);
+    EXPECT_EQ(search_quiesce(thread_on(*mated), -30000, 30000, 0, 6, line, 0), 6 - ScoreMate);
     // A bare king in the corner with every step covered: stalemate, whatever the material.
     auto cornered = board_of("7k/5Q2/5K2/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(search_quiesce(*cornered, -30000, 30000, 0, 2, line, 0, 0), 0);
+    EXPECT_EQ(search_quiesce(thread_on(*cornered), -30000, 30000, 0, 2, line, 0), 0);
     // Stand pat at or above beta returns the evaluation itself.
     auto quiet = board_of("4k3/8/8/8/8/8/4P3/3QK3 w - - 0 1");
-    const int e = evaluate(*quiet, -1000, -999, 0);
+    const int e = evaluate(*quiet, -1000, -999, test::eval_caches());
     ASSERT_GE(e, -999);
-    EXPECT_EQ(search_quiesce(*quiet, -1000, -999, 0, 2, line, 0, 0), e);
+    EXPECT_EQ(search_quiesce(thread_on(*quiet), -1000, -999, 0, 2, line, 0), e);
     EXPECT_EQ(line[0], NoMove);
 }
 
 TEST_F(SearchNode, QuiescenceWinsHangingMaterialOnlyByCaptures) {
     // Black to move can take the rook; the quiescence score reflects the win.
     auto board = board_of("4k3/8/8/3r4/8/8/8/3R3K b - - 0 1");
-    const int stand_pat = evaluate(*board, -30000, 30000, 0);
-    const int v = search_quiesce(*board, -30000, 30000, 0, 1, line, 0, 0);
+    const int stand_pat = evaluate(*board, -30000, 30000, test::eval_caches());
+    const int v = search_quiesce(thread_on(*board), -30000, 30000, 0, 1, line, 0);
     EXPECT_GT(v, stand_pat + 300);
     EXPECT_EQ(line[0], move_from_string("d5d1", *board));
 }

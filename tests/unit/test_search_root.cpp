@@ -18,6 +18,12 @@
 namespace veskar {
 namespace {
 
+// The search works on its thread's own board: a test's position is copied there first.
+SearchThread& thread_on(const Board& board) {
+    search_threads[0].state.board = board;
+    return search_threads[0];
+}
+
 class RootSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -31,7 +37,7 @@ protected:
         search_reset();
         tt_clear();
         tt_new_search();
-        history_clear(0);
+        history_clear(search_threads[0]);
         search_threads[0].control.check_countdown = INT_MAX;   // no periodic check (no input read)
         search_threads[0].state.line_index = 0;
         search_threads[0].lines[0].move = NoMove;
@@ -40,7 +46,7 @@ protected:
     void prepare(const char* fen) {
         board = test::board_of(fen);
         gen_legal_moves(list, *board);
-        search_prepare(list, *board, 0);
+        search_prepare(list, *board, search_threads[0]);
     }
     std::unique_ptr<Board> board;
     MoveList list;
@@ -48,7 +54,7 @@ protected:
 
 TEST_F(RootSearch, DepthOneGivesEveryMoveAnExactSortedValue) {
     prepare("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    const int best = search_root(list, *board, 1, true, 0);
+    const int best = search_root(list, 1, true, thread_on(*board));
     ASSERT_GT(list.size, 1);
     EXPECT_EQ(best, list.value[0]);
     EXPECT_EQ(search_threads[0].lines[0].move, list.move[0]);
@@ -66,8 +72,8 @@ TEST_F(RootSearch, DepthOneGivesEveryMoveAnExactSortedValue) {
 
 TEST_F(RootSearch, LaterDepthsPutTheBestFirstAndFailedLowMovesAtTheBottom) {
     prepare("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    search_root(list, *board, 1, true, 0);
-    const int best = search_root(list, *board, 3, false, 0);
+    search_root(list, 1, true, thread_on(*board));
+    const int best = search_root(list, 3, false, thread_on(*board));
     EXPECT_EQ(list.move[0], search_threads[0].lines[0].move);
     EXPECT_EQ(list.value[0], best);
     EXPECT_EQ(search_threads[0].lines[0].depth, 3);
@@ -91,7 +97,7 @@ TEST_F(RootSearch, SecondLineLeavesOutTheFirstLinesMove) {
     for (int depth = 1; depth <= 3; depth++) {
         for (int line = 0; line < 2; line++) {
             search_threads[0].state.line_index = line;
-            search_root(list, *board, depth, depth == 1, 0);
+            search_root(list, depth, depth == 1, thread_on(*board));
         }
         SCOPED_TRACE(depth);
         EXPECT_NE(search_threads[0].lines[1].move, search_threads[0].lines[0].move);
@@ -105,7 +111,7 @@ TEST_F(RootSearch, SecondLineLeavesOutTheFirstLinesMove) {
 TEST_F(RootSearch, EmptyListReturnsNoneAndRecordsNothing) {
     prepare("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");   // stalemate
     ASSERT_EQ(list.size, 0);
-    EXPECT_EQ(search_root(list, *board, 1, true, 0), ScoreNone);
+    EXPECT_EQ(search_root(list, 1, true, thread_on(*board)), ScoreNone);
     EXPECT_EQ(search_threads[0].lines[0].move, NoMove);
 }
 
