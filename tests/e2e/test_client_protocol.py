@@ -20,9 +20,9 @@ import os
 import re
 import time
 import unittest
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
-from uci_driver import Engine, sanitized, windows
+from uci_driver import Engine, sanitized, windows, thread_count, settled_thread_count
 
 BESTMOVE = re.compile(r"^bestmove (\S+)(?: ponder (\S+))?$")
 MOVE = re.compile(r"^[a-h][1-8][a-h][1-8][nbrq]?$")
@@ -72,8 +72,6 @@ class Case:
     steps: list
     check: object = None          # check(test, lines): the lines read by every Read
     options: tuple = (("Threads", "1"),)
-    exit_status: object = None    # expected exit status after the steps, if the engine ends
-    stderr: str = ""
 
 
 def bestmove(lines):
@@ -230,12 +228,9 @@ class ClientProtocol(unittest.TestCase):
                     lines += engine.expect_silence_of(lambda line, p=step.prefix: line.startswith(p), step.seconds)
             if case.check is not None:
                 case.check(self, lines)
-            if case.exit_status is None:
-                engine.send("quit")
-                self.assertEqual(engine.wait_exit(), 0)
-            else:
-                self.assertEqual(engine.wait_exit(), case.exit_status)
-            self.assertEqual(engine.stderr_text(), case.stderr)
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "")
 
     def test_cases(self):
         for case in CASES:
@@ -243,17 +238,8 @@ class ClientProtocol(unittest.TestCase):
                 self.run_case(case)
 
 
-def task_count(engine):
-    return len(os.listdir(f"/proc/{engine.process.pid}/task"))
 
 
-def settled_task_count(engine, expected, limit=20.0):
-    deadline = time.monotonic() + limit
-    count = task_count(engine)
-    while count != expected and time.monotonic() < deadline:
-        time.sleep(0.01)
-        count = task_count(engine)
-    return count
 
 
 @unittest.skipIf(windows() or os.environ.get("VESKAR_ENGINE_WRAPPER") or not os.path.isdir("/proc/self/task"),
@@ -264,13 +250,13 @@ class ThreadCount(unittest.TestCase):
         cpu = min(os.sched_getaffinity(0))
         with Engine(preexec_fn=lambda: os.sched_setaffinity(0, {cpu})) as engine:
             engine.skip_banner()
-            base = task_count(engine)
+            base = thread_count(engine)
             engine.sync()
-            self.assertEqual(settled_task_count(engine, base), base)
+            self.assertEqual(settled_thread_count(engine, base), base)
             engine.send("position startpos")
             engine.send("go movetime 100")
             engine.read_until("bestmove", timeout=ANSWER)
-            self.assertEqual(task_count(engine), base)
+            self.assertEqual(thread_count(engine), base)
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
 
@@ -280,15 +266,15 @@ class ThreadCount(unittest.TestCase):
             self.skipTest("needs two processors")
         with Engine() as engine:
             engine.skip_banner()
-            base = task_count(engine)
+            base = thread_count(engine)
             engine.send("setoption name Threads value 1")
             engine.send("position startpos")
             engine.send("go depth 3")
             engine.read_until("bestmove", timeout=ANSWER)
-            self.assertEqual(task_count(engine), base)
+            self.assertEqual(thread_count(engine), base)
             engine.send("setoption name Threads value 2")
             engine.sync()
-            self.assertEqual(settled_task_count(engine, base + 1), base + 1)
+            self.assertEqual(settled_thread_count(engine, base + 1), base + 1)
             engine.send("go depth 6")
             lines = engine.read_until("bestmove", timeout=ANSWER)
             self.assertTrue(BESTMOVE.match(lines[-1]), lines[-1])

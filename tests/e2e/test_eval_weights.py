@@ -6,7 +6,7 @@ change equals that of a fresh engine started with the new value."""
 import re
 import unittest
 
-from uci_driver import Engine
+from uci_driver import new_engine
 
 PV = re.compile(r"^info multipv 1 depth 1 .* score (cp|mate) (-?\d+) .* pv ")
 
@@ -22,13 +22,6 @@ CHANGES = [
 ]
 
 
-def started(*options):
-    engine = Engine()
-    engine.skip_banner()
-    for name, value in (("Threads", "1"),) + options:
-        engine.send(f"setoption name {name} value {value}")
-    engine.sync()
-    return engine
 
 
 def depth_one_score(engine, fen):
@@ -42,9 +35,9 @@ class WeightsTakeEffect(unittest.TestCase):
     def test_a_changed_weight_scores_as_in_a_fresh_engine(self):
         for name, value, fen in CHANGES:
             with self.subTest(option=name):
-                with started((name, value)) as fresh:
+                with new_engine((name, value)) as fresh:
                     expected = depth_one_score(fresh, fen)
-                with started() as engine:
+                with new_engine() as engine:
                     before = depth_one_score(engine, fen)
                     engine.send(f"position fen {fen}")
                     engine.send("go depth 4")   # fills the caches under the old weight

@@ -6,7 +6,7 @@ forced move replacing the go line's."""
 import re
 import unittest
 
-from uci_driver import Engine, sanitized
+from uci_driver import sanitized, new_engine
 
 DEPTH_START = re.compile(r"^info depth (\d+)$")
 DEPTH_END = re.compile(r"^info depth (\d+) seldepth (\d+) time (\d+) nodes (\d+) nps (\d+)$")
@@ -22,13 +22,6 @@ FORMATS = (DEPTH_START, DEPTH_END, PV, TOTALS, HASHFULL, CURRMOVE, BESTMOVE)
 FORCED = "k7/8/8/8/8/8/1r6/K7 w - - 0 1"
 
 
-def new_engine(*options):
-    engine = Engine()
-    engine.skip_banner()
-    for name, value in (("Threads", "1"),) + options:
-        engine.send(f"setoption name {name} value {value}")
-    engine.sync()
-    return engine
 
 
 def run_go(engine, go, position="position startpos", timeout=60):

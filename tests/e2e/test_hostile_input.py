@@ -2,7 +2,6 @@
 through the built program, and set-ups, limits and separators that a broken interface
 or a person may send: each draws the engine's designed answer and the engine goes on."""
 
-import os
 import tempfile
 import unittest
 

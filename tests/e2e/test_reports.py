@@ -5,7 +5,7 @@ current-move line (never in the first second), and the bestmove with its ponder 
 import re
 import unittest
 
-from uci_driver import Engine, sanitized
+from uci_driver import sanitized, new_engine
 
 DEPTH_END = re.compile(r"^info depth (\d+) seldepth (\d+) time (\d+) nodes (\d+) nps (\d+)$")
 PV = re.compile(r"^info multipv (\d+) depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+)"
@@ -25,13 +25,6 @@ class Pv:
         self.moves = m.group(9).split()
 
 
-def new_engine(*options):
-    engine = Engine()
-    engine.skip_banner()
-    for name, value in (("Threads", "1"),) + options:
-        engine.send(f"setoption name {name} value {value}")
-    engine.sync()
-    return engine
 
 
 def run_go(engine, position, go, timeout=120):

@@ -4,10 +4,9 @@ three ways the program ends (quit, end of input, a fatal error)."""
 
 import os
 import tempfile
-import time
 import unittest
 
-from uci_driver import Engine, sanitized, windows
+from uci_driver import Engine, sanitized, windows, thread_count, settled_thread_count
 
 EXPECTED_OPTIONS = [
     "option name Hash type spin default 32 min 4 max 1024",
@@ -426,19 +425,8 @@ class HashTable(unittest.TestCase):
             self.assertEqual(engine.stderr_text(), "my_malloc(): malloc(): Cannot allocate memory\n")
 
 
-def thread_count(engine):
-    return len(os.listdir(f"/proc/{engine.process.pid}/task"))
 
 
-def settled_thread_count(engine, expected, limit=20.0):
-    """The thread count once it equals `expected`, or the last count after `limit`
-    seconds: workers that have left their loop finish asynchronously."""
-    deadline = time.monotonic() + limit
-    count = thread_count(engine)
-    while count != expected and time.monotonic() < deadline:
-        time.sleep(0.01)
-        count = thread_count(engine)
-    return count
 
 
 @unittest.skipIf(windows(), "counts the threads of a Linux process")

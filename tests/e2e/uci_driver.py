@@ -340,3 +340,30 @@ class Engine:
                 stream.close()
             except (BrokenPipeError, OSError):
                 pass
+
+
+def new_engine(*options):
+    """A started engine with one search thread and the given (name, value) options set,
+    its banner read and every setoption executed."""
+    engine = Engine()
+    engine.skip_banner()
+    for name, value in (("Threads", "1"),) + tuple(options):
+        engine.send(f"setoption name {name} value {value}")
+    engine.sync()
+    return engine
+
+
+def thread_count(engine):
+    """Threads of the engine's process (Linux: its /proc task list)."""
+    return len(os.listdir(f"/proc/{engine.process.pid}/task"))
+
+
+def settled_thread_count(engine, expected, limit=20.0):
+    """The thread count once it equals `expected`, or the last count after `limit`
+    seconds: workers that have left their loop finish asynchronously."""
+    deadline = time.monotonic() + limit
+    count = thread_count(engine)
+    while count != expected and time.monotonic() < deadline:
+        time.sleep(0.01)
+        count = thread_count(engine)
+    return count
