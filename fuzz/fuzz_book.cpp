@@ -1,6 +1,7 @@
 // Arbitrary bytes as the opening-book file, then a book probe of several positions.
 // The book counts whole 16-byte entries only, and every move it answers is legal in the
-// position and is the move of an entry with the position's key and a weight above 0.
+// position and is the move of an entry with the position's key and a weight above 0
+// (a castling move also from an entry that stores it as the king taking its rook).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -47,6 +48,15 @@ bool entry_offers(const std::uint8_t* data, std::size_t entries, std::uint64_t k
     return false;
 }
 
+// A castling move as books store it: the king taking its own rook (e1h1 for e1g1, e1a1
+// for e1c1); any other move has no such second form.
+unsigned king_takes_rook(Move m) {
+    if (move_kind(m) != KindCastle) return 0;
+    const unsigned from = (m >> 6) & 63u, to = m & 63u;
+    const unsigned rook = to > from ? to + 1 : to - 2;
+    return from << 6 | rook;
+}
+
 void fail(const char* what, int probe) {
     std::fprintf(stderr, "book probe %d: %s\n", probe, what);
     std::abort();
@@ -79,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             MoveList legal;
             gen_legal_moves(legal, probes[i]);
             if (!movelist_contains(legal, m)) fail("book move is not legal", i);
-            if (!entry_offers(data, size / 16, probes[i].key, m & 0xFFFu))
+            if (!entry_offers(data, size / 16, probes[i].key, m & 0xFFFu) &&
+                !entry_offers(data, size / 16, probes[i].key, king_takes_rook(m)))
                 fail("book move is no entry of the position with a weight", i);
         }
     } catch (const fuzz::FatalExit&) {
