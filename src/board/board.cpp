@@ -184,6 +184,10 @@ int init_list(Board& board) {
     for (int c = White; c <= Black; ++c) {
         const int bit = colour_bit(c);
         board.material[c] = 0;
+        board.occupied[c] = 0;
+        for (int i = 0; i < 64; ++i) {
+            if ((board.square[square_from_64[i]] & bit) != 0) board.occupied[c] |= Bitboard{1} << i;
+        }
 
         // Pieces in a1..h8 order.
         int count = 0;

@@ -1,4 +1,4 @@
-// The board record: the mailbox, piece and pawn lists, counts, pawn-file bit sets,
+// The board record: the mailbox and its occupancy sets, piece and pawn lists, counts, pawn-file bit sets,
 // material and piece-square sums, the three hash keys and the key history for draw
 // detection. Set up from FEN with board_from_fen; kept exact by make_move/unmake_move.
 // A Board holds no pointers: copy it whole.
@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/square.h"
 
 namespace veskar {
@@ -24,6 +25,8 @@ constexpr int HalfmoveClockLimit = 512;
 static_assert(HalfmoveClockLimit + 256 <= HistoryKeep && HistoryKeep < HistoryCapacity);
 
 struct Board {
+    // The squares each colour's men stand on, as the mailbox shows them.
+    Bitboard occupied[2];
     int material[2];
     int square[256];
     int list_index[256];

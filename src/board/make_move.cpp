@@ -52,6 +52,7 @@ inline void remove_man(Board& board, int sq, int piece) {
     const int index = piece_to_index[piece];
     const int pos = board.list_index[sq];
     board.square[sq] = Empty;
+    board.occupied[c] ^= square_bit[sq];
     board.list_index[sq] = -1;
     if (is_pawn(piece)) {
         list_remove(board, board.pawn_list[c], board.pawn_count[c], pos);
@@ -72,6 +73,7 @@ inline void remove_man(Board& board, int sq, int piece) {
 inline void restore_man(Board& board, int sq, int piece, int pos) {
     const int c = colour_of(piece);
     board.square[sq] = piece;
+    board.occupied[c] |= square_bit[sq];
     if (is_pawn(piece)) {
         list_insert(board, board.pawn_list[c], board.pawn_count[c], pos, sq);
         board.pawn_file[c][file_index(sq)] |= pawn_file_bit(sq, c);
@@ -115,6 +117,7 @@ void move_man(Board& board, int from, int to, int piece, bool update) {
     board.square[from] = Empty;
     board.list_index[from] = -1;
     board.square[to] = piece;
+    board.occupied[c] ^= square_bit[from] | square_bit[to];
     board.list_index[to] = pos;
     if (is_pawn(piece)) {
         board.pawn_list[c][pos] = to;
@@ -198,6 +201,7 @@ void make_move(Board& board, int m, UndoRecord& undo) {
         while (pos > 0 && board.square[list[pos - 1]] < promoted) --pos;
         list_insert(board, list, board.piece_count[c], pos, to);
         board.square[to] = promoted;
+        board.occupied[c] |= square_bit[to];
         const int index = piece_to_index[promoted];
         board.material_key ^= key_table[index * 16 + board.kind_count[index]];
         ++board.kind_count[index];
@@ -230,6 +234,7 @@ void unmake_move(Board& board, int m, const UndoRecord& undo) {
         const int c = colour_of(promoted);
         list_remove(board, board.piece_list[c], board.piece_count[c], board.list_index[to]);
         board.square[to] = Empty;
+        board.occupied[c] ^= square_bit[to];
         board.list_index[to] = -1;
         --board.kind_count[piece_to_index[promoted]];
         board.material[c] -= piece_value[promoted];

@@ -4,6 +4,7 @@
 #include "driver/startup.h"
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/square.h"
@@ -30,6 +31,7 @@ void start_up_init() {
     piece_value_init();
     distance_init();
     attack_tables_init();
+    bitboard_tables_init();
     king_zone_init();
     castle_mask_init();
     castle_keys_init();

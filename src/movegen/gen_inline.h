@@ -49,9 +49,8 @@ inline bool walk_is_clear(const Board& board, int from, int to, int step) {
 
 // The man with code piece on from attacks to on this board (geometry and a free path).
 inline bool man_reaches(const Board& board, int from, int to, int piece) {
-    const int difference = to - from;
-    if ((reach_mask(difference) & piece) == 0) return false;
-    return walk_is_clear(board, from, to, reach_step(difference));
+    if ((reach_mask(to - from) & piece) == 0) return false;
+    return (between_table[square_to_64[from]][square_to_64[to]] & (board.occupied[0] | board.occupied[1])) == 0;
 }
 
 // First occupied square (possibly Edge) from start + step onwards.

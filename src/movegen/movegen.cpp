@@ -36,8 +36,42 @@ inline Move* put_pawn_move(Move* out, int from_code, int t) {
     return promotion_rank[t] != 0 ? put_promotions(out, from_code, t) : put(out, from_code, t);
 }
 
+// Captures only: a man none of whose lines (or steps) holds an enemy man has none, and
+// a slider's capture along a line is the first man on it when that man is an enemy.
+// The occupancy sets find both without walking the empty squares.
+Move* gen_piece_captures(Move* out, const Board& board, int colour) {
+    const Bitboard enemies = board.occupied[colour ^ 1];
+    const Bitboard occupied = enemies | board.occupied[colour];
+    const int* square = board.square;
+    for (const int* entry = board.piece_list[colour]; *entry != 0; ++entry) {
+        const int from = *entry;
+        const int from64 = square_to_64[from];
+        const int from_code = from64 << 6;
+        const int piece = square[from];
+        if ((piece & SliderBits) != 0) {
+            Bitboard lines = 0;
+            if ((piece & BishopBit) != 0) lines |= bishop_lines[from64];
+            if ((piece & RookBit) != 0) lines |= rook_lines[from64];
+            if ((lines & enemies) == 0) continue;
+            for (const int* steps = piece_steps[piece]; *steps != 0; ++steps) {
+                const int first = first_on_ray(from64, step_direction(*steps), occupied);
+                if (first >= 0 && ((enemies >> first) & 1) != 0) *out++ = static_cast<Move>(from_code | first);
+            }
+        } else {
+            const Bitboard reach = (piece & KingBit) != 0 ? king_reach[from64] : knight_reach[from64];
+            if ((reach & enemies) == 0) continue;
+            for (const int* steps = piece_steps[piece]; *steps != 0; ++steps) {
+                const int t = from + *steps;
+                if ((square_bit[t] & enemies) != 0) out = put(out, from_code, t);
+            }
+        }
+    }
+    return out;
+}
+
 template <Stage S>
 Move* gen_piece_moves(Move* out, const Board& board, int colour) {
+    if constexpr (S == Stage::Captures) return gen_piece_captures(out, board, colour);
     constexpr bool WantCaptures = S != Stage::Quiets;
     constexpr bool WantQuiets = S != Stage::Captures;
     const int enemy = colour_bit(colour ^ 1);

@@ -41,6 +41,7 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
     int pst_opening = 0, pst_endgame = 0;
     HashKey key = 0, pawn_key = 0;
     std::vector<int> pieces[2], pawns[2];
+    Bitboard occupied[2] = {0, 0};
 
     for (int sq = 0; sq < 256; ++sq) {
         const int p = board.square[sq];
@@ -59,6 +60,7 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
         }
         const int c = (p & WhiteBit) ? White : Black;
         const int index = piece_to_index[p];
+        occupied[c] |= Bitboard{1} << square_to_64[sq];
         ++man_count;
         ++kind_count[index];
         const PstValue v = pst[index][square_to_64[sq]];
@@ -94,6 +96,7 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
             fault << "piece_list[" << c << "] not terminated; ";
         if (board.pawn_count[c] >= 0 && board.pawn_count[c] < 16 && board.pawn_list[c][board.pawn_count[c]] != 0)
             fault << "pawn_list[" << c << "] not terminated; ";
+        if (board.occupied[c] != occupied[c]) fault << "occupied[" << c << "]; ";
         if (board.material[c] != material[c]) fault << "material[" << c << "] " << board.material[c] << " != " << material[c] << "; ";
         for (int f = 0; f < 16; ++f) {
             if (board.pawn_file[c][f] != pawn_file[c][f]) fault << "pawn_file[" << c << "][" << f << "]; ";

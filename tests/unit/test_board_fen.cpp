@@ -251,7 +251,9 @@ TEST(BoardChecks, InCheckAndLegal) {
     // Side not to move in check: what board_is_legal reports after an illegal move.
     board.turn = Black;
     EXPECT_TRUE(board_is_legal(board));
+    // The knight taken off by hand: the square and its colour's occupancy set.
     board.square[sq("b1")] = Empty;
+    board.occupied[White] &= ~square_bit[sq("b1")];
     EXPECT_FALSE(board_is_legal(board));
 }
 

@@ -1,0 +1,43 @@
+// Occupancy sets: one bit per square (a1 = bit 0 .. h8 = bit 63), kept by make_move
+// beside the mailbox so that a line can be searched for its first man, and a path
+// tested for emptiness, without walking the empty squares one by one. The tables are
+// built once at start-up (bitboard_tables_init) and read-only after.
+#pragma once
+
+#include <cstdint>
+
+#include "board/square.h"
+
+namespace veskar {
+
+using Bitboard = std::uint64_t;
+
+// The eight line directions in the order of queen_steps: -17 -16 -15 -1 1 15 16 17.
+// The first four run towards a1 (bit numbers fall), the last four towards h8.
+constexpr int LineDirections = 8;
+
+extern Bitboard square_bit[256];                  // 0 off the board
+extern Bitboard ray_table[LineDirections][64];    // squares beyond, nearest first
+extern Bitboard between_table[64][64];            // strictly between two squares on a line
+extern Bitboard knight_reach[64];
+extern Bitboard king_reach[64];
+extern Bitboard bishop_lines[64];                 // every square of the four diagonals
+extern Bitboard rook_lines[64];                   // every square of the file and the rank
+extern std::int8_t step_direction_table[35];      // by step + 17; -1 for no line step
+
+inline int step_direction(int step) { return step_direction_table[step + 17]; }
+inline int lowest_bit(Bitboard b) { return __builtin_ctzll(b); }
+inline int highest_bit(Bitboard b) { return 63 ^ __builtin_clzll(b); }
+inline int bit_count(Bitboard b) { return __builtin_popcountll(b); }
+
+// The 64-square number of the first occupied square along direction dir from sq64,
+// or -1 when the line runs off the board without meeting a man.
+inline int first_on_ray(int sq64, int dir, Bitboard occupied) {
+    const Bitboard hits = ray_table[dir][sq64] & occupied;
+    if (hits == 0) return -1;
+    return dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
+}
+
+void bitboard_tables_init();
+
+}  // namespace veskar
