@@ -4,6 +4,7 @@ namespace veskar {
 
 Bitboard square_bit[256];
 Bitboard ray_table[LineDirections][64];
+Bitboard ray_stop[LineDirections][64];
 Bitboard between_table[64][64];
 Bitboard knight_reach[64];
 Bitboard king_reach[64];
@@ -31,11 +32,14 @@ void bitboard_tables_init() {
             const int step = queen_steps[dir];
             const bool diagonal = step == -17 || step == -15 || step == 15 || step == 17;
             Bitboard ray = 0;
+            Bitboard stop = square_bit[from];
             for (int t = from + step; square_on_board(t); t += step) {
                 between_table[i][square_to_64[t]] = ray;
                 ray |= square_bit[t];
+                stop = square_bit[t];
             }
             ray_table[dir][i] = ray;
+            ray_stop[dir][i] = stop;
             (diagonal ? bishop_lines[i] : rook_lines[i]) |= ray;
         }
     }

@@ -18,6 +18,7 @@ constexpr int LineDirections = 8;
 
 extern Bitboard square_bit[256];                  // 0 off the board
 extern Bitboard ray_table[LineDirections][64];    // squares beyond, nearest first
+extern Bitboard ray_stop[LineDirections][64];     // the ray's farthest square, or the start on the edge
 extern Bitboard between_table[64][64];            // strictly between two squares on a line
 extern Bitboard knight_reach[64];
 extern Bitboard king_reach[64];
@@ -36,6 +37,14 @@ inline int first_on_ray(int sq64, int dir, Bitboard occupied) {
     const Bitboard hits = ray_table[dir][sq64] & occupied;
     if (hits == 0) return -1;
     return dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
+}
+
+// The same without a branch: the square itself when the line is empty (the ray's
+// farthest square stands in for an empty line, the start square for no line at all).
+template <int Dir>
+inline int first_or_stop(int sq64, Bitboard occupied) {
+    const Bitboard hits = (ray_table[Dir][sq64] & occupied) | ray_stop[Dir][sq64];
+    return Dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
 }
 
 void bitboard_tables_init();

@@ -36,9 +36,33 @@ inline Move* put_pawn_move(Move* out, int from_code, int t) {
     return promotion_rank[t] != 0 ? put_promotions(out, from_code, t) : put(out, from_code, t);
 }
 
-// Captures only: a man none of whose lines (or steps) holds an enemy man has none, and
-// a slider's capture along a line is the first man on it when that man is an enemy.
-// The occupancy sets find both without walking the empty squares.
+// Captures only. A man none of whose lines (or steps) holds an enemy man has none; a
+// slider's capture along a line is the first man on it when that man is an enemy. The
+// occupancy sets find both without walking the empty squares, and a code is written
+// at the cursor every time and kept only when it is a capture.
+template <int Dir>
+inline Move* ray_capture(Move* out, int from64, Bitboard occupied, Bitboard enemies) {
+    const int first = first_or_stop<Dir>(from64, occupied);
+    *out = static_cast<Move>(from64 << 6 | first);
+    return out + ((enemies >> first) & 1);
+}
+
+template <int... Dirs>
+inline Move* slider_captures(Move* out, int from64, Bitboard occupied, Bitboard enemies) {
+    ((out = ray_capture<Dirs>(out, from64, occupied, enemies)), ...);
+    return out;
+}
+
+inline Move* step_captures(Move* out, int from, const int* steps, Bitboard enemies) {
+    const int from_code = square_to_64[from] << 6;
+    for (; *steps != 0; ++steps) {
+        const int t = from + *steps;
+        *out = static_cast<Move>(from_code | (square_to_64[t] & 63));
+        out += (square_bit[t] & enemies) != 0 ? 1 : 0;
+    }
+    return out;
+}
+
 Move* gen_piece_captures(Move* out, const Board& board, int colour) {
     const Bitboard enemies = board.occupied[colour ^ 1];
     const Bitboard occupied = enemies | board.occupied[colour];
@@ -46,24 +70,22 @@ Move* gen_piece_captures(Move* out, const Board& board, int colour) {
     for (const int* entry = board.piece_list[colour]; *entry != 0; ++entry) {
         const int from = *entry;
         const int from64 = square_to_64[from];
-        const int from_code = from64 << 6;
         const int piece = square[from];
-        if ((piece & SliderBits) != 0) {
-            Bitboard lines = 0;
-            if ((piece & BishopBit) != 0) lines |= bishop_lines[from64];
-            if ((piece & RookBit) != 0) lines |= rook_lines[from64];
-            if ((lines & enemies) == 0) continue;
-            for (const int* steps = piece_steps[piece]; *steps != 0; ++steps) {
-                const int first = first_on_ray(from64, step_direction(*steps), occupied);
-                if (first >= 0 && ((enemies >> first) & 1) != 0) *out++ = static_cast<Move>(from_code | first);
-            }
+        if ((piece & SliderBits) == SliderBits) {
+            if (((bishop_lines[from64] | rook_lines[from64]) & enemies) == 0) continue;
+            out = slider_captures<0, 1, 2, 3, 4, 5, 6, 7>(out, from64, occupied, enemies);
+        } else if ((piece & RookBit) != 0) {
+            if ((rook_lines[from64] & enemies) == 0) continue;
+            out = slider_captures<1, 3, 4, 6>(out, from64, occupied, enemies);
+        } else if ((piece & BishopBit) != 0) {
+            if ((bishop_lines[from64] & enemies) == 0) continue;
+            out = slider_captures<0, 2, 5, 7>(out, from64, occupied, enemies);
+        } else if ((piece & KnightBit) != 0) {
+            if ((knight_reach[from64] & enemies) == 0) continue;
+            out = step_captures(out, from, knight_steps, enemies);
         } else {
-            const Bitboard reach = (piece & KingBit) != 0 ? king_reach[from64] : knight_reach[from64];
-            if ((reach & enemies) == 0) continue;
-            for (const int* steps = piece_steps[piece]; *steps != 0; ++steps) {
-                const int t = from + *steps;
-                if ((square_bit[t] & enemies) != 0) out = put(out, from_code, t);
-            }
+            if ((king_reach[from64] & enemies) == 0) continue;
+            out = step_captures(out, from, king_steps, enemies);
         }
     }
     return out;
