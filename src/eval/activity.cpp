@@ -7,8 +7,6 @@
 
 namespace veskar {
 
-int mobility_count[2][256];
-
 const int outpost_bonus[2][64] = {
     {
         0, 0, 0, 0, 0, 0, 0, 0,
@@ -38,15 +36,12 @@ constexpr int KnightJumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
 constexpr int WingQueenside = 0x07;  // files a..c
 constexpr int WingKingside = 0xE0;   // files f..h
 
-// Mobility squares along one line: empty squares, then the stopping square's count.
-inline int line_mobility(const Board& board, const int* count, int from, int step) {
-    int m = 0;
-    int t = from + step;
-    while (board.square[t] == Empty) {
-        ++m;
-        t += step;
-    }
-    return m + count[board.square[t]];
+// Mobility squares along one line: the squares up to the first man, that man's square
+// too when it is not an own man. others: the own men but the moving one.
+template <int Dir>
+inline int line_mobility(int s64, Bitboard occupied, Bitboard others) {
+    const int first = first_or_stop<Dir>(s64, occupied);
+    return distance(square_from_64[s64], square_from_64[first]) - static_cast<int>((others >> first) & 1);
 }
 
 inline bool has_pawn_on_files(const Board& board, int colour, int first, int last) {
@@ -61,20 +56,33 @@ inline bool seventh_rank_bites(const Board& board, const PawnEntry& pawns, int c
     return pawns.second_rank_flag[o] != 0 || relative_rank_index(board.piece_list[o][0], c) == EighthRank;
 }
 
-void knight_activity(const Board& board, const PawnEntry& pawns, int c, int s, TermPair& out) {
+// What one side's mobility counts from: the men on the board, its own men, and the
+// squares the enemy pawns attack (a knight's move there does not count).
+struct MobilityBoard {
+    Bitboard occupied;
+    Bitboard own;
+    Bitboard pawn_attacked;
+};
+
+MobilityBoard mobility_board(const Board& board, int c) {
     const int o = c ^ 1;
-    const int* count = mobility_count[c];
+    const int down = pawn_push_step[o];
+    Bitboard attacked = 0;
+    for (const int* p = board.pawn_list[o]; *p != 0; ++p) attacked |= square_bit[*p + down - 1] | square_bit[*p + down + 1];
+    return {board.occupied[White] | board.occupied[Black], board.occupied[c], attacked};
+}
+
+void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityBoard& mb, int c, int s,
+                     TermPair& out) {
+    const int o = c ^ 1;
     const int enemy_pawn = pawn_of_colour[o];
     const int own_pawn = pawn_of_colour[c];
     const int up = pawn_push_step[c];   // +16 for White, -16 for Black
 
+    // Empty squares and enemy men the enemy pawns do not guard.
+    const Bitboard open = ~(mb.own | mb.pawn_attacked);
     int m = 0;
-    for (int d : KnightJumps) {
-        const int t = s + d;
-        // An enemy pawn attacks t from one rank further up the knight's way.
-        if (board.square[t + up - 1] == enemy_pawn || board.square[t + up + 1] == enemy_pawn) continue;
-        m += count[board.square[t]];
-    }
+    for (int d : KnightJumps) m += (square_bit[s + d] & open) != 0 ? 1 : 0;
     out.opening += 4 * (m - 4);
     out.endgame += 4 * (m - 4);
 
@@ -100,22 +108,26 @@ void knight_activity(const Board& board, const PawnEntry& pawns, int c, int s, T
     else if (both_wings || two_passers) out.endgame -= 8;
 }
 
-void bishop_activity(const Board& board, int c, int s, TermPair& out) {
-    const int* count = mobility_count[c];
+void bishop_activity(const Board& board, const MobilityBoard& mb, int c, int s, TermPair& out) {
     const int up = pawn_push_step[c];
     const int own_pawn = pawn_of_colour[c];
-    int m = line_mobility(board, count, s, up - 1) + line_mobility(board, count, s, up + 1);
+    // The two diagonals forward: up - 1 and up + 1.
+    const int s64 = square_to_64[s];
+    const Bitboard others = mb.own ^ square_bit[s];
+    int m = c == White ? line_mobility<5>(s64, mb.occupied, others) + line_mobility<7>(s64, mb.occupied, others)
+                       : line_mobility<0>(s64, mb.occupied, others) + line_mobility<2>(s64, mb.occupied, others);
     if (!(board.square[s - up - 1] == own_pawn && board.square[s - up + 1] == own_pawn)) ++m;
     out.opening += 5 * (m - 4);
     out.endgame += 5 * (m - 4);
 }
 
-void rook_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material, int c, int s,
-                   TermPair& out) {
+void rook_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material,
+                   const MobilityBoard& mb, int c, int s, TermPair& out) {
     const int o = c ^ 1;
-    const int* count = mobility_count[c];
-    const int m = line_mobility(board, count, s, -16) + line_mobility(board, count, s, -1) +
-                  line_mobility(board, count, s, 1) + line_mobility(board, count, s, 16);
+    const int s64 = square_to_64[s];
+    const Bitboard others = mb.own ^ square_bit[s];
+    const int m = line_mobility<1>(s64, mb.occupied, others) + line_mobility<3>(s64, mb.occupied, others) +
+                  line_mobility<4>(s64, mb.occupied, others) + line_mobility<6>(s64, mb.occupied, others);
     out.opening += 2 * (m - 7);
     out.endgame += 4 * (m - 7);
 
@@ -155,27 +167,17 @@ void queen_activity(const Board& board, const PawnEntry& pawns, int c, int s, Te
 
 }  // namespace
 
-void mobility_count_init() {
-    for (int c = White; c <= Black; ++c) {
-        for (int p = 0; p < 256; ++p) mobility_count[c][p] = 0;
-        mobility_count[c][Empty] = 1;
-        for (int i = 0; i < 12; ++i) {
-            const int piece = piece_from_index[i];
-            if ((i & 1) != c) mobility_count[c][piece] = 1;
-        }
-    }
-}
-
 void piece_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material,
                     TermPair activity[2]) {
     for (int c = White; c <= Black; ++c) {
         TermPair out{0, 0};
+        const MobilityBoard mb = mobility_board(board, c);
         for (int i = 1; i < board.piece_count[c]; ++i) {
             const int s = board.piece_list[c][i];
             const int piece = board.square[s];
-            if ((piece & KnightBit) != 0) knight_activity(board, pawns, c, s, out);
-            else if ((piece & (BishopBit | RookBit)) == BishopBit) bishop_activity(board, c, s, out);
-            else if ((piece & (BishopBit | RookBit)) == RookBit) rook_activity(board, pawns, material, c, s, out);
+            if ((piece & KnightBit) != 0) knight_activity(board, pawns, mb, c, s, out);
+            else if ((piece & (BishopBit | RookBit)) == BishopBit) bishop_activity(board, mb, c, s, out);
+            else if ((piece & (BishopBit | RookBit)) == RookBit) rook_activity(board, pawns, material, mb, c, s, out);
             else queen_activity(board, pawns, c, s, out);
         }
         activity[c] = out;

@@ -16,11 +16,7 @@ struct TermPair {
     int endgame;
 };
 
-// Per colour, by piece code: 1 for Empty and the other colour's men, 0 for own men and Edge.
-extern int mobility_count[2][256];
 extern const int outpost_bonus[2][64];
-
-void mobility_count_init();
 
 // Activity of each colour's pieces (unweighted), in activity[White] and activity[Black].
 void piece_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material,

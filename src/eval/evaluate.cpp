@@ -174,7 +174,6 @@ void eval_read_options() {
 }
 
 void eval_init() {
-    mobility_count_init();
     attacker_weight_init();
     eval_read_options();
 }
