@@ -51,12 +51,13 @@ bool is_attacked(const Board& board, int sq, int colour) {
     const int pawn = pawn_of_colour[colour];
     if (board.square[s + 1] == pawn || board.square[s - 1] == pawn) return true;
 
-    const Bitboard occupied = board.occupied[0] | board.occupied[1];
-    const Bitboard* between = between_table[square_to_64[sq]];
     for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
         const int from = *p;
         if ((reach_mask(sq - from) & board.square[from]) == 0) continue;
-        if ((between[square_to_64[from]] & occupied) == 0) return true;
+        const int step = reach_step(sq - from);
+        int t = from + step;
+        while (t != sq && board.square[t] == Empty) t += step;
+        if (t == sq) return true;
     }
     return false;
 }
