@@ -74,25 +74,60 @@ void gen_discovered_checks(MoveList& list, const Board& board, int colour, int e
     }
 }
 
+// The squares a slider of each kind would check the enemy king from: along the king's
+// own lines up to the first man (the moving man still stands where it stands).
+struct CheckSquares {
+    Bitboard diagonal;
+    Bitboard straight;
+};
+
+template <int Dir>
+inline Bitboard line_until_man(int sq64, Bitboard occupied) {
+    return ray_table[Dir][sq64] & ~ray_table[Dir][first_or_stop<Dir>(sq64, occupied)];
+}
+
+// A slider's empty squares along direction Dir that are also in checks, nearest first.
+template <int Dir>
+inline void slider_checks(MoveList& list, int from64, Bitboard occupied, Bitboard checks) {
+    Bitboard hits = line_until_man<Dir>(from64, occupied) & ~occupied & checks;
+    const int from_code = from64 << 6;
+    while (hits != 0) {
+        const int t = Dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
+        list.move[list.size++] = static_cast<Move>(from_code | t);
+        hits ^= Bitboard{1} << t;
+    }
+}
+
+template <int... Dirs>
+inline void slider_checks_along(MoveList& list, int from64, Bitboard occupied, Bitboard checks) {
+    (slider_checks<Dirs>(list, from64, occupied, checks), ...);
+}
+
 void gen_direct_piece_checks(MoveList& list, const Board& board, int colour, int enemy_king,
                              const Blockers& blockers) {
+    const Bitboard occupied = board.occupied[White] | board.occupied[Black];
+    const int king64 = square_to_64[enemy_king];
+    const CheckSquares checks{
+        line_until_man<0>(king64, occupied) | line_until_man<2>(king64, occupied) |
+            line_until_man<5>(king64, occupied) | line_until_man<7>(king64, occupied),
+        line_until_man<1>(king64, occupied) | line_until_man<3>(king64, occupied) |
+            line_until_man<4>(king64, occupied) | line_until_man<6>(king64, occupied)};
+    const Bitboard knight_checks = knight_reach[king64] & ~occupied;
     for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
         const int from = *entry;
         if (is_blocker(blockers, from)) continue;
+        const int from64 = square_to_64[from];
         const int piece = board.square[from];
-        const int* steps = piece_steps[piece];
-        if ((piece & SliderBits) != 0) {
-            for (; *steps != 0; ++steps) {
-                for (int t = from + *steps; board.square[t] == Empty; t += *steps) {
-                    if (man_reaches(board, t, enemy_king, piece)) append(list, from, t);
-                }
-            }
-        } else {
-            for (; *steps != 0; ++steps) {
+        if ((piece & SliderBits) == SliderBits) {
+            slider_checks_along<0, 1, 2, 3, 4, 5, 6, 7>(list, from64, occupied, checks.diagonal | checks.straight);
+        } else if ((piece & RookBit) != 0) {
+            slider_checks_along<1, 3, 4, 6>(list, from64, occupied, checks.straight);
+        } else if ((piece & BishopBit) != 0) {
+            slider_checks_along<0, 2, 5, 7>(list, from64, occupied, checks.diagonal);
+        } else if ((knight_reach[from64] & knight_checks) != 0) {
+            for (const int* steps = knight_steps; *steps != 0; ++steps) {
                 const int t = from + *steps;
-                if (board.square[t] == Empty && (reach_mask(enemy_king - t) & KnightBit) != 0) {
-                    append(list, from, t);
-                }
+                if ((square_bit[t] & knight_checks) != 0) append(list, from, t);
             }
         }
     }
