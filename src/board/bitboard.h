@@ -47,6 +47,16 @@ inline int first_or_stop(int sq64, Bitboard occupied) {
     return Dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
 }
 
+constexpr Bitboard FileABits = 0x0101010101010101ULL;
+constexpr Bitboard FileHBits = FileABits << 7;
+constexpr Bitboard SeventhRankBits[2] = {0xFFULL << 48, 0xFFULL << 8};   // as each side's pawns see it
+
+// The squares a colour's pawns attack.
+inline Bitboard pawn_attacks(Bitboard pawns, int colour) {
+    return colour == White ? ((pawns & ~FileABits) << 7) | ((pawns & ~FileHBits) << 9)
+                           : ((pawns & ~FileABits) >> 9) | ((pawns & ~FileHBits) >> 7);
+}
+
 void bitboard_tables_init();
 
 }  // namespace veskar

@@ -185,8 +185,11 @@ int init_list(Board& board) {
         const int bit = colour_bit(c);
         board.material[c] = 0;
         board.occupied[c] = 0;
+        board.pawns[c] = 0;
         for (int i = 0; i < 64; ++i) {
-            if ((board.square[square_from_64[i]] & bit) != 0) board.occupied[c] |= Bitboard{1} << i;
+            const int piece = board.square[square_from_64[i]];
+            if ((piece & bit) != 0) board.occupied[c] |= Bitboard{1} << i;
+            if (piece == pawn_of_colour[c]) board.pawns[c] |= Bitboard{1} << i;
         }
 
         // Pieces in a1..h8 order.

@@ -25,8 +25,9 @@ constexpr int HalfmoveClockLimit = 512;
 static_assert(HalfmoveClockLimit + 256 <= HistoryKeep && HistoryKeep < HistoryCapacity);
 
 struct Board {
-    // The squares each colour's men stand on, as the mailbox shows them.
+    // The squares each colour's men, and its pawns, stand on, as the mailbox shows them.
     Bitboard occupied[2];
+    Bitboard pawns[2];
     int material[2];
     int square[256];
     int list_index[256];

@@ -55,6 +55,7 @@ inline void remove_man(Board& board, int sq, int piece) {
     board.occupied[c] ^= square_bit[sq];
     board.list_index[sq] = -1;
     if (is_pawn(piece)) {
+        board.pawns[c] ^= square_bit[sq];
         list_remove(board, board.pawn_list[c], board.pawn_count[c], pos);
         board.pawn_file[c][file_index(sq)] ^= pawn_file_bit(sq, c);
         board.pawn_key ^= piece_square_key(piece, sq);
@@ -75,6 +76,7 @@ inline void restore_man(Board& board, int sq, int piece, int pos) {
     board.square[sq] = piece;
     board.occupied[c] |= square_bit[sq];
     if (is_pawn(piece)) {
+        board.pawns[c] |= square_bit[sq];
         list_insert(board, board.pawn_list[c], board.pawn_count[c], pos, sq);
         board.pawn_file[c][file_index(sq)] |= pawn_file_bit(sq, c);
     } else {
@@ -120,6 +122,7 @@ void move_man(Board& board, int from, int to, int piece, bool update) {
     board.occupied[c] ^= square_bit[from] | square_bit[to];
     board.list_index[to] = pos;
     if (is_pawn(piece)) {
+        board.pawns[c] ^= square_bit[from] | square_bit[to];
         board.pawn_list[c][pos] = to;
         board.pawn_file[c][file_index(from)] ^= pawn_file_bit(from, c);
         board.pawn_file[c][file_index(to)] |= pawn_file_bit(to, c);

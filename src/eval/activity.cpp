@@ -65,11 +65,7 @@ struct MobilityBoard {
 };
 
 MobilityBoard mobility_board(const Board& board, int c) {
-    const int o = c ^ 1;
-    const int down = pawn_push_step[o];
-    Bitboard attacked = 0;
-    for (const int* p = board.pawn_list[o]; *p != 0; ++p) attacked |= square_bit[*p + down - 1] | square_bit[*p + down + 1];
-    return {board.occupied[White] | board.occupied[Black], board.occupied[c], attacked};
+    return {board.occupied[White] | board.occupied[Black], board.occupied[c], pawn_attacks(board.pawns[c ^ 1], c ^ 1)};
 }
 
 void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityBoard& mb, int c, int s,

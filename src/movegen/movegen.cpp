@@ -132,6 +132,11 @@ Move* gen_piece_moves(Move* out, const Board& board, int colour) {
 
 template <Stage S>
 Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
+    // Captures only: most often no pawn can take and none stands on its seventh rank.
+    if (S == Stage::Captures && (pawn_attacks(board.pawns[colour], colour) & board.occupied[colour ^ 1]) == 0 &&
+        (board.pawns[colour] & SeventhRankBits[colour]) == 0) {
+        return out;
+    }
     const int enemy = colour_bit(colour ^ 1);
     const int push = pawn_push_step[colour];
     const int* square = board.square;

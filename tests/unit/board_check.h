@@ -42,6 +42,7 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
     HashKey key = 0, pawn_key = 0;
     std::vector<int> pieces[2], pawns[2];
     Bitboard occupied[2] = {0, 0};
+    Bitboard pawn_set[2] = {0, 0};
 
     for (int sq = 0; sq < 256; ++sq) {
         const int p = board.square[sq];
@@ -69,6 +70,7 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
         key ^= piece_square_key(p, sq);
         if (p & (WhitePawnBit | BlackPawnBit)) {
             pawns[c].push_back(sq);
+            pawn_set[c] |= Bitboard{1} << square_to_64[sq];
             material[c] += piece_value[p];
             pawn_key ^= piece_square_key(p, sq);
             pawn_file[c][file_index(sq)] |= 1 << (relative_rank_index(sq, c) - 4);
@@ -97,6 +99,7 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
         if (board.pawn_count[c] >= 0 && board.pawn_count[c] < 16 && board.pawn_list[c][board.pawn_count[c]] != 0)
             fault << "pawn_list[" << c << "] not terminated; ";
         if (board.occupied[c] != occupied[c]) fault << "occupied[" << c << "]; ";
+        if (board.pawns[c] != pawn_set[c]) fault << "pawns[" << c << "]; ";
         if (board.material[c] != material[c]) fault << "material[" << c << "] " << board.material[c] << " != " << material[c] << "; ";
         for (int f = 0; f < 16; ++f) {
             if (board.pawn_file[c][f] != pawn_file[c][f]) fault << "pawn_file[" << c << "][" << f << "]; ";
