@@ -8,6 +8,7 @@ Bitboard ray_stop[LineDirections][64];
 Bitboard between_table[64][64];
 Bitboard knight_reach[64];
 Bitboard king_reach[64];
+Bitboard near_squares[64];
 Bitboard bishop_lines[64];
 Bitboard rook_lines[64];
 std::int8_t step_direction_table[35];
@@ -27,7 +28,11 @@ void bitboard_tables_init() {
         rook_lines[i] = 0;
         for (int n = 0; knight_steps[n] != 0; ++n) knight_reach[i] |= square_bit[from + knight_steps[n]];
         for (int n = 0; king_steps[n] != 0; ++n) king_reach[i] |= square_bit[from + king_steps[n]];
-        for (int j = 0; j < 64; ++j) between_table[i][j] = 0;
+        near_squares[i] = 0;
+        for (int j = 0; j < 64; ++j) {
+            between_table[i][j] = 0;
+            if (distance(from, square_from_64[j]) <= 2) near_squares[i] |= Bitboard{1} << j;
+        }
         for (int dir = 0; dir < LineDirections; ++dir) {
             const int step = queen_steps[dir];
             const bool diagonal = step == -17 || step == -15 || step == 15 || step == 17;

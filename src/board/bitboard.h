@@ -22,6 +22,7 @@ extern Bitboard ray_stop[LineDirections][64];     // the ray's farthest square, 
 extern Bitboard between_table[64][64];            // strictly between two squares on a line
 extern Bitboard knight_reach[64];
 extern Bitboard king_reach[64];
+extern Bitboard near_squares[64];                 // within two king steps, the square itself too
 extern Bitboard bishop_lines[64];                 // every square of the four diagonals
 extern Bitboard rook_lines[64];                   // every square of the file and the rank
 extern std::int8_t step_direction_table[35];      // by step + 17; -1 for no line step
@@ -45,6 +46,14 @@ template <int Dir>
 inline int first_or_stop(int sq64, Bitboard occupied) {
     const Bitboard hits = (ray_table[Dir][sq64] & occupied) | ray_stop[Dir][sq64];
     return Dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
+}
+
+// The squares along direction dir from sq64 up to the first man, that man's square
+// included.
+inline Bitboard line_until_man(int sq64, int dir, Bitboard occupied) {
+    const Bitboard ray = ray_table[dir][sq64];
+    const Bitboard hits = (ray & occupied) | ray_stop[dir][sq64];
+    return ray & ~ray_table[dir][dir >= 4 ? lowest_bit(hits) : highest_bit(hits)];
 }
 
 constexpr Bitboard FileABits = 0x0101010101010101ULL;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "eval/pawns.h"
 
 namespace veskar {
@@ -140,6 +141,10 @@ int king_shelter(const Board& board, int king_square, int colour) {
 int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     const int o = colour ^ 1;
     const int king = board.piece_list[colour][0];
+    // A slider's route reaches the king's zone when one of the squares up to the first
+    // man on it, that man's too, is within two steps of the king.
+    const Bitboard zone = near_squares[square_to_64[king]];
+    const Bitboard occupied = board.occupied[White] | board.occupied[Black];
     int weight = 0;
     int count = 0;
     for (int i = 1; i < board.piece_count[o]; ++i) {
@@ -155,14 +160,7 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
                 attacker = square_on_board(s + x);
                 continue;
             }
-            const int d = line_step(x);
-            for (int t = s + d;; t += d) {
-                if (square_on_board(t) && distance(king, t) <= 2) {
-                    attacker = true;
-                    break;
-                }
-                if (board.square[t] != Empty) break;
-            }
+            attacker = (line_until_man(square_to_64[s], step_direction(line_step(x)), occupied) & zone) != 0;
         }
         if (attacker) {
             weight += attacker_weight[piece];
