@@ -38,7 +38,7 @@ int passer_base(const Board& board, int c, int q, int front, int promo) {
         if (distance(promo, own_king) <= 1 && distance(q, own_king) <= 1 && !rook_pawn_blocked) return UnstoppableBase;
     }
     if (board.square[front] != Empty) return BlockedBase;
-    if (exchange_value(move_make(q, front), board) < 0) return BlockedBase;
+    if (exchange_loses(move_make(q, front), board)) return BlockedBase;
     return FreeBase;
 }
 

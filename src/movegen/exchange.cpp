@@ -124,4 +124,21 @@ int exchange_value(int m, const Board& board) {
     return gain - exchange(ex, opponent, to, arriving);
 }
 
+// The guarding pawn takes first (pawns are every side's cheapest men) and loses at most
+// itself: the exchange is worth at most gain - arriving + PawnValue to the mover. A pawn
+// that would promote by taking is left to the full count.
+bool exchange_loses(int m, const Board& board) {
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int piece = board.square[from];
+    if (move_kind(m) == KindNormal && promotion_rank[to] == 0 &&
+        piece_value[board.square[to]] < piece_value[piece] - PawnValue) {
+        const int colour = colour_of(piece);
+        const int guard = to + pawn_push_step[colour];
+        const int enemy_pawn = pawn_of_colour[colour ^ 1];
+        if (board.square[guard + 1] == enemy_pawn || board.square[guard - 1] == enemy_pawn) return true;
+    }
+    return exchange_value(m, board) < 0;
+}
+
 }  // namespace veskar

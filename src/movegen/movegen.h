@@ -31,5 +31,8 @@ bool board_is_stalemate(Board& board);
 bool board_is_draw(Board& board);
 
 int exchange_value(int m, const Board& board);
+// exchange_value(m, board) < 0, answered at once when an enemy pawn guards the
+// destination of a man worth more than a pawn above what it takes.
+bool exchange_loses(int m, const Board& board);
 
 }  // namespace veskar

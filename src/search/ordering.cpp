@@ -30,11 +30,11 @@ inline bool capture_is_bad(int m, Board& board) {
     if (kind == KindPromotion) {
         if (!is_queen_promotion(m)) return true;
         if (board.square[to] != Empty) return false;
-        return exchange_value(m, board) < 0;
+        return exchange_loses(m, board);
     }
     if (kind == KindEnPassant) return false;
     if (piece_value[board.square[to]] >= piece_value[board.square[move_from(m)]]) return false;
-    return exchange_value(m, board) < 0;
+    return exchange_loses(m, board);
 }
 
 void value_captures(MoveList& list, const Board& board) {
@@ -89,12 +89,12 @@ void order_moves(MoveList& list, Board& board, int height, int hash_move, Search
         } else if (kind != KindPromotion) {
             const int cov = capture_order_value(m, board);
             const bool good = piece_value[victim] >= piece_value[board.square[move_from(m)]]
-                           || exchange_value(m, board) >= 0;
+                           || !exchange_loses(m, board);
             value = cov + (good ? GoodCaptureBase : BadCaptureBase);
         } else if (is_queen_promotion(m)) {
             const int cov = capture_order_value(m, board);
             if (victim != Empty) value = cov + GoodCaptureBase;
-            else value = cov + (exchange_value(m, board) >= 0 ? GoodCaptureBase : BadCaptureBase);
+            else value = cov + (exchange_loses(m, board) ? BadCaptureBase : GoodCaptureBase);
         } else {
             value = capture_order_value(m, board) + BadCaptureBase;
         }
@@ -238,7 +238,7 @@ Move quiesce_picker_next(QuiescePicker& picker) {
                 if (!capture_is_bad(m, board) && move_keeps_king_safe(m, board)) return m;
                 break;
             case StageQuiesceChecks:
-                if (exchange_value(m, board) >= 0 && move_keeps_king_safe(m, board)) return m;
+                if (!exchange_loses(m, board) && move_keeps_king_safe(m, board)) return m;
                 break;
             default:
                 break;

@@ -1,6 +1,7 @@
 // Static exchange evaluation: plain gains and losses, x-ray attackers behind the
 // capturer and behind a pawn taken en passant, the king that may not recapture into
-// an attacked square, promotions by push and recapture, and the side that stops.
+// an attacked square, promotions by push and recapture, and the side that stops; the
+// quick loss test against the full count.
 #include "test_movegen_util.h"
 
 namespace veskar::movegen_test {
@@ -55,6 +56,32 @@ TEST_F(ExchangeValue, Examples) {
         EXPECT_EQ(exchange_value(m, *board), c.value);
         EXPECT_TRUE(same_board(*board, *board_of(c.fen)));
     }
+}
+
+// exchange_loses answers exchange_value < 0 for every legal move of the suite's trees to
+// depth 2, and its pawn-guard answer comes up among them.
+TEST_F(ExchangeValue, LossTestAgreesWithTheFullCount) {
+    int moves = 0;
+    int guarded_losses = 0;
+    for (const PerftSuiteEntry& entry : suite_entries()) {
+        auto board = board_of(entry.fen);
+        walk_tree(*board, 2, [&](Board& b, int) {
+            MoveList list;
+            gen_legal_moves(list, b);
+            for (int n = 0; n < list.size; ++n) {
+                const int m = list.move[n];
+                const bool loses = exchange_value(m, b) < 0;
+                ASSERT_EQ(exchange_loses(m, b), loses) << entry.fen << " (a node below) " << move_text(m);
+                ++moves;
+                const int to = move_to(m);
+                const int guard = to + pawn_push_step[b.turn];
+                const int enemy_pawn = pawn_of_colour[b.turn ^ 1];
+                if (loses && (b.square[guard - 1] == enemy_pawn || b.square[guard + 1] == enemy_pawn)) ++guarded_losses;
+            }
+        });
+    }
+    EXPECT_GT(moves, 100000);
+    EXPECT_GT(guarded_losses, 1000);
 }
 
 }  // namespace
