@@ -28,12 +28,15 @@ WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
 
 all: build
 
-# The release programs: profile-guided and link-time optimised (scripts/pgo-build).
+# The programs of this machine: profile-guided, link-time optimised and, with NATIVE=1
+# (the default), compiled for this machine's processor (scripts/pgo-build). NATIVE=0
+# builds programs any processor of the architecture runs, as make dist does.
+NATIVE ?= 1
 build:
-	JOBS=$(JOBS) scripts/pgo-build $(BUILD) -- $(PROGRAMS)
+	JOBS=$(JOBS) NATIVE=$(NATIVE) scripts/pgo-build $(BUILD) -- $(PROGRAMS)
 
 run:
-	JOBS=$(JOBS) scripts/pgo-build $(BUILD) -- $(PROGRAM)
+	JOBS=$(JOBS) NATIVE=$(NATIVE) scripts/pgo-build $(BUILD) -- $(PROGRAM)
 	./$(BUILD)/$(PROGRAM)
 
 # Everything CI runs: the native builds' tests, a short run of every fuzz target, the
