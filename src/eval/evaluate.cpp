@@ -3,6 +3,7 @@
 #include "eval/evaluate.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "eval/activity.h"
 #include "eval/breakdown.h"
@@ -27,9 +28,66 @@ constexpr int LazyPieceCount = 3;
 
 inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * opening + phase * endgame) / 256; }
 
+inline bool first_lazy_exit(int s, int alpha, int beta) {
+    return s - eval_weights.lazy_margin >= beta || s + eval_weights.lazy_margin <= alpha;
+}
+
+inline bool second_lazy_exit(int s, int alpha, int beta) {
+    return beta < s - SecondLazyMargin || alpha > s + SecondLazyMargin;
+}
+
+inline bool lazy_allowed(const Board& board) {
+    return eval_weights.lazy_enabled && board.piece_count[White] > LazyPieceCount &&
+           board.piece_count[Black] > LazyPieceCount;
+}
+
+// The exit an earlier evaluation of this position shows for this window: true with the
+// score, or false when the exit needs a score not yet found.
+inline bool known_exit(const EvalEntry& entry, const Board& board, int alpha, int beta, int& score) {
+    if ((entry.known & EvalKnownDrawn) != 0) {
+        score = 0;
+        return true;
+    }
+    if (lazy_allowed(board)) {
+        if ((entry.known & EvalKnownFirst) == 0) return false;
+        if (first_lazy_exit(entry.first, alpha, beta)) {
+            score = entry.first;
+            return true;
+        }
+        if ((entry.known & EvalKnownSecond) == 0) return false;
+        if (second_lazy_exit(entry.second, alpha, beta)) {
+            score = entry.second;
+            return true;
+        }
+    }
+    if ((entry.known & EvalKnownFull) == 0) return false;
+    score = entry.full;
+    return true;
+}
+
 template <bool Detail>
 int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBreakdown* detail,
                   const KingZoneReach& reach) {
+    EvalEntry* entry = nullptr;
+    if constexpr (!Detail) {
+        entry = &caches.scores.entries[static_cast<std::uint32_t>(board.key) & static_cast<std::uint32_t>(caches.scores.mask)];
+        if (entry->lock == board.key && entry->known != 0) {
+            int score;
+            if (known_exit(*entry, board, alpha, beta, score)) return score;
+        } else {
+            entry->lock = board.key;
+            entry->known = 0;
+        }
+    }
+    // Each exit reached is written to the entry.
+    auto remember = [&](std::int16_t EvalEntry::*field, int bit, int score) {
+        if constexpr (!Detail) {
+            if (score < INT16_MIN || score > INT16_MAX) return;   // not kept: found again when needed
+            if (field != nullptr) entry->*field = static_cast<std::int16_t>(score);
+            entry->known = static_cast<std::uint16_t>(entry->known | bit);
+        }
+    };
+
     MaterialEntry material;
     PawnEntry pawns;
     material_get(board, caches.material, material);
@@ -66,7 +124,10 @@ int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBre
         return score;
     };
 
-    if (scale[White] == 0 && scale[Black] == 0) return finish(0, ExitDrawn);
+    if (scale[White] == 0 && scale[Black] == 0) {
+        remember(nullptr, EvalKnownDrawn, 0);
+        return finish(0, ExitDrawn);
+    }
 
     const int tempo_sign = turn == White ? 1 : -1;
     op += tempo_sign * TempoOpening;
@@ -80,12 +141,11 @@ int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBre
         detail->patterns = patterns;
     }
 
-    const bool lazy = eval_weights.lazy_enabled && board.piece_count[White] > LazyPieceCount &&
-                      board.piece_count[Black] > LazyPieceCount;
+    const bool lazy = lazy_allowed(board);
     if (lazy) {
         const int s = tempo_sign * blend(op, eg, phase);
-        if (s - eval_weights.lazy_margin >= beta || s + eval_weights.lazy_margin <= alpha)
-            return finish(s, ExitLazyFirst);
+        remember(&EvalEntry::first, EvalKnownFirst, s);
+        if (first_lazy_exit(s, alpha, beta)) return finish(s, ExitLazyFirst);
     }
 
     const KingSafetyTerm king_white = king_safety(board, material, White, reach);
@@ -106,7 +166,8 @@ int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBre
 
     if (lazy) {
         const int s = tempo_sign * blend(op, eg, phase);
-        if (beta < s - SecondLazyMargin || alpha > s + SecondLazyMargin) return finish(s, ExitLazySecond);
+        remember(&EvalEntry::second, EvalKnownSecond, s);
+        if (second_lazy_exit(s, alpha, beta)) return finish(s, ExitLazySecond);
     }
 
     TermPair activity[2];
@@ -135,6 +196,7 @@ int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBre
     if (s > 0) s = s * scale[White] / ScaleFull;
     else if (s < 0) s = s * scale[Black] / ScaleFull;
     s = std::clamp(s, -ScoreMateLimit, ScoreMateLimit);
+    remember(&EvalEntry::full, EvalKnownFull, tempo_sign * s);
     return finish(tempo_sign * s, ExitFull);
 }
 
@@ -152,16 +214,19 @@ int evaluate_detailed(Board& board, int alpha, int beta, EvalCaches& caches, Eva
 void eval_caches_alloc(EvalCaches& caches) {
     cache_table_alloc(caches.material, MaterialTableSize);
     cache_table_alloc(caches.pawns, PawnTableSize);
+    cache_table_alloc(caches.scores, EvalTableSize);
 }
 
 void eval_caches_clear(EvalCaches& caches) {
     cache_table_clear(caches.material);
     cache_table_clear(caches.pawns);
+    cache_table_clear(caches.scores);
 }
 
 void eval_caches_free(EvalCaches& caches) {
     cache_table_free(caches.material);
     cache_table_free(caches.pawns);
+    cache_table_free(caches.scores);
 }
 
 void eval_read_options() {

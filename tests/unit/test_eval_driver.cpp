@@ -1,6 +1,9 @@
 // The evaluation as a whole: the worked examples, the lazy exits, the options that steer
-// the driver, the clamp, the once-only piece values and colour symmetry.
+// the driver, the clamp, the once-only piece values, colour symmetry and the kept scores.
 #include <thread>
+
+#include "board/make_move.h"
+#include "movegen/movegen.h"
 
 #include "eval_fixture.h"
 
@@ -61,6 +64,36 @@ TEST_F(EvalDriver, LazyExitsAfterE4) {
         EXPECT_EQ(d.exit, c.exit) << c.alpha;
         EXPECT_EQ(evaluate(*board, c.alpha, c.beta, test::eval_caches()), c.score) << c.alpha;
     }
+}
+
+// The scores an evaluation keeps for its position answer later calls with any window as
+// a whole evaluation would: windows that take the first lazy exit, the second, and the
+// full score, in an order that needs each kept score before it is found, for the suite
+// positions and the positions one move later.
+TEST_F(EvalDriver, KeptScoresAnswerEveryWindowAsAWholeEvaluation) {
+    const int windows[][2] = {{600, 601}, {-700, -699}, {FullAlpha, FullBeta}, {150, 151}, {-160, -159},
+                              {-5, 5}, {300, 301}, {-40, -39}, {40, 41}, {FullAlpha, FullBeta}};
+    int evaluations = 0;
+    for (const std::string& fen : suite_fens()) {
+        auto root = board_of(fen);
+        MoveList list;
+        gen_legal_moves(list, *root);
+        for (int n = -1; n < list.size; ++n) {
+            Board board = *root;
+            if (n >= 0) {
+                UndoRecord undo;
+                make_move(board, list.move[n], undo);
+            }
+            for (const auto& window : windows) {
+                EvalBreakdown whole;
+                const int expected = evaluate_detailed(board, window[0], window[1], eval_caches(), whole, king_zone_reach);
+                ASSERT_EQ(evaluate(board, window[0], window[1], eval_caches()), expected)
+                    << fen << " move " << n << " window " << window[0] << " " << window[1];
+                ++evaluations;
+            }
+        }
+    }
+    EXPECT_GT(evaluations, 10000);
 }
 
 TEST_F(EvalDriver, NoLazyExitWithThreePiecesOrFewer) {
