@@ -72,6 +72,10 @@ void report_lock_release();
 
 // ---- memory and errors ----
 void* my_malloc(std::size_t size);
+// The same for a large table read at random (the transposition table): on Linux it is
+// aligned to 2 MB and the kernel is asked to back it with huge pages, which spares the
+// processor most address-translation misses. Freed with my_free.
+void* my_malloc_table(std::size_t size);
 void my_free(void* pointer);
 char* my_strdup(const char* text);
 [[noreturn]] void my_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

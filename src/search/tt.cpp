@@ -72,7 +72,7 @@ void tt_alloc() {
     trans_table.mask = slots - 1;
     trans_table.capacity = static_cast<std::int64_t>(slots + TtClusterSize - 1);
     trans_table.entries = static_cast<TransEntry*>(
-        my_malloc(static_cast<std::size_t>(trans_table.capacity) * sizeof(TransEntry)));
+        my_malloc_table(static_cast<std::size_t>(trans_table.capacity) * sizeof(TransEntry)));
     // The entries are born empty: one pass over the memory instead of a construction
     // pass and a clearing pass (a large table is written in well under a second).
     const std::uint64_t empty = empty_data();
