@@ -5,6 +5,7 @@
 //                               sets an option (as the engine does), any other line is a FEN
 //   veskar-eval --bench FILE    evaluations per second over the FEN lines (or EPD lines)
 //                               of FILE, with warm and with cold material and pawn tables
+//                               (every call evaluates: no score is kept between calls)
 //   veskar-eval --help
 #include <climits>
 #include <cstdio>
@@ -132,10 +133,14 @@ int run_bench(const char* path) {
         long long evaluations = 0;
         for (int round = 0; round < rounds; ++round) {
             for (Board& board : boards) {
+                // Every call evaluates: the kept score of the position is dropped.
+                caches.scores.entries[static_cast<std::uint32_t>(board.key) & static_cast<std::uint32_t>(caches.scores.mask)].known = 0;
                 if (cold != 0) {
                     // Force both table misses for this position.
-                    caches.material.entries[static_cast<std::uint32_t>(board.material_key) & 255u].lock = 0;
-                    caches.pawns.entries[static_cast<std::uint32_t>(board.pawn_key) & 16383u].lock = 0;
+                    caches.material.entries[static_cast<std::uint32_t>(board.material_key) &
+                                            static_cast<std::uint32_t>(caches.material.mask)].lock = 0;
+                    caches.pawns.entries[static_cast<std::uint32_t>(board.pawn_key) &
+                                         static_cast<std::uint32_t>(caches.pawns.mask)].lock = 0;
                 }
                 checksum += evaluate(board, INT_MIN, INT_MAX, caches);
                 ++evaluations;
