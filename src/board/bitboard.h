@@ -12,6 +12,10 @@ namespace veskar {
 
 using Bitboard = std::uint64_t;
 
+// Whether the processor works on 64-bit words at once: a 32-bit one pays for every set
+// operation twice over, and some callers keep walking the squares there.
+constexpr bool WideWords = sizeof(void*) >= 8;
+
 // The eight line directions in the order of queen_steps: -17 -16 -15 -1 1 15 16 17.
 // The first four run towards a1 (bit numbers fall), the last four towards h8.
 constexpr int LineDirections = 8;

@@ -93,7 +93,7 @@ Move* gen_piece_captures(Move* out, const Board& board, int colour) {
 
 template <Stage S>
 Move* gen_piece_moves(Move* out, const Board& board, int colour) {
-    if constexpr (S == Stage::Captures) return gen_piece_captures(out, board, colour);
+    if constexpr (S == Stage::Captures && WideWords) return gen_piece_captures(out, board, colour);
     constexpr bool WantCaptures = S != Stage::Quiets;
     constexpr bool WantQuiets = S != Stage::Captures;
     const int enemy = colour_bit(colour ^ 1);
