@@ -34,30 +34,19 @@ extern std::int8_t step_direction_table[35];      // by step + 17; -1 for no lin
 inline int step_direction(int step) { return step_direction_table[step + 17]; }
 inline int lowest_bit(Bitboard b) { return __builtin_ctzll(b); }
 inline int highest_bit(Bitboard b) { return 63 ^ __builtin_clzll(b); }
-inline int bit_count(Bitboard b) { return __builtin_popcountll(b); }
 
-// The 64-square number of the first occupied square along direction dir from sq64,
-// or -1 when the line runs off the board without meeting a man.
-inline int first_on_ray(int sq64, int dir, Bitboard occupied) {
-    const Bitboard hits = ray_table[dir][sq64] & occupied;
-    if (hits == 0) return -1;
+// The 64-square number of the first man along direction dir from sq64, without a
+// branch: the ray's farthest square stands in for a line without a man, the start square
+// for no line at all. Called with a constant dir, the choice of end folds away.
+inline int first_or_stop(int sq64, int dir, Bitboard occupied) {
+    const Bitboard hits = (ray_table[dir][sq64] & occupied) | ray_stop[dir][sq64];
     return dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
-}
-
-// The same without a branch: the square itself when the line is empty (the ray's
-// farthest square stands in for an empty line, the start square for no line at all).
-template <int Dir>
-inline int first_or_stop(int sq64, Bitboard occupied) {
-    const Bitboard hits = (ray_table[Dir][sq64] & occupied) | ray_stop[Dir][sq64];
-    return Dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
 }
 
 // The squares along direction dir from sq64 up to the first man, that man's square
 // included.
 inline Bitboard line_until_man(int sq64, int dir, Bitboard occupied) {
-    const Bitboard ray = ray_table[dir][sq64];
-    const Bitboard hits = (ray & occupied) | ray_stop[dir][sq64];
-    return ray & ~ray_table[dir][dir >= 4 ? lowest_bit(hits) : highest_bit(hits)];
+    return ray_table[dir][sq64] & ~ray_table[dir][first_or_stop(sq64, dir, occupied)];
 }
 
 constexpr Bitboard FileABits = 0x0101010101010101ULL;

@@ -40,7 +40,7 @@ constexpr int WingKingside = 0xE0;   // files f..h
 // too when it is not an own man. others: the own men but the moving one.
 template <int Dir>
 inline int line_mobility(int s64, Bitboard occupied, Bitboard others) {
-    const int first = first_or_stop<Dir>(s64, occupied);
+    const int first = first_or_stop(s64, Dir, occupied);
     return distance(square_from_64[s64], square_from_64[first]) - static_cast<int>((others >> first) & 1);
 }
 

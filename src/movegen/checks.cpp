@@ -81,15 +81,10 @@ struct CheckSquares {
     Bitboard straight;
 };
 
-template <int Dir>
-inline Bitboard line_until_man(int sq64, Bitboard occupied) {
-    return ray_table[Dir][sq64] & ~ray_table[Dir][first_or_stop<Dir>(sq64, occupied)];
-}
-
 // A slider's empty squares along direction Dir that are also in checks, nearest first.
 template <int Dir>
 inline void slider_checks(MoveList& list, int from64, Bitboard occupied, Bitboard checks) {
-    Bitboard hits = line_until_man<Dir>(from64, occupied) & ~occupied & checks;
+    Bitboard hits = line_until_man(from64, Dir, occupied) & ~occupied & checks;
     const int from_code = from64 << 6;
     while (hits != 0) {
         const int t = Dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
@@ -108,10 +103,10 @@ void gen_direct_piece_checks(MoveList& list, const Board& board, int colour, int
     const Bitboard occupied = board.occupied[White] | board.occupied[Black];
     const int king64 = square_to_64[enemy_king];
     const CheckSquares checks{
-        line_until_man<0>(king64, occupied) | line_until_man<2>(king64, occupied) |
-            line_until_man<5>(king64, occupied) | line_until_man<7>(king64, occupied),
-        line_until_man<1>(king64, occupied) | line_until_man<3>(king64, occupied) |
-            line_until_man<4>(king64, occupied) | line_until_man<6>(king64, occupied)};
+        line_until_man(king64, 0, occupied) | line_until_man(king64, 2, occupied) |
+            line_until_man(king64, 5, occupied) | line_until_man(king64, 7, occupied),
+        line_until_man(king64, 1, occupied) | line_until_man(king64, 3, occupied) |
+            line_until_man(king64, 4, occupied) | line_until_man(king64, 6, occupied)};
     const Bitboard knight_checks = knight_reach[king64] & ~occupied;
     for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
         const int from = *entry;

@@ -42,7 +42,7 @@ inline Move* put_pawn_move(Move* out, int from_code, int t) {
 // at the cursor every time and kept only when it is a capture.
 template <int Dir>
 inline Move* ray_capture(Move* out, int from64, Bitboard occupied, Bitboard enemies) {
-    const int first = first_or_stop<Dir>(from64, occupied);
+    const int first = first_or_stop(from64, Dir, occupied);
     *out = static_cast<Move>(from64 << 6 | first);
     return out + ((enemies >> first) & 1);
 }
