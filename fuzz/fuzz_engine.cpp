@@ -126,7 +126,7 @@ void engine_fresh() {
     // and stopped for every input would spend the fuzzer's time on thread hand-offs.
     option_set("Threads", "1");
     thread_count = 1;
-    uci_state = UciState{false, false, false, false, false};
+    uci_state = UciState{};
     search_reset();
     allowed_fatals = FatalFen;
     board_from_fen(root_board, StartFen);
@@ -159,7 +159,7 @@ int run_command_stream() {
     try {
         for (;;) {
             char line[CommandBufferSize];
-            read_command_line(line, CommandBufferSize);
+            if (!read_command_line(line, CommandBufferSize)) continue;
             // The piece values are read once per process, at the first evaluation. A
             // fresh engine's first evaluation comes with its first go (nothing can be
             // busy before it), so that is where they are read for this input.

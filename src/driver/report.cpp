@@ -179,8 +179,11 @@ void report_best_move() {
     }
 
     const RootLine& line = search_threads[chosen].lines[0];
-    // No legal move: the protocol's null move.
+    // No legal move: the game is over. The result goes out as a score, so that an
+    // interface does not keep the last evaluation on screen, then the protocol's null move.
     if (line.move == NoMove) {
+        if (root_legal_count == 0)
+            send_line("%s", board_in_check(root_board) ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
         send_line("bestmove 0000");
         return;
     }

@@ -42,11 +42,42 @@ constexpr int SendBufferSize = 4096;
 #endif
 }
 
+// "quit", or an output nobody reads: the workers are told to leave, the process ends at once.
+[[noreturn]] void end_engine() {
+    exit_request.store(true, std::memory_order_relaxed);
+    threads_resume();
+    leave_program(0);
+}
+
 bool starts_with(const char* line, const char* prefix) {
     return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
 
 bool is(const char* line, const char* word) { return std::strcmp(line, word) == 0; }
+
+// A command that changes the position, the options or the game waits while the engine is
+// busy, so that none is lost and none changes what the running search sees.
+bool deferred_while_busy(const char* line) {
+    if (!uci_busy()) return false;
+    if (uci_state.deferred.size() < MaxDeferredCommands) {
+        uci_state.deferred.emplace_back(line);
+    } else {
+        send_line("info string too many commands during one search: ignored %s", line);
+    }
+    return true;
+}
+
+void run_deferred_commands() {
+    std::vector<std::string> waiting;
+    waiting.swap(uci_state.deferred);
+    for (std::string& line : waiting) uci_execute(line.data());
+}
+
+// The result of a search goes out, then what waited for it.
+void finish_search() {
+    report_best_move();
+    run_deferred_commands();
+}
 
 void command_go(const char* line) {
     if (uci_busy()) return;
@@ -64,7 +95,7 @@ void command_go(const char* line) {
     for (int i = 0; i < thread_count; ++i) update_thread_stats(i);
     uci_state.searching = false;
     uci_state.bestmove_pending = uci_state.hold_bestmove;
-    if (!uci_state.hold_bestmove) report_best_move();
+    if (!uci_state.hold_bestmove) finish_search();
 }
 
 void command_isready() {
@@ -75,8 +106,8 @@ void command_isready() {
 // A held result (infinite or ponder search that ended on its own) is released by
 // "stop" and "ponderhit" alike.
 void release_pending_bestmove() {
-    report_best_move();
     uci_state.bestmove_pending = false;
+    finish_search();
 }
 
 void command_ponderhit() {
@@ -119,7 +150,7 @@ void play_move_list(const char* text) {
 }
 
 void command_position(char* line) {
-    if (uci_busy()) return;
+    if (deferred_while_busy(line)) return;
     uci_lazy_init();
     char* fen = std::strstr(line, "fen ");
     char* moves = std::strstr(line, "moves ");
@@ -141,14 +172,10 @@ void command_position(char* line) {
     if (moves != nullptr) play_move_list(moves + 6);
 }
 
-[[noreturn]] void command_quit() {
-    exit_request.store(true, std::memory_order_relaxed);
-    threads_resume();
-    leave_program(0);
-}
+[[noreturn]] void command_quit() { end_engine(); }
 
 void command_setoption(char* line) {
-    if (uci_busy()) return;
+    if (deferred_while_busy(line)) return;
     char* name = std::strstr(line, "name ");
     char* value = std::strstr(line, "value ");
     if (name != nullptr && value != nullptr && name < value) {
@@ -222,7 +249,7 @@ void command_uci() {
 }
 
 void command_ucinewgame() {
-    if (uci_busy() || !uci_state.initialised) return;
+    if (deferred_while_busy("ucinewgame") || !uci_state.initialised) return;
     tt_clear();
 }
 
@@ -238,15 +265,26 @@ void send_line(const char* format, ...) {
     if (length > SendBufferSize - 1) length = SendBufferSize - 1;
     // The newline goes out in the same write, so a reader never sees half a line.
     buffer[length] = '\n';
-    std::fwrite(buffer, 1, static_cast<std::size_t>(length) + 1, stdout);
+    const std::size_t size = static_cast<std::size_t>(length) + 1;
+    // Nobody reads a closed output (a launcher that ignores SIGPIPE gets an error here
+    // instead of the signal): the engine ends as at the end of its input.
+    if (std::fwrite(buffer, 1, size, stdout) != size) end_engine();
 }
 
 void send_setup_warnings(int odd_passes) {
     for (int i = 0; i < odd_passes; ++i) send_line("illegal position!");
 }
 
-void read_command_line(char* buffer, int size) {
-    if (!command_line_read(buffer, size)) leave_program(0);
+bool read_command_line(char* buffer, int size) {
+    switch (command_line_read(buffer, size)) {
+        case LineTake::Line: return true;
+        case LineTake::TooLong:
+            // Never a piece of it: a cut move list would set up another position.
+            send_line("info string command line longer than %d characters ignored", size - 1);
+            return false;
+        case LineTake::End: break;
+    }
+    leave_program(0);
 }
 
 // Blanks and tabs separate the words of a command, however many: a tab becomes a blank,
@@ -309,12 +347,11 @@ void uci_command() {
     // Local, not static: a command read from inside a running search (uci_poll) gets a
     // buffer of its own while the go line below it is still in use.
     char line[CommandBufferSize];
-    read_command_line(line, CommandBufferSize);
-    uci_execute(line);
+    if (read_command_line(line, CommandBufferSize)) uci_execute(line);
 }
 
 void uci_loop() {
-    uci_state = UciState{false, false, false, false, false};
+    uci_state = UciState{};
     search_reset();
     send_setup_warnings(board_from_fen(root_board, StartFen));
     for (;;) uci_command();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "search/control.h"
@@ -12,12 +14,18 @@
 namespace veskar {
 
 struct UciState {
-    bool initialised;
-    bool searching;
-    bool hold_bestmove;
-    bool bestmove_pending;
-    bool no_position;   // the last position command was rejected: go answers "bestmove 0000"
+    bool initialised = false;
+    bool searching = false;
+    bool hold_bestmove = false;
+    bool bestmove_pending = false;
+    bool no_position = false;   // the last position command was rejected: go answers "bestmove 0000"
+    // "position", "setoption" and "ucinewgame" sent while a search runs or its result is
+    // held: run in order once its bestmove is out.
+    std::vector<std::string> deferred;
 };
+
+// A flood of commands during one search is not kept without end.
+constexpr std::size_t MaxDeferredCommands = 256;
 
 constexpr int CommandBufferSize = 65536;
 extern const char* const StartFen;
@@ -28,7 +36,8 @@ void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // set-up pass that saw it.
 void send_setup_warnings(int odd_passes);
 // The next command line (see line_input.h); the end of input ends the program, status 0.
-void read_command_line(char* buffer, int size);
+// False for a line too long to take, which is reported with an info string and dropped.
+bool read_command_line(char* buffer, int size);
 // Tabs to blanks, no blanks at either end, runs of blanks as one (a setoption's value
 // kept as sent): every command reads its words the same way whatever separates them.
 void normalise_blanks(char* line);

@@ -35,6 +35,7 @@ TIME_AND_NPS = re.compile(r" time (\d+) nodes \d+ nps (\d+)")
 MATED_AFTER_MOVES = "position startpos moves f2f3 e7e5 g2g4 d8h4"          # fool's mate
 STALEMATE_AFTER_MOVE = "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1 moves f1f7"
 CHECKMATE_FEN = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"
+MATE_IN_ONE = "position fen 7k/8/5K2/6Q1/8/8/8/8 w - - 0 1"   # an infinite search reaches its last depth at once
 MIDDLEGAME = "position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"
 
 # Generous: they tell an answer from a hang on a loaded machine, they time nothing.
@@ -100,10 +101,16 @@ def final_nodes(search):
     return int([m for m in map(TOTALS.match, search) if m][-1].group(2))
 
 
-def check_null_move(test, lines):
-    for search in searches(lines):
-        test.assertEqual(search[-1], "bestmove 0000")
-        test.assertFalse(any(PV.match(line) for line in search), search)
+def check_game_over(*results):
+    """Each search ends the game: no line searched, the result as a score of depth 0
+    ("mate 0" for checkmate, "cp 0" for stalemate), then the null move."""
+    def check(test, lines):
+        done = searches(lines)
+        test.assertEqual(len(done), len(results), lines)
+        for search, result in zip(done, results):
+            test.assertEqual(search[-2:], [f"info depth 0 score {result}", "bestmove 0000"])
+            test.assertFalse(any(PV.match(line) for line in search), search)
+    return check
 
 
 def check_nodes_near(limit):
@@ -154,14 +161,34 @@ def check_consistent_reports(test, lines):
                 test.assertGreater(int(m.group(2)), 0, search)
 
 
+def check_long_lines(test, lines):
+    # The over-long line is reported once and none of it is played: White is still to
+    # move. A long line that fits is taken whole: both moves are played.
+    test.assertEqual(lines[0], "info string command line longer than 65535 characters ignored")
+    first, second = searches(lines[1:])
+    test.assertIn(bestmove(first)[1], "12", first[-1])
+    test.assertIn(bestmove(second)[1], "12", second[-1])
+
+
+def check_deferred_commands(test, lines):
+    # The search that was running answers for its own position, with one line; the
+    # position and MultiPV sent during it hold for the next search, and the go sent
+    # during it was ignored.
+    first, second = searches(lines)
+    test.assertTrue(bestmove(first) == "g5g7" or bestmove(first)[1] in "12", first[-1])
+    test.assertFalse(any(line.startswith("info multipv 2 ") for line in first), first)
+    check_answers_black(test, second)
+    test.assertTrue(any(line.startswith("info multipv 2 ") for line in second), second)
+
+
 def go_depth(depth):
     return f"go depth {3 if sanitized() else depth}"
 
 
 CASES = [
-    Case("checkmate and stalemate answer the null move",
+    Case("checkmate and stalemate show the result and answer the null move",
          [CHECKMATE_FEN, "go depth 3", Read(), MATED_AFTER_MOVES, "go wtime 1000 btime 1000", Read(),
-          STALEMATE_AFTER_MOVE, "go depth 2", Read()], check_null_move),
+          STALEMATE_AFTER_MOVE, "go depth 2", Read()], check_game_over("mate 0", "mate 0", "cp 0")),
     Case("go nodes ends near the limit, one thread",
          ["position startpos", "go nodes 20000", Read(), MIDDLEGAME, "go nodes 20000", Read()],
          check_nodes_near(20000)),
@@ -201,6 +228,18 @@ CASES = [
     Case("answers and counts agree with the lines shown, MultiPV 3",
          ["position startpos", go_depth(7), Read(), MIDDLEGAME, "go movetime 300", Read()],
          check_consistent_reports, options=(("Threads", "2"), ("MultiPV", "3"))),
+    Case("a line too long to take is reported and dropped whole",
+         ["position startpos moves e2e4 " + " " * 70000 + "e7e5", Read("info string"), "go depth 1", Read(),
+          "position startpos moves e2e4" + " " * 65000 + "e7e5", "go depth 1", Read()],
+         check_long_lines),
+    Case("position and setoption sent during a search run after its bestmove",
+         ["position startpos", "go infinite", Read("info depth 2"), "position startpos moves e2e4",
+          "setoption name MultiPV value 2", "go depth 1", NoLine("bestmove", 0.5), "stop", Read(),
+          "go depth 3", Read()], check_deferred_commands),
+    Case("commands sent while a finished infinite search waits for stop run after it",
+         [MATE_IN_ONE, "go infinite", Read("info depth 63 seldepth"), NoLine("bestmove", 0.3),
+          "position startpos moves e2e4", "ucinewgame", "setoption name MultiPV value 2", "stop", Read(),
+          "go depth 3", Read()], check_deferred_commands),
     Case("a partial line does not hold up the search",
          ["position startpos", "go movetime 300", Pause(0.05), Raw(b"isr"), Read(), Raw(b"eady\n"),
           Read("readyok")], check_moves_from(None)),

@@ -2,10 +2,12 @@
 through the built program, and set-ups, limits and separators that a broken interface
 or a person may send: each draws the engine's designed answer and the engine goes on."""
 
+import signal
+import subprocess
 import tempfile
 import unittest
 
-from uci_driver import Engine
+from uci_driver import Engine, engine_command, time_scale
 
 
 def is_bestmove(line):
@@ -163,6 +165,30 @@ class BookFilePaths(unittest.TestCase):
                     engine.send("quit")
                     self.assertEqual(engine.wait_exit(), 0)
                     self.assertEqual(engine.stderr_text(), "")
+
+
+class ClosedOutput(unittest.TestCase):
+    # With its output closed and SIGPIPE ignored (as some launchers leave it), a failed
+    # write used to go unnoticed and an infinite search ran on for ever. The first failed
+    # write now ends the engine as the end of input does: status 0, nothing on stderr.
+    def test_a_failed_write_ends_the_engine(self):
+        ignore_sigpipe = lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+        for commands in (b"go infinite\n", b"isready\n"):
+            with self.subTest(commands=commands):
+                process = subprocess.Popen(engine_command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, preexec_fn=ignore_sigpipe)
+                try:
+                    process.stdout.close()
+                    process.stdin.write(commands)
+                    process.stdin.flush()
+                    self.assertEqual(process.wait(timeout=30 * time_scale()), 0)
+                    self.assertEqual(process.stderr.read(), b"")
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                    process.stdin.close()
+                    process.stderr.close()
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // Line input and output of the command loop: a line ends at its newline with any CR,
 // blank or tab before it removed, a partial line waits for the rest, a line longer than
-// the buffer arrives in pieces, the last line may lack its newline, and send_line never
-// writes past its buffer.
+// the line size is dropped whole and reported once, the last line may lack its newline,
+// and send_line never writes past its buffer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,14 +17,19 @@ namespace veskar {
 namespace {
 
 // Feeds the chunks one by one, taking every line that is ready after each; returns
-// what came out, then the lines taken at the end of input.
+// what came out, then the lines taken at the end of input. A dropped over-long line
+// shows as "<too long>".
 std::vector<std::string> lines_of(const std::vector<std::string>& chunks, int size, bool end_input = true) {
     static LineBuffer buffer;
     line_buffer_clear(buffer);
     std::vector<std::string> lines;
     std::vector<char> line(static_cast<std::size_t>(size));
     auto take_ready = [&] {
-        while (line_buffer_ready(buffer, size) && line_buffer_take(buffer, line.data(), size)) lines.emplace_back(line.data());
+        while (line_buffer_ready(buffer, size)) {
+            const LineTake taken = line_buffer_take(buffer, line.data(), size);
+            if (taken == LineTake::End) break;
+            lines.emplace_back(taken == LineTake::Line ? line.data() : "<too long>");
+        }
     };
     for (const std::string& chunk : chunks) {
         EXPECT_EQ(line_buffer_append(buffer, chunk.data(), static_cast<int>(chunk.size())), static_cast<int>(chunk.size()));
@@ -34,7 +39,7 @@ std::vector<std::string> lines_of(const std::vector<std::string>& chunks, int si
         buffer.ended = true;
         take_ready();
         EXPECT_TRUE(line_buffer_ready(buffer, size));
-        EXPECT_FALSE(line_buffer_take(buffer, line.data(), size));   // nothing left: the end
+        EXPECT_EQ(line_buffer_take(buffer, line.data(), size), LineTake::End);   // nothing left: the end
     }
     return lines;
 }
@@ -57,11 +62,22 @@ TEST(LineBuffer, PartialLineWaitsForItsNewline) {
     EXPECT_EQ(lines_of({"isr", "eady"}, 64), (Lines{"isready"}));
 }
 
-TEST(LineBuffer, LongLineArrivesInPiecesOfTheBufferSize) {
+TEST(LineBuffer, OverLongLineIsDroppedWholeAndReportedOnce) {
     using Lines = std::vector<std::string>;
-    // Four characters and the terminator.
-    EXPECT_EQ(lines_of({"abcdefghij\nxy\n"}, 5), (Lines{"abcd", "efgh", "ij", "xy"}));
-    EXPECT_EQ(lines_of({"abc", "defg", "hij\n"}, 5), (Lines{"abcd", "efgh", "ij"}));
+    // Four characters and the terminator fit; a CR before the newline does not count.
+    EXPECT_EQ(lines_of({"abcd\nabcde\nxy\n"}, 5), (Lines{"abcd", "<too long>", "xy"}));
+    EXPECT_EQ(lines_of({"abcd\r\nabcd \r\n"}, 5), (Lines{"abcd", "<too long>"}));
+    // However the long line arrives, nothing of it comes out, before or after its report.
+    EXPECT_EQ(lines_of({"abc", "defg", "hij\n", "go\n"}, 5), (Lines{"<too long>", "go"}));
+    EXPECT_EQ(lines_of({"abcdefghij", "klmn", "op", "\nstop\n"}, 5), (Lines{"<too long>", "stop"}));
+    EXPECT_EQ(lines_of({"abcdef", "gh"}, 5, false), (Lines{"<too long>"}));
+    // A line cut short by the end of input is dropped too.
+    EXPECT_EQ(lines_of({"go\nabcdefgh"}, 5), (Lines{"go", "<too long>"}));
+    EXPECT_EQ(lines_of({"abcd\r"}, 5), (Lines{"abcd"}));
+    // At the engine's own line size: a line of 65,535 characters is taken, one more is not.
+    const std::string fits(CommandBufferSize - 1, 'x');
+    EXPECT_EQ(lines_of({fits + "\n", fits + "y\n", "isready\n"}, CommandBufferSize),
+              (Lines{fits, "<too long>", "isready"}));
 }
 
 TEST(NormaliseBlanks, TabsAndRunsOfBlanksSeparateAsOneBlank) {
