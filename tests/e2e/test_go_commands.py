@@ -34,9 +34,11 @@ def no_bestmove_for(engine, seconds):
 
 def final_report(engine):
     """After stop or ponderhit: the totals, hashfull and bestmove lines, in this order,
-    with the line of the answer between the last two when it was not the last shown."""
+    with the line of the answer between the last two when it was not the last shown, or
+    the result of a finished game (a score of depth 0) there."""
     lines = engine.read_until("bestmove")
-    tail = [line for line in lines[-4:] if not line.startswith("info multipv 1 ")][-3:]
+    tail = [line for line in lines[-4:]
+            if not line.startswith("info multipv 1 ") and not line.startswith("info depth 0 score ")][-3:]
     if lines[-2].startswith("info multipv 1 "):
         assert lines[-1].split()[1] == lines[-2].split(" pv ")[1].split()[0], lines
     assert tail[0].startswith("info time "), lines

@@ -80,16 +80,16 @@ class SearchReports(unittest.TestCase):
             scores = [int(line.split(" score cp ")[1].split()[0]) for line in final]
             self.assertEqual(scores, sorted(scores, reverse=True))
 
-    def test_position_without_moves_answers_null_move_text(self):
-        for fen in ("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",      # stalemate
-                    "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"):      # checkmate
+    def test_position_without_moves_answers_its_result_and_the_null_move(self):
+        for fen, result in (("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "cp 0"),      # stalemate
+                            ("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "mate 0")):   # checkmate
             with self.subTest(fen=fen), started() as engine:
                 engine.send(f"position fen {fen}")
                 engine.send("go depth 5")
                 lines = engine.read_until("bestmove")
                 self.assertFalse([l for l in lines if l.startswith("info multipv")], lines)
-                self.assertFalse([l for l in lines if l.startswith("info depth")], lines)
-                self.assertEqual(lines[-1], "bestmove 0000")
+                self.assertEqual([l for l in lines if l.startswith("info depth")], [f"info depth 0 score {result}"])
+                self.assertEqual(lines[-2:], [f"info depth 0 score {result}", "bestmove 0000"])
 
 
 class SearchStops(unittest.TestCase):

@@ -209,13 +209,17 @@ class Silence(unittest.TestCase):
                 engine.expect("readyok")
             engine.expect_silence()
 
-    def test_overlong_line_is_read_in_pieces(self):
-        # 65535 characters fill the command buffer; what follows is a line of its own.
+    def test_overlong_line_is_dropped_whole(self):
+        # 65535 characters fit a command line; a longer line is reported once and no
+        # piece of it runs, whatever its end says.
         with Engine() as engine:
             engine.skip_banner()
+            engine.send("x" * 65535)
             engine.send("x" * 65535 + "uci")
-            self.assertEqual(engine.read_until(lambda line: line == "uciok"), uci_answer())
-            engine.send("y" * 65535 + "isreadyz")
+            engine.expect("info string command line longer than 65535 characters ignored")
+            engine.send_raw("y" * 200000)
+            engine.send_raw("isready\n")
+            engine.expect("info string command line longer than 65535 characters ignored")
             engine.expect_silence()
             engine.send("isready")
             engine.expect("readyok")
@@ -273,8 +277,8 @@ def is_bestmove(line):
 
 class HeldBestmove(unittest.TestCase):
     """After "go infinite" or "go ponder" the bestmove waits for "stop" or "ponderhit",
-    whether the search is still running or has ended on its own; commands that would
-    change the search are ignored meanwhile."""
+    whether the search is still running or has ended on its own; a go meanwhile is
+    ignored, and position and setoption wait until the bestmove is out."""
 
     def check_held(self, go_line, release):
         with Engine() as engine:
@@ -288,16 +292,22 @@ class HeldBestmove(unittest.TestCase):
             lines = engine.read_until(lambda line: line == "readyok")
             self.assertFalse(any(is_bestmove(line) for line in lines), lines)
             engine.expect_silence_of(is_bestmove)
-            # Ignored while busy: neither starts a second search nor changes options.
+            # The go starts no second search; the option and the position are kept and
+            # set once the answer is out, in the order sent.
             engine.send("go depth 1")
             engine.send("setoption name MultiPV value 4")
             engine.send("position startpos")
             engine.send(release)
-            engine.read_until(is_bestmove, timeout=60)
+            answered = engine.read_until(is_bestmove, timeout=60)
+            self.assertIn(answered[-1].split()[1][1], "78", answered[-1])   # Black's move, after e2e4
             after = engine.output_after("stop", "ponderhit")
             self.assertFalse(any(is_bestmove(line) for line in after), after)
             answer = read_uci_answer(engine)
-            self.assertIn("option name MultiPV type spin default 1 min 1 max 10", answer)
+            self.assertIn("option name MultiPV type spin default 4 min 1 max 10", answer)
+            engine.send("go depth 1")
+            lines = engine.read_until(is_bestmove)
+            self.assertIn(lines[-1].split()[1][1], "12", lines[-1])         # White's move: the start position
+            self.assertTrue(any(line.startswith("info multipv 4 ") for line in lines), lines)
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
             self.assertEqual(engine.stderr_text(), "")

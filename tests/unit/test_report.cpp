@@ -260,15 +260,19 @@ TEST_F(ReportTest, TotalsPeriodicAndFinalCountEveryThread) {
         set_elapsed(t, 2.0);
         update_thread_stats(t);
     }
+    // A position without a legal move, not in check: stalemate.
+    board_from_fen(root_board, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    root_legal_count = 0;
     ::testing::internal::CaptureStdout();
     send_totals_periodic();
     report_best_move();
     const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "info time 2000 nodes 10000 nps 5000 cpuload 0");
     EXPECT_EQ(lines[1], "info time 2000 nodes 10000 nps 5000 cpuload 0");
     EXPECT_EQ(lines[2].rfind("info hashfull ", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[3], "bestmove 0000");   // no line: the protocol's null move
+    EXPECT_EQ(lines[3], "info depth 0 score cp 0");
+    EXPECT_EQ(lines[4], "bestmove 0000");   // the protocol's null move
 }
 
 TEST_F(ReportTest, BestMoveComesFromTheDeepestThenBestLine) {
