@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Writes src/board/key_table.cpp from a list of the 781 opening-book key entries.
 
-Usage: gen_key_table.py book-keys.txt > src/board/key_table.cpp
+    scripts/gen_key_table.py tests/data/book-keys.txt > src/board/key_table.cpp
+
 The input holds one hexadecimal value a line; lines starting with '#' are comments.
 """
+import argparse
 import sys
 
 
 def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("keys", help="the key list, e.g. tests/data/book-keys.txt")
+    args = parser.parse_args()
     values = []
-    with open(sys.argv[1]) as f:
+    with open(args.keys) as f:
         for line in f:
             line = line.strip()
             if line and not line.startswith('#'):

@@ -11,7 +11,9 @@ the summary gives the median of the pairs' ratios.
 
 Search: the nodes per second veskar-bench reports (its search time only), against
   - a reference engine's own bench (--ethereal: any program whose "bench" command prints
-    its speed as "<number> nps"; skipped when not given and not on PATH), and
+    its speed as "<number> nps"; the default is ethereal-chess from the PATH or from
+    /usr/games, where Debian installs it; without one the script says so and gives
+    no such ratio), and
   - another veskar-bench build (--baseline-bench, for instance one built from an older
     commit): its ratio says what the changes in between bought.
 Perft: the whole-process wall time of veskar-perft against stockfish's "go perft" fed
@@ -55,6 +57,15 @@ def reference_nps(program):
     return int(found[-1])
 
 
+def installed(name):
+    """A program on the PATH or in /usr/games (Debian's folder for games, not always on the PATH)."""
+    found = shutil.which(name)
+    if found:
+        return found
+    games = os.path.join("/usr/games", name)
+    return games if os.access(games, os.X_OK) else None
+
+
 def perft_nodes(out):
     return int(re.search(r"Nodes searched: (\d+)", out).group(1))
 
@@ -79,9 +90,10 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpu", type=int, default=0, help="the processor every program runs on")
     parser.add_argument("--build", default=os.path.join(SOURCE_DIR, "build"))
-    parser.add_argument("--ethereal", default=shutil.which("ethereal-chess"))
+    parser.add_argument("--ethereal", default=installed("ethereal-chess"),
+                        help="the reference engine (default: ethereal-chess on the PATH or in /usr/games)")
     parser.add_argument("--baseline-bench")
-    parser.add_argument("--stockfish", default="/usr/games/stockfish")
+    parser.add_argument("--stockfish", default=installed("stockfish") or "/usr/games/stockfish")
     parser.add_argument("--no-perft", action="store_true")
     args = parser.parse_args()
     if args.runs < 1:
@@ -95,6 +107,9 @@ def main():
     yardsticks = []
     if args.ethereal:
         yardsticks.append(("reference bench", lambda: reference_nps(args.ethereal)))
+    else:
+        print("search: no reference engine, so no ratio against its bench: ethereal-chess is neither "
+              "on the PATH nor in /usr/games (apt-get install ethereal-chess, or --ethereal PATH)")
     if args.baseline_bench:
         yardsticks.append(("baseline veskar-bench", lambda: bench_nps(args.baseline_bench)))
     if not yardsticks:

@@ -8,6 +8,7 @@ starts the workers), with the default "Hash" and with "Hash" 1024.
 Prints the median and the range over the runs, in milliseconds.
 """
 
+import argparse
 import os
 import statistics
 import sys
@@ -40,7 +41,11 @@ def summary(values):
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 7
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("runs", type=int, nargs="?", default=7, help="runs of each measurement (default 7)")
+    runs = parser.parse_args().runs
+    if runs < 1:
+        parser.error("runs must be at least 1")
     for label, hash_mb in (("default Hash", None), ("Hash 1024", 1024)):
         results = [one_run(hash_mb) for _ in range(runs)]
         print(f"{label:13s} start -> uciok:            {summary([r[0] for r in results])}")

@@ -1,7 +1,10 @@
 """The project's tools explain themselves: "--help" and "-h" print the usage on standard
 output and exit 0 at once (no bench is run, no input is awaited); a wrong command line
-prints the usage on standard error and exits 2."""
+prints the usage on standard error and exits 2. So do the scripts of scripts/, which are
+run as they are (each is executable)."""
 
+import os
+import signal
 import subprocess
 import unittest
 
@@ -41,6 +44,48 @@ class Usage(unittest.TestCase):
                     self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
                     self.assertEqual(result.stdout, "")
                     self.assertTrue(result.stderr.startswith("usage: " + tool), result.stderr)
+
+
+SCRIPTS_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+SCRIPTS = sorted(name for name in os.listdir(SCRIPTS_DIR) if not name.startswith("."))
+
+
+def run_script(name, args):
+    # In a session of its own: a script that took the flag for work (a build, a benchmark)
+    # is stopped with everything it started.
+    process = subprocess.Popen([os.path.join(SCRIPTS_DIR, name), *args], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        stdout, stderr = process.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
+        raise AssertionError(f"{name} {' '.join(args)} did not answer at once")
+    return process.returncode, stdout, stderr
+
+
+class ScriptUsage(unittest.TestCase):
+    def test_every_script_is_executable(self):
+        for name in SCRIPTS:
+            with self.subTest(script=name):
+                self.assertTrue(os.access(os.path.join(SCRIPTS_DIR, name), os.X_OK))
+
+    def test_help_prints_the_usage_and_exits_zero(self):
+        for name in SCRIPTS:
+            for flag in ("--help", "-h"):
+                with self.subTest(script=name, flag=flag):
+                    status, stdout, stderr = run_script(name, [flag])
+                    self.assertEqual(status, 0, stderr)
+                    self.assertIn("usage: ", stdout.lower())
+                    self.assertEqual(stderr, "")
+
+    def test_an_unknown_option_prints_the_usage_on_standard_error(self):
+        for name in SCRIPTS:
+            with self.subTest(script=name):
+                status, stdout, stderr = run_script(name, ["--no-such-option"])
+                self.assertEqual(status, 2, stdout + stderr)
+                self.assertEqual(stdout, "")
+                self.assertIn("usage: ", stderr.lower())
 
 
 if __name__ == "__main__":
