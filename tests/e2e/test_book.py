@@ -155,6 +155,41 @@ class Book(unittest.TestCase):
             self.assertEqual(engine.wait_exit(), 0)
             self.assertEqual(engine.stderr_text(), "")
 
+    def test_a_book_cut_short_while_open_fails_one_go_at_a_time(self):
+        # The book is opened at isready and kept open; the file is then cut short. Each go
+        # that reads past the new end gets no book move, one line that names the failed
+        # read, and a normal search; the engine goes on, and reads the file again once it
+        # is whole. The file is larger than the stream's buffer, so that the probes read
+        # the file and not the block the open left in the buffer.
+        start = published_keys()["startpos"]
+        records = ([(start - i * 977, "a2a3", 1) for i in range(1, 501)] + [(start, "e2e4", 1)] * 3 +
+                   [(start + i * 977, "h2h3", 1) for i in range(1, 501)])
+        path = os.path.join(self.directory, "cut.bin")
+        failure = f"info string book file {path}: read_integer(): fgetc(): EOF reached"
+        # 0 and 20 bytes: the binary search's first read fails; 8042: a read of the walk
+        # over the position's three entries (bytes 8000 to 8047) fails.
+        for cut in (0, 20, 8042):
+            with self.subTest(cut=cut):
+                write_book(path, records)
+                with new_engine(path) as engine:
+                    engine.send("position startpos")
+                    engine.sync()
+                    os.truncate(path, cut)
+                    for _ in range(2):
+                        lines = run_go(engine, "position startpos", "go depth 2")
+                        self.assertEqual(lines[0], failure)
+                        self.assertEqual([line for line in lines if line.startswith("info string")], [failure])
+                        self.assertEqual(lines[1], "info depth 1")
+                        self.assertIn("info depth 2", lines)
+                        self.assertRegex(lines[-1], r"^bestmove [a-h][1-8][a-h][1-8]( ponder \S+)?$")
+                    write_book(path, records)   # whole again, the same file the engine holds
+                    lines = run_go(engine, "position startpos", "go depth 2")
+                    self.assertEqual(lines[-1], "bestmove e2e4")
+                    self.assertEqual(len(lines), 4, lines)
+                    engine.send("quit")
+                    self.assertEqual(engine.wait_exit(), 0)
+                    self.assertEqual(engine.stderr_text(), "")
+
     def test_weights_one_and_three(self):
         keys = published_keys()
         path = os.path.join(self.directory, "weighted.bin")
