@@ -27,6 +27,8 @@ long entry_count = 0;
 std::string book_path;   // the open (or last tried) file, named in the problem texts
 std::string failure;     // what the last failed read hit: "routine(): call(): reason"
 std::string problem;     // the text a probe or an open hands out: the file, then the failure
+std::string open_problem;    // why the book is closed although "OwnBook" wants it, or empty
+bool open_problem_told = false;   // a probe has handed open_problem out
 
 const char* failed(const char* routine_and_call, const char* reason) {
     failure = routine_and_call;
@@ -39,20 +41,8 @@ const char* book_problem(const char* what) {
     return problem.c_str();
 }
 
-}  // namespace
-
-void book_init() {
-    book_file = nullptr;
-    entry_count = 0;
-}
-
-bool book_is_open() { return book_file != nullptr; }
-
-long book_entry_count() { return entry_count; }
-
-const char* book_open(const char* path) {
-    if (book_file != nullptr) book_close();
-    book_path = path;
+// Opens the file as the book: nullptr, or the problem text of why it is not one.
+const char* open_file(const char* path) {
     // "BookFile" is any text a GUI sends. Only a regular file is a book: a directory
     // opens for reading but fails at the first entry, and a pipe or a device cannot seek
     // (or blocks). Such a path leaves the book closed, like a missing file.
@@ -82,7 +72,33 @@ const char* book_open(const char* path) {
     return nullptr;
 }
 
+}  // namespace
+
+void book_init() {
+    book_file = nullptr;
+    entry_count = 0;
+    open_problem.clear();
+    open_problem_told = false;
+}
+
+bool book_is_open() { return book_file != nullptr; }
+
+long book_entry_count() { return entry_count; }
+
+const char* book_open(const char* path) {
+    book_close();
+    book_path = path;
+    const char* reason = open_file(path);
+    if (reason != nullptr) {
+        open_problem = reason;
+        return reason;
+    }
+    open_problem_told = false;   // a later failure is news again
+    return nullptr;
+}
+
 void book_close() {
+    open_problem.clear();
     if (book_file == nullptr) return;
     std::FILE* file = book_file;
     book_file = nullptr;
@@ -91,8 +107,9 @@ void book_close() {
     std::fclose(file);
 }
 
-void book_reopen() {
+void book_reopen(bool options_set) {
     book_close();
+    if (options_set) open_problem_told = false;
     if (option_get_bool(OptionId::OwnBook)) book_open(option_get(OptionId::BookFile));
 }
 
@@ -161,7 +178,12 @@ std::int64_t book_random(std::int64_t n) {
 }
 
 BookProbe book_move(Board& board) {
-    if (book_file == nullptr || entry_count == 0) return {NoMove, nullptr};
+    if (book_file == nullptr) {
+        if (open_problem.empty() || open_problem_told) return {NoMove, nullptr};
+        open_problem_told = true;
+        return {NoMove, open_problem.c_str()};
+    }
+    if (entry_count == 0) return {NoMove, nullptr};
     const std::uint64_t key = board.key;
     // A read that fails (the file cut short or damaged since it was opened) ends this
     // probe only: no book move this time, and the reason for the user.

@@ -1,7 +1,8 @@
 """The opening book through the built program: books written here from the published
 position keys, and tests/data/lasker-trap.bin. A book move is reported with one line
 and played without a search; infinite and ponder searches ignore the book; a missing
-book file makes the engine search without a word."""
+book file, or one that fails while open, is told in an "info string" line and the
+engine searches."""
 
 import os
 import re
@@ -147,10 +148,43 @@ class Book(unittest.TestCase):
                 engine.send("stop")
                 engine.read_until("bestmove")
 
-    def test_a_missing_book_file_is_searched_silently(self):
-        with new_engine(os.path.join(self.directory, "absent.bin")) as engine:
-            lines = run_go(engine, "position startpos moves d2d4", "go depth 1")
-            self.assertEqual(lines[0], "info depth 1")
+    def test_a_missing_book_file_is_told_once_per_setting(self):
+        # The first go that wants the book says why there is none, once; a new OwnBook or
+        # BookFile (even the same value) makes the next such go say it again. Every go
+        # searches.
+        path = os.path.join(self.directory, "absent.bin")
+        missing = f"info string book file {path}: No such file or directory"
+        refused = 'info string setoption: "maybe" is not true or false for OwnBook; kept true'
+        steps = [
+            # (line sent before the go, its answer, the go, whether the go tells)
+            (None, [], "go depth 1", True),
+            (None, [], "go depth 1", False),
+            ("setoption name Hash value 16", [], "go depth 1", False),      # another option
+            (f"setoption name BookFile value {path}", [], "go infinite", False),   # no book wanted
+            (None, [], "go depth 1", True),
+            ("setoption name OwnBook value true", [], "go depth 1", True),
+            ("setoption name OwnBook value maybe", [refused], "go depth 1", False),   # nothing set
+            ("setoption name OwnBook value false", [], "go depth 1", False),
+            ("setoption name OwnBook value true", [], "go wtime 1000 btime 1000", True),
+        ]
+        with new_engine(path) as engine:
+            for number, (line, answer, go, tells) in enumerate(steps):
+                with self.subTest(step=number, line=line, go=go):
+                    if line is not None:
+                        self.assertEqual(engine.output_after(line), answer)
+                    engine.send("position startpos moves d2d4")
+                    engine.send(go)
+                    lines = []
+                    if go == "go infinite":
+                        lines = engine.read_until("info depth 1")
+                        engine.send("stop")
+                    lines += engine.read_until(lambda text: text.startswith("bestmove"), 60)
+                    notices = [text for text in lines if text.startswith("info string")]
+                    self.assertEqual(notices, [missing] if tells else [])
+                    if tells:
+                        self.assertEqual(lines[0], missing)   # before the search's lines
+                    self.assertIn("info depth 1", lines)
+                    self.assertRegex(lines[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
             self.assertEqual(engine.stderr_text(), "")

@@ -159,6 +159,50 @@ TEST_F(BookTest, AMissingFileLeavesTheBookClosedWithItsReason) {
     EXPECT_EQ(book_move(key_board()).move, NoMove);
 }
 
+// A book file that does not open is told by the first probe after the open and then
+// kept quiet while the setting stays: reopens for other options do not tell it again,
+// a new OwnBook or BookFile does, and so does a failure after a file that opened.
+TEST_F(BookTest, AFileThatDoesNotOpenIsToldOncePerSetting) {
+    const std::string absent = directory + "/comes-and-goes.bin";
+    const std::string missing = "book file " + absent + ": No such file or directory";
+    const auto told = [] {
+        const BookProbe probe = book_move(key_board());
+        EXPECT_EQ(probe.move, NoMove);
+        return probe.problem != nullptr ? std::string(probe.problem) : std::string("(nothing)");
+    };
+    option_set("OwnBook", "true");
+    option_set("BookFile", absent.c_str());
+    book_reopen(true);
+    EXPECT_EQ(told(), missing);
+    EXPECT_EQ(told(), "(nothing)");
+    book_reopen();                 // another option was set: the same setting
+    EXPECT_EQ(told(), "(nothing)");
+    book_reopen(true);             // BookFile set again
+    EXPECT_EQ(told(), missing);
+    EXPECT_EQ(told(), "(nothing)");
+
+    write_records(absent, {{key_of(StartPosition), book_code("e2e4"), 1}});
+    book_reopen();
+    EXPECT_EQ(move_text(lookup(StartPosition)), "e2e4");
+    ASSERT_EQ(std::remove(absent.c_str()), 0);
+    book_reopen();                 // the file has gone since it opened: news again
+    EXPECT_EQ(told(), missing);
+
+    option_set("BookFile", directory.c_str());
+    book_reopen(true);
+    EXPECT_EQ(told(), "book file " + directory + ": Is a directory");
+    option_set("OwnBook", "false");
+    book_reopen(true);             // no book wanted: nothing to tell
+    EXPECT_EQ(told(), "(nothing)");
+    option_set("OwnBook", "true");
+    option_set("BookFile", absent.c_str());
+    book_reopen(true);
+    EXPECT_EQ(told(), missing);
+
+    option_set("OwnBook", "false");
+    option_set("BookFile", "performance.bin");
+}
+
 // A book cut short after it was opened still counts its old entries: the probe that
 // reads past the new end gives no move and names the failed read, the book stays open,
 // and once the file is whole again the next probe answers from it. The book is larger
