@@ -2,6 +2,9 @@
 // The book counts whole 16-byte entries only, and every move it answers is legal in the
 // position and is the move of an entry with the position's key and a weight above 0
 // (a castling move also from an entry that stores it as the king taking its rook).
+// Then the same entries, repeated over several stream buffers, as a book that is cut
+// short while it is open: a probe that reads past the cut gives no move and says so,
+// and no probe ends the engine (any fatal exit aborts the target).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,6 +32,9 @@ const char* const ProbeFens[] = {
     "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
 };
 constexpr int ProbeCount = sizeof ProbeFens / sizeof ProbeFens[0];
+
+// Several stream buffers' worth: the cut book's probes read the file, not a kept block.
+constexpr std::size_t RepeatedBookBytes = 4 * 4096;
 
 Board probes[ProbeCount];
 int book_fd = -1;
@@ -62,6 +68,32 @@ void fail(const char* what, int probe) {
     std::abort();
 }
 
+// Probes every position; a probe may fail only when `may_fail`, and then only with the
+// read past the end of the file.
+void probe_all(const std::uint8_t* data, std::size_t size, bool may_fail) {
+    const std::string cut_short = "book file " + book_path + ": read_integer(): fgetc(): EOF reached";
+    for (int i = 0; i < ProbeCount; ++i) {
+        const BookProbe probe = book_move(probes[i]);
+        if (probe.problem != nullptr) {
+            if (!may_fail) fail("a whole file failed a probe", i);
+            if (probe.problem != cut_short) fail(probe.problem, i);
+            if (probe.move != NoMove) fail("a failed probe gave a move", i);
+        }
+        const Move m = probe.move;
+        if (m == NoMove) continue;
+        MoveList legal;
+        gen_legal_moves(legal, probes[i]);
+        if (!movelist_contains(legal, m)) fail("book move is not legal", i);
+        if (!entry_offers(data, size / 16, probes[i].key, m & 0xFFFu) &&
+            !entry_offers(data, size / 16, probes[i].key, king_takes_rook(m)))
+            fail("book move is no entry of the position with a weight", i);
+    }
+}
+
+void write_book(const std::uint8_t* data, std::size_t size) {
+    if (ftruncate(book_fd, 0) != 0 || pwrite(book_fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -75,28 +107,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (ftruncate(book_fd, 0) != 0 || pwrite(book_fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
     option_set("OwnBook", "true");
     option_set("BookFile", book_path.c_str());
-    fuzz::allow_fatal(fuzz::FatalBook);
-    try {
+
+    write_book(data, size);
+    book_reopen();
+    if (!book_is_open()) fail("a readable file did not open", -1);
+    if (book_entry_count() != static_cast<long>(size / 16)) fail("entry count is not size / 16", -1);
+    probe_all(data, size, false);
+
+    // The whole entries again and again, past the stream's buffer (which may hold the
+    // block the open's seek to the end read), so that the probes read the file itself;
+    // then cut inside an entry when the input's length allows.
+    const std::size_t whole = size / 16 * 16;
+    if (whole > 0) {
+        std::string repeated;
+        while (repeated.size() < RepeatedBookBytes) repeated.append(reinterpret_cast<const char*>(data), whole);
+        write_book(reinterpret_cast<const std::uint8_t*>(repeated.data()), repeated.size());
         book_reopen();
-        if (!book_is_open()) fail("a readable file did not open", -1);
-        if (book_entry_count() != static_cast<long>(size / 16)) fail("entry count is not size / 16", -1);
-        for (int i = 0; i < ProbeCount; ++i) {
-            const Move m = book_move(probes[i]);
-            if (m == NoMove) continue;
-            MoveList legal;
-            gen_legal_moves(legal, probes[i]);
-            if (!movelist_contains(legal, m)) fail("book move is not legal", i);
-            if (!entry_offers(data, size / 16, probes[i].key, m & 0xFFFu) &&
-                !entry_offers(data, size / 16, probes[i].key, king_takes_rook(m)))
-                fail("book move is no entry of the position with a weight", i);
-        }
-    } catch (const fuzz::FatalExit&) {
-        fail("a whole-entry file ended inside an entry", -1);
+        if (book_entry_count() != static_cast<long>(repeated.size() / 16)) fail("entry count is not size / 16", -1);
+        if (ftruncate(book_fd, static_cast<off_t>(repeated.size() / 2 + size % 16)) != 0) std::abort();
+        probe_all(data, whole, true);
     }
-    fuzz::allow_fatal(0);
     book_close();
     return 0;
 }

@@ -41,8 +41,6 @@ bool expected_fatal(const char* message, unsigned classes) {
         if (matches_fen_error(message)) return true;
         if (std::strcmp(message, "board_init_list(): illegal position\n") == 0) return true;
     }
-    if ((classes & fuzz::FatalBook) && std::strcmp(message, "read_integer(): fgetc(): EOF reached\n") == 0)
-        return true;
     return false;
 }
 

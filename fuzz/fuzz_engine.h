@@ -18,7 +18,6 @@ namespace veskar::fuzz {
 // The designed fatal answers to bad input, as a set of flags per target.
 enum FatalClass : unsigned {
     FatalFen = 1,      // "board_from_fen(): bad FEN (pos=N)" and "board_init_list(): illegal position"
-    FatalBook = 4,     // "read_integer(): fgetc(): EOF reached" (a file that ends inside an entry)
 };
 
 struct FatalExit {         // my_fatal with an expected message

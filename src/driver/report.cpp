@@ -162,6 +162,8 @@ void report_lines_clear() {
     last_printed_pv[0] = '\0';
 }
 
+void send_info_string(const char* text) { send_line("info string %s", text); }
+
 void report_best_move() {
     const ThreadStats& main_stats = search_threads[0].state.stats;
     const std::int64_t nodes = total_nodes();

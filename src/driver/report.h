@@ -38,6 +38,7 @@ void send_depth_start(int depth);
 void send_periodic();          // the totals, then the table's fill
 void send_depth_end(int depth);
 void report_lines_clear();
+void send_info_string(const char* text);   // "info string <text>": a notice for the user
 void report_best_move();       // final totals, hashfull and the bestmove line
 
 }  // namespace veskar

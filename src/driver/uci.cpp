@@ -174,8 +174,21 @@ void command_position(char* line) {
 
 [[noreturn]] void command_quit() { end_engine(); }
 
+// A value whose form does not suit the option is not stored; the user is told what
+// was sent and which value stays, e.g.
+// 'setoption: "abc" is not an integer value for PE; kept 100'.
+void send_value_refused(const Option& option, const char* value, OptionStatus status) {
+    const char* wanted = status == OptionStatus::NotAnInteger ? "an integer value"
+                         : status == OptionStatus::NotAChoice ? "one of the choices"
+                                                              : "true or false";
+    const char* kept = option_get(option.id);
+    while (*kept == ' ') ++kept;   // " 83" is shown as 83
+    send_line("info string setoption: \"%s\" is not %s for %s; kept %s", value, wanted, option.name, kept);
+}
+
 void command_setoption(char* line) {
     if (deferred_while_busy(line)) return;
+    bool book_options_set = false;   // a new OwnBook or BookFile: a failing book is told anew
     char* name = std::strstr(line, "name ");
     char* value = std::strstr(line, "value ");
     if (name != nullptr && value != nullptr && name < value) {
@@ -186,12 +199,14 @@ void command_setoption(char* line) {
         const std::string before = changed != nullptr ? option_get(changed->id) : "";
         const char* value_text = value + 6;
         while (*value_text == ' ') ++value_text;   // blanks before the value separate it
-        option_set(option_name, value_text);
-        const OptionId id = changed != nullptr ? changed->id : OptionId::Count;
+        const OptionStatus status = option_set_checked(option_name, value_text);
+        if (changed != nullptr && status != OptionStatus::Stored) send_value_refused(*changed, value_text, status);
+        const OptionId id = changed != nullptr && status == OptionStatus::Stored ? changed->id : OptionId::Count;
+        book_options_set = id == OptionId::OwnBook || id == OptionId::BookFile;
 
         // Material and pawn entries hold terms computed under the weights of their day:
         // a changed value empties them, so that the new one counts from the next search.
-        if (uci_state.initialised && changed != nullptr && before != option_get(id)) {
+        if (uci_state.initialised && id != OptionId::Count && before != option_get(id)) {
             search_caches_clear();
         }
 
@@ -212,7 +227,7 @@ void command_setoption(char* line) {
     }
     pawn_read_options();
     material_read_options();
-    book_reopen();
+    book_reopen(book_options_set);
     pst_init();
     eval_read_options();
 }

@@ -14,8 +14,10 @@ namespace {
 
 void no_report() {}
 void no_report(int) {}
+void no_report(const char*) {}
 
-constexpr SearchReports NoReports{no_report, no_report, no_report, no_report, no_report, no_report, no_report};
+constexpr SearchReports NoReports{no_report, no_report, no_report, no_report, no_report, no_report, no_report,
+                                  no_report};
 
 constexpr int ScoreDropMargin = 49;      // a fall of 50 cp or more counts as a drop
 constexpr int EasyMoveMargin = 149;      // best root move this far ahead after depth 1
@@ -84,6 +86,7 @@ void search_set_reports(const SearchReports& reports) {
     if (search_reports.depth_finished == nullptr) search_reports.depth_finished = NoReports.depth_finished;
     if (search_reports.periodic == nullptr) search_reports.periodic = NoReports.periodic;
     if (search_reports.poll_input == nullptr) search_reports.poll_input = NoReports.poll_input;
+    if (search_reports.notice == nullptr) search_reports.notice = NoReports.notice;
 }
 
 void search_reset() {

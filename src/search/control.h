@@ -65,6 +65,8 @@ struct SearchReports {
     void (*depth_finished)(int depth); // main thread, after the last line of an iteration
     void (*periodic)();                // main thread, about once a second: the totals
     void (*poll_input)();              // main thread, at every periodic check
+    void (*notice)(const char* text);  // main thread, before the search: what the user should
+                                       // know (a book that could not answer), one line
 };
 
 extern SearchLimits search_limits;

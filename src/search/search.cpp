@@ -98,7 +98,9 @@ void search_start() {
     for (int t = 0; t < thread_count; t++) search_threads[t].state.line_index = 0;
 
     if (option_get_bool(OptionId::OwnBook) && !search_limits.infinite) {
-        const Move m = book_move(root_board);
+        const BookProbe probe = book_move(root_board);
+        if (probe.problem != nullptr) search_reports.notice(probe.problem);
+        const Move m = probe.move;
         const MoveList& allowed = search_limits.search_moves;
         if (m != NoMove && (allowed.size == 0 || movelist_contains(allowed, m))) {
             RootLine& line = search_threads[0].lines[0];

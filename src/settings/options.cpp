@@ -1,5 +1,7 @@
-// The option table and its operations. Values are kept as heap-owned text; nothing
-// here checks a type or a range: consumers with hard limits clamp when they read.
+// The option table and its operations. Values are kept as heap-owned text. A value from
+// outside is checked for its form (an integer for a spin, a choice for a combo, a truth
+// value for a check) but not for its range: consumers with hard limits clamp when they
+// read.
 #include "settings/options.h"
 
 #include <cctype>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -140,6 +143,48 @@ bool option_set(const char* name, const char* value) {
     my_free(option->value_text);
     option->value_text = copy;
     return true;
+}
+
+bool option_text_is_integer(const char* text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (blank(*text)) ++text;
+    if (*text == '+' || *text == '-') ++text;
+    if (!digit(*text)) return false;
+    while (digit(*text)) ++text;
+    while (blank(*text)) ++text;
+    return *text == '\0';
+}
+
+bool option_text_is_choice(const Option& option, const char* text) {
+    // "var Always var Fail High var Never": each choice runs from its "var " to the
+    // blank before the next one, and may hold blanks of its own.
+    const std::string list = option.extra_text;
+    const std::string var = "var ";
+    for (std::size_t start = list.find(var); start != std::string::npos;) {
+        start += var.size();
+        const std::size_t next = list.find(" " + var, start);
+        const std::string choice = list.substr(start, next == std::string::npos ? std::string::npos : next - start);
+        if (string_equal_nocase(choice.c_str(), text)) return true;
+        start = next == std::string::npos ? next : next + 1;
+    }
+    return false;
+}
+
+OptionStatus option_set_checked(const char* name, const char* value) {
+    const Option* option = option_find(name);
+    if (option == nullptr) return OptionStatus::UnknownName;
+    const char* type = option->type_text;
+    if (std::strcmp(type, "spin") == 0 && !option_text_is_integer(value)) return OptionStatus::NotAnInteger;
+    if (std::strcmp(type, "combo") == 0 && !option_text_is_choice(*option, value)) return OptionStatus::NotAChoice;
+    if (std::strcmp(type, "check") == 0) {
+        static const char* const Truths[] = {"true", "false", "yes", "no", "1", "0"};
+        bool known = false;
+        for (const char* truth : Truths) known = known || string_equal_nocase(value, truth);
+        if (!known) return OptionStatus::NotABoolean;
+    }
+    option_set(name, value);
+    return OptionStatus::Stored;
 }
 
 void options_init() {

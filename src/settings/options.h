@@ -81,7 +81,7 @@ int option_get_int(OptionId id);
 // margins and reductions): a GUI may send any number, and ten digits in a weight would
 // overflow every term it scales. The stored text stays as it was sent.
 int option_get_spin(OptionId id);
-// "true", "yes" or "1" in any case.
+// "true", "yes" or "1" in any case; any other text is false.
 bool option_get_bool(OptionId id);
 
 // The same reads for a name known only as text; fatal on an unknown name.
@@ -90,7 +90,28 @@ int option_get_int(const char* name);
 int option_get_spin(const char* name);
 bool option_get_bool(const char* name);
 
+// Stores the text as the option's value, unchecked: the engine's own settings (the
+// defaults, tools, tests). False for an unknown name.
 bool option_set(const char* name, const char* value);
+
+// The outcome of a value that comes from outside (a GUI's setoption).
+enum class OptionStatus {
+    Stored,         // the option holds the new value
+    UnknownName,    // no option of that name: nothing changed
+    NotAnInteger,   // a spin value that is no integer: the old value stays
+    NotAChoice,     // a combo value that is none of its choices: the old value stays
+    NotABoolean,    // a check value that is neither true nor false: the old value stays
+};
+// Stores a value from outside when its form suits the option's type: a spin takes an
+// integer of any size (blanks, an optional sign, digits, blanks; the consumers clamp it
+// to the range), a combo one of its choices in any case, a check "true", "false", "yes",
+// "no", "1" or "0" in any case, a string any text.
+OptionStatus option_set_checked(const char* name, const char* value);
+// Blanks, an optional sign, at least one digit, blanks, and nothing else.
+bool option_text_is_integer(const char* text);
+// One of the combo's choices ("var A var B ..."), compared in any case.
+bool option_text_is_choice(const Option& option, const char* text);
+
 void options_init();
 // The table in its listing order, ended by an entry whose name is nullptr.
 const Option* options_all();

@@ -1,7 +1,8 @@
 """The opening book through the built program: books written here from the published
 position keys, and tests/data/lasker-trap.bin. A book move is reported with one line
 and played without a search; infinite and ponder searches ignore the book; a missing
-book file makes the engine search without a word."""
+book file, or one that fails while open, is told in an "info string" line and the
+engine searches."""
 
 import os
 import re
@@ -147,13 +148,81 @@ class Book(unittest.TestCase):
                 engine.send("stop")
                 engine.read_until("bestmove")
 
-    def test_a_missing_book_file_is_searched_silently(self):
-        with new_engine(os.path.join(self.directory, "absent.bin")) as engine:
-            lines = run_go(engine, "position startpos moves d2d4", "go depth 1")
-            self.assertEqual(lines[0], "info depth 1")
+    def test_a_missing_book_file_is_told_once_per_setting(self):
+        # The first go that wants the book says why there is none, once; a new OwnBook or
+        # BookFile (even the same value) makes the next such go say it again. Every go
+        # searches.
+        path = os.path.join(self.directory, "absent.bin")
+        missing = f"info string book file {path}: No such file or directory"
+        refused = 'info string setoption: "maybe" is not true or false for OwnBook; kept true'
+        steps = [
+            # (line sent before the go, its answer, the go, whether the go tells)
+            (None, [], "go depth 1", True),
+            (None, [], "go depth 1", False),
+            ("setoption name Hash value 16", [], "go depth 1", False),      # another option
+            (f"setoption name BookFile value {path}", [], "go infinite", False),   # no book wanted
+            (None, [], "go depth 1", True),
+            ("setoption name OwnBook value true", [], "go depth 1", True),
+            ("setoption name OwnBook value maybe", [refused], "go depth 1", False),   # nothing set
+            ("setoption name OwnBook value false", [], "go depth 1", False),
+            ("setoption name OwnBook value true", [], "go wtime 1000 btime 1000", True),
+        ]
+        with new_engine(path) as engine:
+            for number, (line, answer, go, tells) in enumerate(steps):
+                with self.subTest(step=number, line=line, go=go):
+                    if line is not None:
+                        self.assertEqual(engine.output_after(line), answer)
+                    engine.send("position startpos moves d2d4")
+                    engine.send(go)
+                    lines = []
+                    if go == "go infinite":
+                        lines = engine.read_until("info depth 1")
+                        engine.send("stop")
+                    lines += engine.read_until(lambda text: text.startswith("bestmove"), 60)
+                    notices = [text for text in lines if text.startswith("info string")]
+                    self.assertEqual(notices, [missing] if tells else [])
+                    if tells:
+                        self.assertEqual(lines[0], missing)   # before the search's lines
+                    self.assertIn("info depth 1", lines)
+                    self.assertRegex(lines[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
             self.assertEqual(engine.stderr_text(), "")
+
+    def test_a_book_cut_short_while_open_fails_one_go_at_a_time(self):
+        # The book is opened at isready and kept open; the file is then cut short. Each go
+        # that reads past the new end gets no book move, one line that names the failed
+        # read, and a normal search; the engine goes on, and reads the file again once it
+        # is whole. The file is larger than the stream's buffer, so that the probes read
+        # the file and not the block the open left in the buffer.
+        start = published_keys()["startpos"]
+        records = ([(start - i * 977, "a2a3", 1) for i in range(1, 501)] + [(start, "e2e4", 1)] * 3 +
+                   [(start + i * 977, "h2h3", 1) for i in range(1, 501)])
+        path = os.path.join(self.directory, "cut.bin")
+        failure = f"info string book file {path}: read_integer(): fgetc(): EOF reached"
+        # 0 and 20 bytes: the binary search's first read fails; 8042: a read of the walk
+        # over the position's three entries (bytes 8000 to 8047) fails.
+        for cut in (0, 20, 8042):
+            with self.subTest(cut=cut):
+                write_book(path, records)
+                with new_engine(path) as engine:
+                    engine.send("position startpos")
+                    engine.sync()
+                    os.truncate(path, cut)
+                    for _ in range(2):
+                        lines = run_go(engine, "position startpos", "go depth 2")
+                        self.assertEqual(lines[0], failure)
+                        self.assertEqual([line for line in lines if line.startswith("info string")], [failure])
+                        self.assertEqual(lines[1], "info depth 1")
+                        self.assertIn("info depth 2", lines)
+                        self.assertRegex(lines[-1], r"^bestmove [a-h][1-8][a-h][1-8]( ponder \S+)?$")
+                    write_book(path, records)   # whole again, the same file the engine holds
+                    lines = run_go(engine, "position startpos", "go depth 2")
+                    self.assertEqual(lines[-1], "bestmove e2e4")
+                    self.assertEqual(len(lines), 4, lines)
+                    engine.send("quit")
+                    self.assertEqual(engine.wait_exit(), 0)
+                    self.assertEqual(engine.stderr_text(), "")
 
     def test_weights_one_and_three(self):
         keys = published_keys()

@@ -2,6 +2,7 @@
 through the built program, and set-ups, limits and separators that a broken interface
 or a person may send: each draws the engine's designed answer and the engine goes on."""
 
+import re
 import signal
 import subprocess
 import tempfile
@@ -147,21 +148,111 @@ class ExtremeOptionValues(unittest.TestCase):
             self.assertEqual(engine.stderr_text(), "")
 
 
+class RefusedOptionValues(unittest.TestCase):
+    """A value whose form does not suit its option is refused with one "info string" line,
+    and the option keeps its value: a spin takes an integer (blanks, a sign, digits), a
+    combo one of its choices, a check true or false (yes, no, 1, 0), in any case. "PE value
+    abc" used to set the pawn's endgame value to 0 and "150x" to 150 without a word. An
+    integer of any size is taken; its reader clamps it to the range."""
+
+    REFUSAL = 'info string setoption: "{value}" is not {wanted} for {name}; kept {kept}'
+    # (name sent, value, the option's name, what it wants, the value kept, its "uci" line
+    # afterwards, None for an option the list does not show)
+    REFUSED = [
+        ("PE", "abc", "PE", "an integer value", "100", "option name PE type spin default 100 min 0 max 200"),
+        ("PE", "150x", "PE", "an integer value", "100", "option name PE type spin default 100 min 0 max 200"),
+        ("pe", "1.5", "PE", "an integer value", "100", "option name PE type spin default 100 min 0 max 200"),
+        ("PO", "- 5", "PO", "an integer value", "83", "option name PO type spin default  83 min 0 max 200"),
+        ("MultiPV", "two", "MultiPV", "an integer value", "1", "option name MultiPV type spin default 1 min 1 max 10"),
+        ("Hash", "lots", "Hash", "an integer value", "32", "option name Hash type spin default 32 min 4 max 1024"),
+        ("Vesk Exchange Bonus", "x", "Vesk Exchange Bonus", "an integer value", "20", None),
+        ("NullMove Pruning", "Sometimes", "NullMove Pruning", "one of the choices", "Always",
+         "option name NullMove Pruning type combo default Always var Always var Fail High var Never"),
+        ("Verification Search", "Endgames", "Verification Search", "one of the choices", "Always",
+         "option name Verification Search type combo default Always var Always var Endgame var Never"),
+        ("Ponder", "maybe", "Ponder", "true or false", "false", "option name Ponder type check default false"),
+        ("OwnBook", "on", "OwnBook", "true or false", "false", "option name OwnBook type check default false"),
+    ]
+    # (name, value, the option's "uci" line afterwards): taken without a word.
+    TAKEN = [
+        ("Delta Margin", "-5", "option name Delta Margin type spin default -5 min 0 max 500"),
+        ("Futility Margin", "99999999999999",
+         "option name Futility Margin type spin default 99999999999999 min 0 max 500"),
+        ("NullMove Pruning", "fail high",
+         "option name NullMove Pruning type combo default fail high var Always var Fail High var Never"),
+        ("Ponder", "YES", "option name Ponder type check default YES"),
+        ("MultiPV", "+2", "option name MultiPV type spin default +2 min 1 max 10"),
+    ]
+
+    @staticmethod
+    def option_line(engine, name):
+        engine.send("uci")
+        return [line for line in engine.read_until("uciok") if line.startswith(f"option name {name} type ")]
+
+    def test_each_refused_value_is_told_and_the_option_keeps_its_value(self):
+        with Engine() as engine:
+            engine.skip_banner()
+            engine.sync()
+            for sent, value, name, wanted, kept, listed in self.REFUSED:
+                with self.subTest(name=sent, value=value):
+                    refusal = self.REFUSAL.format(value=value, wanted=wanted, name=name, kept=kept)
+                    self.assertEqual(engine.output_after(f"setoption name {sent} value {value}"), [refusal])
+                    self.assertEqual(self.option_line(engine, name), [listed] if listed else [])
+            for name, value, listed in self.TAKEN:
+                with self.subTest(name=name, value=value):
+                    self.assertEqual(engine.output_after(f"setoption name {name} value {value}"), [])
+                    self.assertEqual(self.option_line(engine, name), [listed])
+            engine.send("position startpos")
+            engine.send("go depth 2")
+            lines = engine.read_until(is_bestmove)
+            self.assertTrue(any(line.startswith("info multipv 2 ") for line in lines))   # MultiPV +2
+            self.assertRegex(lines[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(), 0)
+            self.assertEqual(engine.stderr_text(), "")
+
+    def test_a_refused_piece_value_leaves_the_evaluation_alone(self):
+        # Seven pawns against four in an endgame: the score follows the pawn's endgame value.
+        fen = "4k3/pppp4/8/8/8/8/PPPPPPP1/4K3 w - - 0 1"
+
+        def score(*settings):
+            with Engine() as engine:
+                engine.skip_banner()
+                for line in ("setoption name Threads value 1",) + settings:
+                    engine.send(line)
+                engine.send(f"position fen {fen}")
+                engine.send("go depth 1")
+                scores = [int(found.group(1)) for found in
+                          (re.search(r" score cp (-?\d+) ", line) for line in engine.read_until(is_bestmove))
+                          if found]
+                engine.send("quit")
+                self.assertEqual(engine.wait_exit(), 0)
+                return scores[-1]
+
+        usual = score()
+        self.assertEqual(score("setoption name PE value abc", "setoption name PE value 150x"), usual)
+        # The position does show the value: 0 and 150, taken, move the score.
+        self.assertLess(score("setoption name PE value 0"), usual)
+        self.assertGreater(score("setoption name PE value 150"), usual)
+
+
 class BookFilePaths(unittest.TestCase):
     # "BookFile" naming a directory ended the engine at the first book probe with
     # "read_integer(): fgetc(): Is a directory"; naming a pipe ended it at once with
-    # "book_open(): fseek(): Illegal seek". Such a book now stays closed and go searches.
+    # "book_open(): fseek(): Illegal seek". Such a book now stays closed, the first go
+    # that wants the book says why, and go searches.
     def test_directory_and_pipe_are_no_books(self):
         with tempfile.TemporaryDirectory() as directory:
-            for path in (directory, "/dev/stdin"):
+            for path, reason in ((directory, "Is a directory"), ("/dev/stdin", "not a regular file")):
                 with self.subTest(path=path), Engine() as engine:
                     engine.skip_banner()
                     engine.send("setoption name OwnBook value true")
                     engine.send(f"setoption name BookFile value {path}")
                     engine.send("position startpos")
                     engine.send("go depth 1")
-                    line = engine.read_until("bestmove ")[-1]
-                    self.assertRegex(line, r"^bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder \S+)?$")
+                    lines = engine.read_until("bestmove ")
+                    self.assertEqual(lines[:2], [f"info string book file {path}: {reason}", "info depth 1"])
+                    self.assertRegex(lines[-1], r"^bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder \S+)?$")
                     engine.send("quit")
                     self.assertEqual(engine.wait_exit(), 0)
                     self.assertEqual(engine.stderr_text(), "")

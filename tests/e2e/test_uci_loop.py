@@ -168,16 +168,20 @@ class SetOption(unittest.TestCase):
         self.check_setoption(initialised=True)
 
     def test_hash_and_threads_values_are_stored_unchanged(self):
+        # Integers out of range are stored as sent; a value that is no integer is refused
+        # with one line each, and the last integer stays.
+        refusal = 'info string setoption: "abc" is not an integer value for {}; kept -1'
         with Engine() as engine:
             engine.skip_banner()
-            for value in ("2", "0", "5000", "-1", "abc"):
+            for value, stored, answer in (("2", "2", []), ("0", "0", []), ("5000", "5000", []), ("-1", "-1", []),
+                                          ("abc", "-1", [refusal.format("Hash"), refusal.format("Threads")])):
                 with self.subTest(value=value):
                     self.assertEqual(engine.output_after(f"setoption name Hash value {value}",
-                                                         f"setoption name threads value {value}"), [])
+                                                         f"setoption name threads value {value}"), answer)
                     expected = with_option_line(
-                        EXPECTED_OPTIONS, "Hash", f"option name Hash type spin default {value} min 4 max 1024")
+                        EXPECTED_OPTIONS, "Hash", f"option name Hash type spin default {stored} min 4 max 1024")
                     expected = with_option_line(
-                        expected, "Threads", f"option name Threads type spin default {value} min 1 max 16")
+                        expected, "Threads", f"option name Threads type spin default {stored} min 1 max 16")
                     self.assertEqual(read_uci_answer(engine), uci_answer(expected))
 
 

@@ -60,11 +60,10 @@ protected:
     }
     void TearDown() override { book_close(); }
 
-    // Writes the records (and `tail` extra bytes) to a fresh file and opens it as the book.
-    static void open_book(const std::vector<Record>& records, int tail = 0) {
-        static int serial = 0;
-        const std::string path = directory + "/book" + std::to_string(serial++) + ".bin";
-        std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Writes the records (and `tail` extra bytes) to the file, from its start.
+    static void write_records(const std::string& path, const std::vector<Record>& records, int tail = 0,
+                              const char* mode = "wb") {
+        std::FILE* file = std::fopen(path.c_str(), mode);
         ASSERT_NE(file, nullptr);
         auto put = [&](std::uint64_t value, int bytes) {
             for (int i = bytes - 1; i >= 0; --i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file);
@@ -78,35 +77,61 @@ protected:
         }
         for (int i = 0; i < tail; ++i) std::fputc(0x5A, file);
         ASSERT_EQ(std::fclose(file), 0);
-        book_open(path.c_str());
-        ASSERT_TRUE(book_is_open());
     }
 
+    // Writes the records (and `tail` extra bytes) to a fresh file and opens it as the book.
+    static void open_book(const std::vector<Record>& records, int tail = 0) {
+        static int serial = 0;
+        const std::string path = directory + "/book" + std::to_string(serial++) + ".bin";
+        write_records(path, records, tail);
+        EXPECT_EQ(book_open(path.c_str()), nullptr);
+        ASSERT_TRUE(book_is_open());
+        last_path = path;
+    }
+
+    // The probe's move; a book that reads without fault has nothing to tell.
     static Move lookup(const char* fen) {
         static Board board;
         board_from_fen(board, fen);
-        return book_move(board);
+        const BookProbe probe = book_move(board);
+        EXPECT_EQ(probe.problem, nullptr) << probe.problem;
+        return probe.move;
+    }
+
+    static Board& key_board() {   // the start position
+        static Board board;
+        board_from_fen(board, StartPosition);
+        return board;
+    }
+
+    static BookEntry entry_at(long index) {
+        BookEntry entry{};
+        const char* problem = read_entry(index, entry);
+        EXPECT_EQ(problem, nullptr) << problem;
+        return entry;
     }
 
     static std::string directory;
+    static std::string last_path;   // the file open_book wrote and opened
 };
 std::string BookTest::directory;
+std::string BookTest::last_path;
 
 TEST_F(BookTest, RecordsAreBigEndian) {
     open_book({{0x0102030405060708ULL, 0x1122, 0x3344, 0x5566, 0x7788},
                {0xF0E0D0C0B0A09080ULL, 0xFFFF, 0x0001, 0x8000, 0x00FF}});
     EXPECT_EQ(book_entry_count(), 2);
-    const BookEntry first = read_entry(0);
+    const BookEntry first = entry_at(0);
     EXPECT_EQ(first.key, 0x0102030405060708ULL);
     EXPECT_EQ(first.move, 0x1122u);
     EXPECT_EQ(first.weight, 0x3344u);
     EXPECT_EQ(first.learn_a, 0x5566u);
     EXPECT_EQ(first.learn_b, 0x7788u);
-    const BookEntry second = read_entry(1);   // read after a seek, not sequentially
+    const BookEntry second = entry_at(1);   // read after a seek, not sequentially
     EXPECT_EQ(second.key, 0xF0E0D0C0B0A09080ULL);
     EXPECT_EQ(second.move, 0xFFFFu);
     EXPECT_EQ(second.learn_b, 0x00FFu);
-    EXPECT_EQ(read_entry(0).weight, 0x3344u);
+    EXPECT_EQ(entry_at(0).weight, 0x3344u);
 }
 
 TEST_F(BookTest, EntryCountIgnoresAPartialRecord) {
@@ -123,12 +148,96 @@ TEST_F(BookTest, EntryCountIgnoresAPartialRecord) {
     }
 }
 
-TEST_F(BookTest, AMissingFileLeavesTheBookClosedSilently) {
+TEST_F(BookTest, AMissingFileLeavesTheBookClosedWithItsReason) {
+    const std::string path = directory + "/no-such-book.bin";
     ::testing::internal::CaptureStderr();
-    book_open((directory + "/no-such-book.bin").c_str());
+    const char* reason = book_open(path.c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(std::string(reason), "book file " + path + ": No such file or directory");
     EXPECT_FALSE(book_is_open());
-    EXPECT_EQ(lookup(StartPosition), NoMove);
+    EXPECT_EQ(book_move(key_board()).move, NoMove);
+}
+
+// A book file that does not open is told by the first probe after the open and then
+// kept quiet while the setting stays: reopens for other options do not tell it again,
+// a new OwnBook or BookFile does, and so does a failure after a file that opened.
+TEST_F(BookTest, AFileThatDoesNotOpenIsToldOncePerSetting) {
+    const std::string absent = directory + "/comes-and-goes.bin";
+    const std::string missing = "book file " + absent + ": No such file or directory";
+    const auto told = [] {
+        const BookProbe probe = book_move(key_board());
+        EXPECT_EQ(probe.move, NoMove);
+        return probe.problem != nullptr ? std::string(probe.problem) : std::string("(nothing)");
+    };
+    option_set("OwnBook", "true");
+    option_set("BookFile", absent.c_str());
+    book_reopen(true);
+    EXPECT_EQ(told(), missing);
+    EXPECT_EQ(told(), "(nothing)");
+    book_reopen();                 // another option was set: the same setting
+    EXPECT_EQ(told(), "(nothing)");
+    book_reopen(true);             // BookFile set again
+    EXPECT_EQ(told(), missing);
+    EXPECT_EQ(told(), "(nothing)");
+
+    write_records(absent, {{key_of(StartPosition), book_code("e2e4"), 1}});
+    book_reopen();
+    EXPECT_EQ(move_text(lookup(StartPosition)), "e2e4");
+    ASSERT_EQ(std::remove(absent.c_str()), 0);
+    book_reopen();                 // the file has gone since it opened: news again
+    EXPECT_EQ(told(), missing);
+
+    option_set("BookFile", directory.c_str());
+    book_reopen(true);
+    EXPECT_EQ(told(), "book file " + directory + ": Is a directory");
+    option_set("OwnBook", "false");
+    book_reopen(true);             // no book wanted: nothing to tell
+    EXPECT_EQ(told(), "(nothing)");
+    option_set("OwnBook", "true");
+    option_set("BookFile", absent.c_str());
+    book_reopen(true);
+    EXPECT_EQ(told(), missing);
+
+    option_set("OwnBook", "false");
+    option_set("BookFile", "performance.bin");
+}
+
+// A book cut short after it was opened still counts its old entries: the probe that
+// reads past the new end gives no move and names the failed read, the book stays open,
+// and once the file is whole again the next probe answers from it. The book is larger
+// than the stream's buffer, so that the probes read the file itself and not the block
+// the open's seek to the end left in the buffer.
+TEST_F(BookTest, AFileCutShortAfterOpeningFailsOneProbeAtATime) {
+    const HashKey start = key_of(StartPosition);
+    std::vector<Record> records;
+    for (int i = 500; i > 0; --i) records.push_back({start - static_cast<HashKey>(i) * 977, book_code("a2a3"), 1});
+    for (int i = 0; i < 3; ++i) records.push_back({start, book_code("e2e4"), 1});   // entries 500 to 502
+    for (int i = 1; i <= 500; ++i) records.push_back({start + static_cast<HashKey>(i) * 977, book_code("h2h3"), 1});
+    // 0 bytes: the binary search's first read (entry 501); 20: the same read, the file
+    // now shorter than that entry's offset; 8042: entry 502, in the walk over the
+    // position's entries, cut inside its move field.
+    for (const long cut : {0L, 20L, 8042L}) {
+        SCOPED_TRACE(cut);
+        open_book(records);
+        ASSERT_EQ(truncate(last_path.c_str(), cut), 0);
+        ::testing::internal::CaptureStderr();
+        for (int probe = 0; probe < 2; ++probe) {   // every probe meets the cut anew
+            const BookProbe result = book_move(key_board());
+            EXPECT_EQ(result.move, NoMove);
+            ASSERT_NE(result.problem, nullptr);
+            EXPECT_EQ(std::string(result.problem), "book file " + last_path + ": read_integer(): fgetc(): EOF reached");
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(book_is_open());
+        BookEntry entry{};
+        EXPECT_STREQ(read_entry(502, entry), "read_integer(): fgetc(): EOF reached");
+
+        // The same file written whole again, in place ("r+b" keeps the file the book
+        // holds open): the next probe reads it.
+        write_records(last_path, records, 0, "r+b");
+        EXPECT_EQ(move_text(lookup(StartPosition)), "e2e4");
+    }
 }
 
 TEST_F(BookTest, BinarySearchFindsThePositionAnywhereInTheFile) {
@@ -229,7 +338,7 @@ TEST_F(BookTest, OnlyLegalMovesMatchByTheirSquares) {
 }
 
 TEST_F(BookTest, TheLaskerTrapBook) {
-    book_open(VESKAR_DATA_DIR "/lasker-trap.bin");
+    EXPECT_EQ(book_open(VESKAR_DATA_DIR "/lasker-trap.bin"), nullptr);
     ASSERT_TRUE(book_is_open());
     EXPECT_EQ(book_entry_count(), 7);
     EXPECT_EQ(move_text(lookup("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1")), "d7d5");
@@ -239,7 +348,7 @@ TEST_F(BookTest, TheLaskerTrapBook) {
     const HashKey key = key_of(before_promotion);
     bool stored = false;
     for (long i = 0; i < book_entry_count(); ++i) {
-        const BookEntry entry = read_entry(i);
+        const BookEntry entry = entry_at(i);
         if (entry.key == key) stored = (entry.move & 0xFFF) == book_code("f2g1") && (entry.move & 0xF000) != 0;
     }
     EXPECT_TRUE(stored);

@@ -106,7 +106,7 @@ TEST_F(HostileInput, BookFileThatIsNoRegularFileLeavesTheBookClosed) {
     for (const std::string& path : {std::string(directory), fifo}) {
         book_open(path.c_str());
         EXPECT_FALSE(book_is_open()) << path;
-        EXPECT_EQ(book_move(root_board), NoMove) << path;
+        EXPECT_EQ(book_move(root_board).move, NoMove) << path;
     }
     book_open(VESKAR_DATA_DIR "/lasker-trap.bin");   // a regular file still opens
     EXPECT_TRUE(book_is_open());
@@ -138,7 +138,7 @@ TEST_F(HostileInput, BookWeightsOfOnePositionBeyondAnIntStillChoose) {
     book_open(path);
     ASSERT_TRUE(book_is_open());
     EXPECT_EQ(book_entry_count(), Entries);
-    const Move m = book_move(root_board);
+    const Move m = book_move(root_board).move;
     char text[8];
     ASSERT_TRUE(move_to_string(m, text, sizeof text));
     EXPECT_STREQ(text, "e2e4");

@@ -1,5 +1,6 @@
-// The option table: lookup in any case, text storage without range checks, the
-// integer and boolean readings, and the fatal exit on a name the program does not know.
+// The option table: lookup in any case, text storage without range checks, the check
+// of a value's form for values from outside, the integer and boolean readings, and the
+// fatal exit on a name the program does not know.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -116,6 +117,73 @@ TEST_F(OptionTable, SetStoresAnOwnCopyUncheckedAndRejectsUnknownNames) {
     EXPECT_FALSE(option_set("No Such Option", "1"));
     EXPECT_TRUE(option_set("Vesk History Threshold", "77"));
     EXPECT_EQ(option_get_int("Vesk History Threshold"), 77);
+}
+
+TEST_F(OptionTable, IntegerFormIsBlanksSignDigitsBlanks) {
+    struct Case { const char* text; bool integer; };
+    const Case cases[] = {
+        {"150", true},  {"-5", true},   {"+7", true},    {" 42", true},  {"42 ", true},   {"\t 9 \t", true},
+        {"0", true},    {"99999999999999", true},        {"-2147483649", true},
+        {"abc", false}, {"150x", false}, {"", false},    {"   ", false}, {"1.5", false},  {"-", false},
+        {"+", false},   {"- 5", false}, {"1 2", false},  {"0x10", false}, {"--1", false}, {"x150", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        EXPECT_EQ(option_text_is_integer(c.text), c.integer);
+    }
+}
+
+TEST_F(OptionTable, ChoicesAreTheVarWordsOfTheComboInAnyCase) {
+    const Option& null_move = option_entry(OptionId::NullMovePruning);   // "var Always var Fail High var Never"
+    struct Case { const char* text; bool choice; };
+    const Case cases[] = {
+        {"Always", true}, {"fail high", true}, {"NEVER", true},  {"Fail", false},  {"High", false},
+        {"Fail High ", false}, {"", false},    {"var", false},   {"Always var Never", false}, {"Endgame", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        EXPECT_EQ(option_text_is_choice(null_move, c.text), c.choice);
+    }
+    EXPECT_TRUE(option_text_is_choice(option_entry(OptionId::VerificationSearch), "Endgame"));
+}
+
+// A value from outside is stored only when its form suits the option's type; otherwise
+// the old value stays and the status says why. The range is not checked.
+TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
+    struct Case { const char* name; const char* value; OptionStatus status; const char* after; };
+    const Case cases[] = {
+        {"PE", "abc", OptionStatus::NotAnInteger, "100"},
+        {"PE", "150x", OptionStatus::NotAnInteger, "100"},
+        {"PE", "", OptionStatus::NotAnInteger, "100"},
+        {"PE", "1.5", OptionStatus::NotAnInteger, "100"},
+        {"PO", "x", OptionStatus::NotAnInteger, " 83"},
+        {"Hash", "lots", OptionStatus::NotAnInteger, "32"},
+        {"vesk exchange bonus", "many", OptionStatus::NotAnInteger, "20"},   // undeclared, checked alike
+        {"PE", "150", OptionStatus::Stored, "150"},
+        {"PE", "-5", OptionStatus::Stored, "-5"},                   // out of range: the reader clamps
+        {"PE", " 42", OptionStatus::Stored, " 42"},
+        {"PE", "99999999999999", OptionStatus::Stored, "99999999999999"},
+        {"NullMove Pruning", "Sometimes", OptionStatus::NotAChoice, "Always"},
+        {"NullMove Pruning", "", OptionStatus::NotAChoice, "Always"},
+        {"NullMove Pruning", "fail high", OptionStatus::Stored, "fail high"},
+        {"Ponder", "maybe", OptionStatus::NotABoolean, "false"},
+        {"Ponder", "on", OptionStatus::NotABoolean, "false"},
+        {"Ponder", "", OptionStatus::NotABoolean, "false"},
+        {"Ponder", "YES", OptionStatus::Stored, "YES"},
+        {"Ponder", "0", OptionStatus::Stored, "0"},
+        {"Ponder", "True", OptionStatus::Stored, "True"},
+        {"BookFile", "any text at all", OptionStatus::Stored, "any text at all"},
+        {"BookFile", "", OptionStatus::Stored, ""},
+        {"No Such Option", "1", OptionStatus::UnknownName, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = \"" + c.value + "\"");
+        EXPECT_EQ(option_set_checked(c.name, c.value), c.status);
+        if (c.after != nullptr) {
+            EXPECT_STREQ(option_get(c.name), c.after);
+        }
+    }
+    EXPECT_EQ(option_get_spin("PE"), 200);   // the last stored value, clamped by its reader
 }
 
 TEST_F(OptionTable, IntegerReadingFollowsTheDecimalReader) {
