@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "book/book.h"
@@ -49,10 +50,14 @@ void main_iterate() {
 }
 
 // Workers search line 0 only, with no reports and no time tests; they end when told to.
+// Under a depth limit a worker ends after the limit depth and goes idle, as the main
+// thread ends there: the line played is the deepest one, and a line deeper than asked
+// would otherwise be played. (The limits are written before the workers are woken.)
 void worker_iterate(SearchThread& thread) {
     SearchState& state = thread.state;
     RootInfo& info = thread.root;
-    for (int depth = 1; depth <= MaxDepth; depth++) {
+    const int last_depth = search_limits.depth_limited ? std::clamp(search_limits.depth_limit, 1, MaxDepth) : MaxDepth;
+    for (int depth = 1; depth <= last_depth; depth++) {
         thread.control.may_stop.store(true, std::memory_order_relaxed);
         state.depth = depth;
         state.board = root_board;
