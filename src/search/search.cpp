@@ -19,7 +19,7 @@ namespace veskar {
 
 namespace {
 
-constexpr int ForcedDepth = 4;   // a position with one legal move is searched this far
+constexpr int ForcedDepth = 4;   // in a game, a position with one legal move is searched this far
 
 int multipv_lines() {
     int lines = option_get_int(OptionId::MultiPv);
@@ -120,7 +120,7 @@ void search_start() {
 
     gen_legal_moves(root_move_list, root_board);
     root_legal_count = root_move_list.size;
-    if (root_move_list.size <= 1) {
+    if (root_move_list.size <= 1 && search_limits.clock_only) {
         search_limits.depth_limited = true;
         search_limits.depth_limit = ForcedDepth;
     }
