@@ -221,6 +221,12 @@ void parse_go(const char* line) {
     }
 
     search_limits.infinite = params.infinite || params.ponder;
+    // In a game the time comes from the clock alone, and a forced move need not spend it.
+    // A depth, mate, node count, fixed time (the Search Depth and Search Time options
+    // included) or infinite analysis is searched as asked. Pondering on the clock is
+    // part of a game: it searches on until "ponderhit", which then answers at once.
+    search_limits.clock_only = own_time >= 0.0 && !search_limits.depth_limited && !params.has_nodes &&
+                               params.movetime < 0.0 && !params.infinite;
 
     if (params.has_nodes) {
         search_limits.node_limited = true;

@@ -1,8 +1,11 @@
 // Search reports. The multi-PV report keeps ten slots sorted by score: a line just
 // searched is sorted in among the lines above it, while the slots below keep what the
 // previous iteration stored, so a GUI always sees a complete, ordered set of lines.
+// The set as it stood after the last line of an iteration is kept: a search cut short
+// within an iteration answers with that set, all of one depth, shown again if need be.
 #include "driver/report.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/uci.h"
@@ -19,8 +22,25 @@ namespace {
 // move for the engine's choice, so the bestmove must agree with it.
 char last_printed_pv[PvTextSize];
 
+// The last complete set of multi-PV lines: the slots when the main thread finished the
+// last line of an iteration, one per line, all of that depth, with distinct first moves,
+// sorted by score. A later iteration cut short leaves the slots mixing two depths, where
+// a line of the new depth may repeat the move of an old one.
+ReportLine complete_lines[MaxLines];
+int complete_count;        // lines in the set; 0 while no iteration has finished
+int complete_bound;        // the bound the set was printed with
+bool complete_set_shown;   // the slots printed last are this set
+bool slots_shown;          // the slots printed last are the slots as they stand
+int shown_bound;           // the bound they were printed with
 
 void store_report_line(int line_index, const ReportLine& line) {
+    // A line that improves again within its root search gives up the slot of its earlier
+    // result first, so that each line holds one slot and no move is shown twice.
+    for (int j = 0; j < line_index; ++j) {
+        if (report_lines[j].line != line_index) continue;
+        for (int k = j; k < line_index; ++k) report_lines[k] = report_lines[k + 1];
+        break;
+    }
     int slot = line_index;
     for (int j = 0; j < line_index; ++j) {
         if (report_lines[j].score < line.score) {
@@ -55,8 +75,7 @@ void send_pv_line(int multipv, int depth, int seldepth, int score, const char* b
     }
 }
 
-void print_report_line(int slot, int bound) {
-    const ReportLine& r = report_lines[slot];
+void print_report_line(int slot, const ReportLine& r, int bound) {
     const char* word = bound_word(bound);
     if (word == nullptr) return;
     send_pv_line(slot + 1, r.depth, r.seldepth, r.score, word, r.pv_text);
@@ -67,6 +86,37 @@ double total_nps(std::int64_t nodes, double time) { return time > 0.0 ? static_c
 
 void move_text(int m, char* text) {
     if (!move_to_string(m, text, MoveTextSize)) text[0] = '\0';
+}
+
+// The move a line answers with and the move to ponder on: the line's second move when the
+// line starts with its move and goes on with a real move.
+Move reply_of(const RootLine& line) {
+    if (line.moves[0] == NoMove || line.moves[0] != line.move) return NoMove;
+    const Move second = line.moves[1];
+    return second == NullMoveCode ? NoMove : second;
+}
+
+void send_bestmove(int m, Move reply) {
+    char best_text[MoveTextSize];
+    move_text(m, best_text);
+    if (reply != NoMove) {
+        char ponder_text[MoveTextSize];
+        move_text(reply, ponder_text);
+        send_line("bestmove %s ponder %s", best_text, ponder_text);
+    } else {
+        send_line("bestmove %s", best_text);
+    }
+}
+
+// Multi-PV: the answer is the first line of the main thread's last complete set. The
+// workers search one line only and would answer with a move that another line of the
+// set shows, so they take no part. When the lines printed last are not that set, because
+// the last iteration was cut short, the set is shown again first.
+void answer_with_complete_set() {
+    if (!complete_set_shown) {
+        for (int k = 0; k < complete_count; ++k) print_report_line(k, complete_lines[k], complete_bound);
+    }
+    send_bestmove(complete_lines[0].move, complete_lines[0].reply);
 }
 
 }  // namespace
@@ -120,11 +170,19 @@ void send_pv_lines(int thread) {
     line.score = root_line.score;
     line.time_ms = state.stats.time * 1000.0;
     line.nodes = total_nodes();
+    line.line = line_index;
+    line.move = root_line.move;
+    line.reply = reply_of(root_line);
     store_report_line(line_index, line);
+    slots_shown = false;
+    complete_set_shown = false;
 
     // At depth 1 the lines come out once, complete, when the last of them is done.
     if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line)) {
-        for (int k = 0; k <= search_limits.last_line && k < MaxLines; ++k) print_report_line(k, root_line.bound);
+        for (int k = 0; k <= search_limits.last_line && k < MaxLines; ++k)
+            print_report_line(k, report_lines[k], root_line.bound);
+        slots_shown = true;
+        shown_bound = root_line.bound;
     }
 
     score_drop_test(root_line.score, root_line.depth);
@@ -157,9 +215,24 @@ void send_depth_end(int depth) {
               state.stats.time * 1000.0, static_cast<long long>(nodes), total_nps(nodes, state.stats.time));
 }
 
+void report_depth_finished(int depth) {
+    const int count = std::min(search_limits.last_line + 1, MaxLines);
+    if (count > 0) {
+        std::copy(report_lines, report_lines + count, complete_lines);
+        complete_count = count;
+        complete_bound = shown_bound;
+        complete_set_shown = slots_shown;
+    }
+    send_depth_end(depth);
+}
+
 void report_lines_clear() {
-    for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}};
+    for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}, 0, NoMove, NoMove};
     last_printed_pv[0] = '\0';
+    complete_count = 0;
+    complete_set_shown = false;
+    slots_shown = false;
+    shown_bound = BoundNone;
 }
 
 void send_info_string(const char* text) { send_line("info string %s", text); }
@@ -171,9 +244,16 @@ void report_best_move() {
               static_cast<long long>(nodes), total_nps(nodes, main_stats.time), main_stats.cpu_usage * 1000.0);
     send_hashfull();
 
+    if (search_limits.last_line > 0 && complete_count > 0) {
+        answer_with_complete_set();
+        return;
+    }
+
     // The deepest first line wins, then the better score; ties stay with the lower index.
+    // Under multi-PV (no iteration finished yet) only the main thread's lines count.
     int chosen = 0;
-    for (int thread = 1; thread < thread_count; ++thread) {
+    const int threads = search_limits.last_line > 0 ? 1 : thread_count;
+    for (int thread = 1; thread < threads; ++thread) {
         const RootLine& candidate = search_threads[thread].lines[0];
         const RootLine& best = search_threads[chosen].lines[0];
         if (candidate.depth > best.depth || (candidate.depth == best.depth && candidate.score > best.score))
@@ -199,18 +279,7 @@ void report_best_move() {
         send_pv_line(1, line.depth, search_threads[chosen].state.max_height, line.score, word != nullptr ? word : "", pv);
     }
 
-    char best_text[MoveTextSize];
-    move_text(line.move, best_text);
-    // A line that is empty (no legal move) has no second entry to look at.
-    const bool line_starts_with_best = line.moves[0] != NoMove && line.moves[0] == line.move;
-    const Move second = line_starts_with_best ? line.moves[1] : NoMove;
-    if (second != NoMove && second != NullMoveCode) {
-        char ponder_text[MoveTextSize];
-        move_text(second, ponder_text);
-        send_line("bestmove %s ponder %s", best_text, ponder_text);
-    } else {
-        send_line("bestmove %s", best_text);
-    }
+    send_bestmove(line.move, reply_of(line));
 }
 
 }  // namespace veskar

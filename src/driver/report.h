@@ -22,6 +22,9 @@ struct ReportLine {
     double time_ms;        // when the line was stored; it is printed with the time and
     std::int64_t nodes;    // the total nodes of the moment it is shown
     char pv_text[PvTextSize];
+    int line;              // the root line (line_index) it came from
+    int move;              // that line's move and, when the line goes on from it with a
+    Move reply;            // real move, that move (else NoMove): the answer it stands for
 };
 
 extern ReportLine report_lines[MaxLines];
@@ -37,6 +40,9 @@ void send_totals_periodic();   // main thread's time, every thread's nodes toget
 void send_depth_start(int depth);
 void send_periodic();          // the totals, then the table's fill
 void send_depth_end(int depth);
+// The main thread finished the last line of an iteration: its lines are a complete set of
+// one depth, kept for the final report; then the depth-end line.
+void report_depth_finished(int depth);
 void report_lines_clear();
 void send_info_string(const char* text);   // "info string <text>": a notice for the user
 void report_best_move();       // final totals, hashfull and the bestmove line

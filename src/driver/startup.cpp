@@ -38,7 +38,7 @@ void start_up_init() {
     tt_init();
     book_init();
     search_set_reports(SearchReports{report_lines_clear, send_depth_start, send_current_move, send_pv_lines,
-                                     send_depth_end, send_periodic, uci_poll, send_info_string});
+                                     report_depth_finished, send_periodic, uci_poll, send_info_string});
 }
 
 }  // namespace veskar

@@ -99,6 +99,7 @@ void search_reset() {
     search_limits.node_limited = false;
     search_limits.node_limit = 0;
     search_limits.search_moves.size = 0;
+    search_limits.clock_only = false;
     for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
 }
 

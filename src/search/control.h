@@ -27,6 +27,8 @@ struct SearchLimits {
     bool node_limited;          // go "nodes": the search ends once all threads together
     std::int64_t node_limit;    // have searched this many nodes
     MoveList search_moves;      // go "searchmoves": the legal ones listed; empty: every move
+    bool clock_only;            // the own clock is the only limit (a game): a forced move
+                                // is answered after a short search
 };
 
 // One cache line per thread: each thread counts its check_countdown down at every node,

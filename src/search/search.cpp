@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "book/book.h"
@@ -18,7 +19,7 @@ namespace veskar {
 
 namespace {
 
-constexpr int ForcedDepth = 4;   // a position with one legal move is searched this far
+constexpr int ForcedDepth = 4;   // in a game, a position with one legal move is searched this far
 
 int multipv_lines() {
     int lines = option_get_int(OptionId::MultiPv);
@@ -49,10 +50,14 @@ void main_iterate() {
 }
 
 // Workers search line 0 only, with no reports and no time tests; they end when told to.
+// Under a depth limit a worker ends after the limit depth and goes idle, as the main
+// thread ends there: the line played is the deepest one, and a line deeper than asked
+// would otherwise be played. (The limits are written before the workers are woken.)
 void worker_iterate(SearchThread& thread) {
     SearchState& state = thread.state;
     RootInfo& info = thread.root;
-    for (int depth = 1; depth <= MaxDepth; depth++) {
+    const int last_depth = search_limits.depth_limited ? std::clamp(search_limits.depth_limit, 1, MaxDepth) : MaxDepth;
+    for (int depth = 1; depth <= last_depth; depth++) {
         thread.control.may_stop.store(true, std::memory_order_relaxed);
         state.depth = depth;
         state.board = root_board;
@@ -117,7 +122,7 @@ void search_start() {
 
     gen_legal_moves(root_move_list, root_board);
     root_legal_count = root_move_list.size;
-    if (root_move_list.size <= 1) {
+    if (root_move_list.size <= 1 && search_limits.clock_only) {
         search_limits.depth_limited = true;
         search_limits.depth_limit = ForcedDepth;
     }

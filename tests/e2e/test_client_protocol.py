@@ -10,6 +10,8 @@ gives the lines sent, what must come out, and the time within which it must come
 - a CR before the newline, and blanks or tabs at the end of a line, are no part of it;
 - a negative clock is an empty clock: one depth, then the answer;
 - the answer is the first move of the last line printed, with any thread count;
+- with several threads no line is deeper than a depth limit, and under MultiPV the last
+  lines shown are one set of one depth with distinct first moves, the best first;
 - every node count is the total of all threads and never falls; nps comes with time;
 - the default thread count follows the processors the process may run on;
 - a new "Threads" value takes effect for the next search;
@@ -37,6 +39,12 @@ STALEMATE_AFTER_MOVE = "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1 moves f1f7"
 CHECKMATE_FEN = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"
 MATE_IN_ONE = "position fen 7k/8/5K2/6Q1/8/8/8/8 w - - 0 1"   # an infinite search reaches its last depth at once
 MIDDLEGAME = "position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"
+# Positions with several good moves, where threads and lines disagree most.
+VARIED = ["position startpos", MIDDLEGAME,
+          "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+          "position fen r2q1rk1/ppp2ppp/2n1bn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 9",
+          "position fen 8/5pk1/6p1/8/2Q5/6P1/5PK1/3q4 w - - 0 1"]
+SCORE = re.compile(r" score (cp|mate) (-?\d+)")
 
 # Generous: they tell an answer from a hang on a loaded machine, they time nothing.
 ANSWER = 30.0
@@ -185,6 +193,50 @@ def go_depth(depth):
     return f"go depth {3 if sanitized() else depth}"
 
 
+def limited_depth(depth):
+    return 3 if sanitized() else depth
+
+
+def score_order(line):
+    """A line's score as a number that orders mates beyond every centipawn score."""
+    kind, value = SCORE.search(line).groups()
+    value = int(value)
+    if kind == "cp":
+        return value
+    return 100000 - value if value > 0 else -100000 - value
+
+
+def check_one_set_of_lines(lines_wanted, depth_limit=None):
+    """No line is deeper than the depth limit; the last line shown for each multipv
+    number (what a client keeps) forms one set: every number once, one depth, distinct
+    first moves, sorted best first, and the answer is the first move of multipv 1."""
+    def check(test, lines):
+        for search in searches(lines):
+            shown = [m for m in map(PV.match, search) if m]
+            test.assertTrue(shown, search)
+            if depth_limit is not None:
+                test.assertLessEqual(max(int(m.group(2)) for m in shown), depth_limit, search)
+            last = {}
+            for m in shown:
+                last[int(m.group(1))] = m
+            test.assertEqual(sorted(last), list(range(1, lines_wanted + 1)), search)
+            final = [last[k] for k in sorted(last)]
+            firsts = [m.group(3).split()[0] for m in final]
+            test.assertEqual(len(set(firsts)), len(firsts), final)
+            test.assertEqual(len({m.group(2) for m in final}), 1, final)
+            scores = [score_order(m.group(0)) for m in final]
+            test.assertEqual(scores, sorted(scores, reverse=True), final)
+            test.assertEqual(firsts[0], bestmove(search), search[-6:])
+    return check
+
+
+def searches_of(go, positions=VARIED):
+    steps = []
+    for position in positions:
+        steps += [position, go, Read()]
+    return steps
+
+
 CASES = [
     Case("checkmate and stalemate show the result and answer the null move",
          [CHECKMATE_FEN, "go depth 3", Read(), MATED_AFTER_MOVES, "go wtime 1000 btime 1000", Read(),
@@ -240,6 +292,18 @@ CASES = [
          [MATE_IN_ONE, "go infinite", Read("info depth 63 seldepth"), NoLine("bestmove", 0.3),
           "position startpos moves e2e4", "ucinewgame", "setoption name MultiPV value 2", "stop", Read(),
           "go depth 3", Read()], check_deferred_commands),
+    # Four threads (two on a two-processor machine): the workers also stop at the limit.
+    Case("a depth limit holds for every thread",
+         searches_of(go_depth(6)), check_one_set_of_lines(1, limited_depth(6)), options=(("Threads", "4"),)),
+    Case("a depth limit holds for every thread, MultiPV 3",
+         searches_of(go_depth(6)), check_one_set_of_lines(3, limited_depth(6)),
+         options=(("Threads", "4"), ("MultiPV", "3"))),
+    Case("a search cut short answers with one set of lines, MultiPV 3",
+         searches_of("go movetime 200") + searches_of("go nodes 150000", VARIED[:2]), check_one_set_of_lines(3),
+         options=(("Threads", "4"), ("MultiPV", "3"))),
+    Case("one set of lines with one thread, MultiPV 3",
+         searches_of(go_depth(6), VARIED[:3]) + searches_of("go movetime 200", VARIED[:3]),
+         check_one_set_of_lines(3, None), options=(("Threads", "1"), ("MultiPV", "3"))),
     Case("a partial line does not hold up the search",
          ["position startpos", "go movetime 300", Pause(0.05), Raw(b"isr"), Read(), Raw(b"eady\n"),
           Read("readyok")], check_moves_from(None)),

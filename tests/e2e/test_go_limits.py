@@ -1,7 +1,7 @@
 """Search limits of the go command as a controlling program sees them: depth and mate
 limits, the "Search Depth" and "Search Time" options, a fixed move time, the clock of
-the side to move, an empty clock, and the depth of a
-forced move replacing the go line's."""
+the side to move, an empty clock, and a forced move: answered after depth 4 in a game
+on the clock, searched as asked under any other limit."""
 
 import re
 import unittest
@@ -20,6 +20,8 @@ FORMATS = (DEPTH_START, DEPTH_END, PV, TOTALS, HASHFULL, CURRMOVE, BESTMOVE)
 
 # White's only legal move is Kxb2.
 FORCED = "k7/8/8/8/8/8/1r6/K7 w - - 0 1"
+# Black's only legal move is Ke8, and Black is mated in three (Qg7, Qf7, Qc7 or Qf8).
+FORCED_MATED = "3k4/2Q5/1K6/8/8/8/8/8 b - - 0 1"
 
 
 
@@ -61,12 +63,50 @@ class DepthLimits(unittest.TestCase):
             engine.send("setoption name Search Depth value 0")
             self.assertEqual(depths_started(run_go(engine, "go depth 2")), [1, 2])
 
-    def test_a_forced_move_replaces_the_depth_of_the_go_line(self):
+    def test_a_forced_move_is_answered_at_once_on_the_clock_only(self):
+        # (go line, depths started or None for "goes past 4", score text wanted or None)
+        cases = [
+            ("go wtime 60000 btime 60000", [1, 2, 3, 4], None),
+            ("go wtime 60000 winc 1000 btime 60000 binc 1000", [1, 2, 3, 4], None),
+            ("go depth 2", [1, 2], None),
+            ("go depth 20", list(range(1, 21)), "score mate -3"),
+            ("go mate 3", [1, 2, 3, 4, 5], "score mate -3"),
+            ("go movetime 1000", None, "score mate -3"),
+            ("go nodes 500000", None, "score mate -3"),
+            ("go wtime 60000 btime 60000 depth 6", [1, 2, 3, 4, 5, 6], "score mate -3"),
+        ]
         with new_engine() as engine:
-            for go in ("go depth 10", "go depth 2"):
+            for go, depths, score in cases:
+                with self.subTest(go):
+                    lines = run_go(engine, go, f"position fen {FORCED_MATED}")
+                    started = depths_started(lines)
+                    if depths is None:
+                        self.assertGreater(max(started), 4, lines)
+                    else:
+                        self.assertEqual(started, depths, lines)
+                    last_pv = [line for line in lines if PV.match(line)][-1]
+                    if score is not None:
+                        self.assertIn(f" {score} ", last_pv)
+                    self.assertEqual(lines[-1].split()[:2], ["bestmove", "d8e8"])
+            for go in ("go depth 10", "go wtime 60000 btime 60000"):
                 lines = run_go(engine, go, f"position fen {FORCED}")
-                self.assertEqual(depths_started(lines), [1, 2, 3, 4], go)
+                self.assertEqual(depths_started(lines), [1, 2, 3, 4] if "wtime" in go else list(range(1, 11)), go)
                 self.assertEqual(lines[-1].split()[:2], ["bestmove", "a1b2"])
+
+    def test_a_forced_move_is_searched_on_under_infinite_and_the_options(self):
+        with new_engine(("Search Depth", "6")) as engine:
+            lines = run_go(engine, "go wtime 60000 btime 60000", f"position fen {FORCED_MATED}")
+            self.assertEqual(depths_started(lines), [1, 2, 3, 4, 5, 6])
+        with new_engine(("Search Time", "1")) as engine:
+            lines = run_go(engine, "go wtime 60000 btime 60000", f"position fen {FORCED_MATED}")
+            self.assertGreater(max(depths_started(lines)), 4)
+        with new_engine() as engine:
+            engine.send(f"position fen {FORCED_MATED}")
+            engine.send("go infinite")
+            engine.read_until("info depth 5")
+            engine.send("stop")
+            lines = engine.read_until("bestmove")
+            self.assertEqual(lines[-1].split()[:2], ["bestmove", "d8e8"])
 
 
 class TimeLimits(unittest.TestCase):

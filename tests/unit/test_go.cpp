@@ -251,6 +251,40 @@ TEST_F(GoTest, OptionsOverrideTheGoLine) {
     EXPECT_NEAR(search_limits.time_normal, 56.0 / 30 * 1.25, Eps);
 }
 
+TEST_F(GoTest, ParseGoTellsAGameOnTheClockFromAnAskedLimit) {
+    struct Case {
+        const char* line;
+        const char* search_depth;   // the options Search Depth and Search Time
+        const char* search_time;
+        bool clock_only;
+    };
+    const Case cases[] = {
+        {"go wtime 60000 btime 60000", "0", "0", true},
+        {"go wtime 60000 winc 1000 btime 60000 binc 1000 movestogo 20", "0", "0", true},
+        {"go btime 60000", "0", "0", true},                 // no own clock: an empty one
+        {"go wtime -50", "0", "0", true},
+        {"go ponder wtime 60000 btime 60000", "0", "0", true},
+        {"go wtime 60000 btime 60000 depth 20", "0", "0", false},
+        {"go wtime 60000 btime 60000 mate 3", "0", "0", false},
+        {"go wtime 60000 btime 60000 nodes 500000", "0", "0", false},
+        {"go wtime 60000 btime 60000 movetime 1000", "0", "0", false},
+        {"go wtime 60000 btime 60000 infinite", "0", "0", false},
+        {"go wtime 60000 btime 60000", "8", "0", false},
+        {"go wtime 60000 btime 60000", "0", "2", false},
+        {"go depth 20", "0", "0", false},
+        {"go movetime 1000", "0", "0", false},
+        {"go infinite", "0", "0", false},
+        {"go", "0", "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + ", Search Depth " + c.search_depth + ", Search Time " + c.search_time);
+        option_set("Search Depth", c.search_depth);
+        option_set("Search Time", c.search_time);
+        parse_go(c.line);
+        EXPECT_EQ(search_limits.clock_only, c.clock_only);
+    }
+}
+
 TEST_F(GoTest, ParseGoStartsFromAClearedRecord) {
     parse_go("go infinite depth 5 movetime 100");
     parse_go("go");

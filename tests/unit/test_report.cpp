@@ -317,7 +317,8 @@ TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
     search_threads[0].state.stats.nodes = 700;
     set_elapsed(0, 0.5);
     // Multi-PV: the second line scored higher and was sorted above the first, so the
-    // last "multipv 1" line printed does not start with line 0's move.
+    // last "multipv 1" line printed does not start with line 0's move: that line's move
+    // is the answer, and nothing is printed again.
     search_limits.last_line = 1;
     set_line(0, 0, {"e2e4", "e7e5"}, 20, 4);
     report(0);
@@ -326,11 +327,120 @@ TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_NE(printed[0].find(" pv d2d4"), std::string::npos) << printed[0];
     ::testing::internal::CaptureStdout();
+    report_depth_finished(4);
     report_best_move();
     const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "info multipv 1 depth 4 seldepth 9 score cp 20 time 500 nodes 700 pv e2e4 e7e5");
-    EXPECT_EQ(lines[3], "bestmove e2e4 ponder e7e5");
+    EXPECT_EQ(lines[0], "info depth 4 seldepth 9 time 500 nodes 700 nps 1400");
+    EXPECT_EQ(lines[3], "bestmove d2d4 ponder d7d5");
+}
+
+// Multi-PV 3, the lines of depth 4 complete: d2d4 40, e2e4 30, c2c4 10.
+void finish_depth_four_set() {
+    search_limits.last_line = 2;
+    search_threads[0].state.line_index = 0;
+    set_line(0, 0, {"d2d4", "d7d5"}, 40, 4);
+    send_pv_lines(0);
+    search_threads[0].state.line_index = 1;
+    set_line(0, 1, {"e2e4", "e7e5"}, 30, 4);
+    send_pv_lines(0);
+    search_threads[0].state.line_index = 2;
+    set_line(0, 2, {"c2c4", "c7c5"}, 10, 4);
+    send_pv_lines(0);
+    report_depth_finished(4);
+}
+
+TEST_F(ReportTest, AnIterationCutShortAnswersWithTheLastCompleteSet) {
+    struct Case {
+        const char* what;
+        int lines_of_depth_five;   // lines of depth 5 stored before the search ended
+        std::vector<const char*> line_zero;
+    };
+    // The new depth's line may repeat an old line's move (slots e2e4, e2e4, c2c4) or
+    // keep the order: either way the slots mix two depths.
+    const Case cases[] = {
+        {"a new best move", 1, {"e2e4", "g8f6"}},
+        {"the same best move", 1, {"d2d4", "g8f6"}},
+        {"two of three lines", 2, {"d2d4", "g8f6"}},
+    };
+    const std::vector<std::string> depth_four_set = {
+        "info multipv 1 depth 4 seldepth 0 score cp 40 time 0 nodes 0 pv d2d4 d7d5",
+        "info multipv 2 depth 4 seldepth 0 score cp 30 time 0 nodes 0 pv e2e4 e7e5",
+        "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 pv c2c4 c7c5",
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        search_reset();
+        report_lines_clear();
+        ::testing::internal::CaptureStdout();
+        finish_depth_four_set();
+        ::testing::internal::GetCapturedStdout();
+        set_line(0, 0, c.line_zero, 55, 5);
+        report(0);
+        if (c.lines_of_depth_five > 1) {
+            set_line(0, 1, {"g1f3"}, 20, 5);
+            report(1);
+        }
+        ::testing::internal::CaptureStdout();
+        report_best_move();
+        std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5), depth_four_set);
+        EXPECT_EQ(lines[5], "bestmove d2d4 ponder d7d5");
+    }
+}
+
+TEST_F(ReportTest, AFinishedSetIsNotShownTwice) {
+    ::testing::internal::CaptureStdout();
+    finish_depth_four_set();
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStdout();
+    report_best_move();
+    const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "bestmove d2d4 ponder d7d5");
+}
+
+TEST_F(ReportTest, UnderMultiPvADeeperWorkerIsNotPlayed) {
+    thread_count = 2;
+    search_reset();
+    ::testing::internal::CaptureStdout();
+    finish_depth_four_set();
+    ::testing::internal::GetCapturedStdout();
+    // The worker searched line 0 alone, one depth further, and prefers the second line's
+    // move: shown as multipv 1, it would stand twice in the set.
+    set_line(1, 0, {"e2e4", "c7c5"}, 90, 5);
+    ::testing::internal::CaptureStdout();
+    report_best_move();
+    const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "bestmove d2d4 ponder d7d5");
+}
+
+TEST_F(ReportTest, ALineThatImprovesTwiceHoldsOneSlot) {
+    ::testing::internal::CaptureStdout();
+    finish_depth_four_set();
+    ::testing::internal::GetCapturedStdout();
+    set_line(0, 0, {"e2e4"}, 50, 5);
+    report(0);
+    // Line 1 first scores above line 0, then improves again with another move: its first
+    // result gives up its slot and line 0 stays in the set; slot 2 keeps depth 4.
+    set_line(0, 1, {"d2d4"}, 60, 5);
+    report(1);
+    set_line(0, 1, {"c2c4"}, 55, 5);
+    EXPECT_EQ(report(1), (std::vector<std::string>{
+                             "info multipv 1 depth 5 seldepth 0 score cp 55 time 0 nodes 0 pv c2c4",
+                             "info multipv 2 depth 5 seldepth 0 score cp 50 time 0 nodes 0 pv e2e4",
+                             "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 pv c2c4 c7c5",
+                         }));
+    set_line(0, 2, {"g1f3"}, 10, 5);
+    report(2);
+    set_line(0, 2, {"b1c3"}, 70, 5);
+    EXPECT_EQ(report(2), (std::vector<std::string>{
+                             "info multipv 1 depth 5 seldepth 0 score cp 70 time 0 nodes 0 pv b1c3",
+                             "info multipv 2 depth 5 seldepth 0 score cp 55 time 0 nodes 0 pv c2c4",
+                             "info multipv 3 depth 5 seldepth 0 score cp 50 time 0 nodes 0 pv e2e4",
+                         }));
 }
 
 TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
