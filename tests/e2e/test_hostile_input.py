@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from uci_driver import Engine, engine_command, time_scale
+from uci_driver import Engine, engine_command, time_scale, windows
 
 
 def is_bestmove(line):
@@ -243,7 +243,9 @@ class BookFilePaths(unittest.TestCase):
     # that wants the book says why, and go searches.
     def test_directory_and_pipe_are_no_books(self):
         with tempfile.TemporaryDirectory() as directory:
-            for path, reason in ((directory, "Is a directory"), ("/dev/stdin", "not a regular file")):
+            # Windows has no /dev/stdin: there the name is a missing file.
+            pipe_reason = "No such file or directory" if windows() else "not a regular file"
+            for path, reason in ((directory, "Is a directory"), ("/dev/stdin", pipe_reason)):
                 with self.subTest(path=path), Engine() as engine:
                     engine.skip_banner()
                     engine.send("setoption name OwnBook value true")
