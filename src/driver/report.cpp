@@ -6,6 +6,8 @@
 #include "driver/report.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "driver/uci.h"
@@ -32,6 +34,76 @@ int complete_bound;        // the bound the set was printed with
 bool complete_set_shown;   // the slots printed last are this set
 bool slots_shown;          // the slots printed last are the slots as they stand
 int shown_bound;           // the bound they were printed with
+
+// What an info line that carries the node count holds besides the search's counters:
+// the parts a line of its kind has, the others left unset. The counters themselves (time,
+// nodes, nps, tablebase hits, processor load) are read by send_info when it prints, so
+// that every line shows the same figures in the same places and a new one is added once.
+struct InfoLine {
+    int multipv = 0;              // 0: no "multipv" part
+    bool has_depth = false;       // "depth .. seldepth .."
+    int depth = 0;
+    int seldepth = 0;
+    bool has_score = false;       // "score cp .." or "score mate ..", then the bound word
+    int score = 0;
+    const char* bound = "";
+    bool has_nps = false;
+    bool has_cpuload = false;
+    const char* pv = nullptr;     // nullptr: no "pv" part
+};
+
+constexpr int InfoTextSize = PvTextSize + 256;   // a full line of moves and every field
+
+// An info line's text, written field by field; a text that does not fit is cut.
+class InfoText {
+public:
+    void add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        if (length_ >= InfoTextSize - 1) return;
+        va_list arguments;
+        va_start(arguments, format);
+        const int written = std::vsnprintf(text_ + length_, static_cast<std::size_t>(InfoTextSize - length_),
+                                           format, arguments);
+        va_end(arguments);
+        if (written > 0) length_ = std::min(length_ + written, InfoTextSize - 1);
+    }
+    const char* text() const { return text_; }
+
+private:
+    char text_[InfoTextSize] = "info";
+    int length_ = 4;
+};
+
+// Nodes per second of all threads together, over the main thread's time.
+double total_nps(std::int64_t nodes, double time) { return time > 0.0 ? static_cast<double>(nodes) / time : 0.0; }
+
+// Sends one info line. Time is the main thread's; nodes and tablebase hits are those of
+// all threads at this moment, so that they never fall from one line to the next. The hits
+// are shown only in a search that probes the tablebases.
+void send_info(const InfoLine& line) {
+    const ThreadStats& stats = search_threads[0].state.stats;
+    InfoText text;
+    if (line.multipv > 0) text.add(" multipv %d", line.multipv);
+    if (line.has_depth) text.add(" depth %d seldepth %d", line.depth, line.seldepth);
+    if (line.has_score) {
+        const int mate = score_to_mate(line.score);
+        text.add(mate != 0 ? " score mate %d%s" : " score cp %d%s", mate != 0 ? mate : line.score, line.bound);
+    }
+    const std::int64_t nodes = total_nodes();
+    text.add(" time %.0f nodes %lld", stats.time * 1000.0, static_cast<long long>(nodes));
+    if (line.has_nps) text.add(" nps %.0f", total_nps(nodes, stats.time));
+    if (search_limits.tablebases_active) text.add(" tbhits %lld", static_cast<long long>(total_tb_hits()));
+    if (line.has_cpuload) text.add(" cpuload %.0f", stats.cpu_usage * 1000.0);
+    if (line.pv != nullptr) text.add(" pv %s", line.pv);
+    send_line("%s", text.text());
+}
+
+// The totals: the counters alone, at least once a second and at the end of a search.
+void send_totals() {
+    InfoLine line;
+    line.has_nps = true;
+    line.has_cpuload = true;
+    send_info(line);
+}
 
 void store_report_line(int line_index, const ReportLine& line) {
     // A line that improves again within its root search gives up the slot of its earlier
@@ -61,14 +133,18 @@ const char* bound_word(int bound) {
     }
 }
 
-// One principal-variation line. Time and nodes are those of the moment it is printed,
-// the total of all threads, so that they never fall from one line to the next.
+// One principal-variation line, with the counters of the moment it is printed.
 void send_pv_line(int multipv, int depth, int seldepth, int score, const char* bound, const char* pv) {
-    const int mate = score_to_mate(score);
-    const char* kind = mate != 0 ? "mate" : "cp";
-    const int value = mate != 0 ? mate : score;
-    send_line("info multipv %d depth %d seldepth %d score %s %d%s time %.0f nodes %lld pv %s", multipv, depth, seldepth,
-              kind, value, bound, search_threads[0].state.stats.time * 1000.0, static_cast<long long>(total_nodes()), pv);
+    InfoLine line;
+    line.multipv = multipv;
+    line.has_depth = true;
+    line.depth = depth;
+    line.seldepth = seldepth;
+    line.has_score = true;
+    line.score = score;
+    line.bound = bound;
+    line.pv = pv;
+    send_info(line);
     if (multipv == 1) {
         std::strncpy(last_printed_pv, pv, PvTextSize - 1);
         last_printed_pv[PvTextSize - 1] = '\0';
@@ -80,9 +156,6 @@ void print_report_line(int slot, const ReportLine& r, int bound) {
     if (word == nullptr) return;
     send_pv_line(slot + 1, r.depth, r.seldepth, r.score, word, r.pv_text);
 }
-
-// Nodes per second of all threads together, over the main thread's time.
-double total_nps(std::int64_t nodes, double time) { return time > 0.0 ? static_cast<double>(nodes) / time : 0.0; }
 
 void move_text(int m, char* text) {
     if (!move_to_string(m, text, MoveTextSize)) text[0] = '\0';
@@ -194,12 +267,7 @@ void send_hashfull() {
     send_line("info hashfull %.0f", capacity > 0.0 ? tt_used_count() / capacity * 1000.0 : 0.0);
 }
 
-void send_totals_periodic() {
-    const ThreadStats& stats = search_threads[0].state.stats;
-    const std::int64_t nodes = total_nodes();
-    send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", stats.time * 1000.0, static_cast<long long>(nodes),
-              total_nps(nodes, stats.time), stats.cpu_usage * 1000.0);
-}
+void send_totals_periodic() { send_totals(); }
 
 void send_depth_start(int depth) { send_line("info depth %d", depth); }
 
@@ -209,10 +277,12 @@ void send_periodic() {
 }
 
 void send_depth_end(int depth) {
-    const SearchState& state = search_threads[0].state;
-    const std::int64_t nodes = total_nodes();
-    send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, state.max_height,
-              state.stats.time * 1000.0, static_cast<long long>(nodes), total_nps(nodes, state.stats.time));
+    InfoLine line;
+    line.has_depth = true;
+    line.depth = depth;
+    line.seldepth = search_threads[0].state.max_height;
+    line.has_nps = true;
+    send_info(line);
 }
 
 void report_depth_finished(int depth) {
@@ -238,10 +308,7 @@ void report_lines_clear() {
 void send_info_string(const char* text) { send_line("info string %s", text); }
 
 void report_best_move() {
-    const ThreadStats& main_stats = search_threads[0].state.stats;
-    const std::int64_t nodes = total_nodes();
-    send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_stats.time * 1000.0,
-              static_cast<long long>(nodes), total_nps(nodes, main_stats.time), main_stats.cpu_usage * 1000.0);
+    send_totals();
     send_hashfull();
 
     if (search_limits.last_line > 0 && complete_count > 0) {

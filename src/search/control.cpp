@@ -60,7 +60,7 @@ void reset_thread(int thread) {
     // A search answered from the book never starts the clocks: its report must read 0,
     // not the time since the previous search began.
     timer_reset(state.timer);
-    state.stats = ThreadStats{0, 0.0, 0.0, 0.0};
+    state.stats = ThreadStats{0, 0, 0.0, 0.0, 0.0};
     state.max_height = 0;
     state.depth = 0;
 
@@ -100,6 +100,7 @@ void search_reset() {
     search_limits.node_limit = 0;
     search_limits.search_moves.size = 0;
     search_limits.clock_only = false;
+    search_limits.tablebases_active = false;
     for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
 }
 

@@ -29,6 +29,8 @@ struct SearchLimits {
     MoveList search_moves;      // go "searchmoves": the legal ones listed; empty: every move
     bool clock_only;            // the own clock is the only limit (a game): a forced move
                                 // is answered after a short search
+    bool tablebases_active;     // tablebases are probed in this search: the reports show
+                                // their hits (tbhits); without them the lines carry none
 };
 
 // One cache line per thread: each thread counts its check_countdown down at every node,

@@ -12,6 +12,12 @@ std::int64_t total_nodes() {
     return nodes;
 }
 
+std::int64_t total_tb_hits() {
+    std::int64_t hits = 0;
+    for (int thread = 0; thread < thread_count; ++thread) hits += search_threads[thread].state.stats.tb_hits;
+    return hits;
+}
+
 void search_caches_alloc() {
     for (SearchThread& thread : search_threads) eval_caches_free(thread.caches);
     for (int t = 0; t < thread_count; ++t) eval_caches_alloc(search_threads[t].caches);

@@ -19,8 +19,8 @@ constexpr int MaxLines = 10;      // multi-PV lines
 constexpr int LineCapacity = 256; // moves of a line, terminator included
 constexpr int MaxDepth = 63;
 
-// A thread's node count: written by its own thread only, read by the main thread while
-// the search runs (the totals of every report). Relaxed loads and stores cost what plain
+// A thread's count of nodes (or of tablebase hits): written by its own thread only, read
+// by the main thread while the search runs (the totals of every report). Relaxed loads and stores cost what plain
 // ones do, and no read is a data race.
 class NodeCounter {
 public:
@@ -41,6 +41,7 @@ private:
 
 struct ThreadStats {
     NodeCounter nodes;
+    NodeCounter tb_hits;   // positions the tablebases answered; counted by the probe alone
     double time;
     double nps;
     double cpu_usage;
@@ -108,6 +109,8 @@ extern int root_legal_count;      // legal moves of root_board at the last go
 
 // Nodes of every running thread together, read while they search.
 std::int64_t total_nodes();
+// Tablebase hits of every running thread together, read while they search.
+std::int64_t total_tb_hits();
 // Every running thread gets cleared evaluation caches; the others give theirs back.
 void search_caches_alloc();
 // Empties the evaluation caches of every running thread (their entries hold terms
