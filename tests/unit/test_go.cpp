@@ -311,6 +311,7 @@ TEST_F(GoTest, ResetClearsEveryRunningThread) {
         search_threads[t].root.current_move = 300;
         search_threads[t].root.current_move_index = 4;
         search_threads[t].state.stats.nodes = 12345;
+        search_threads[t].state.stats.tb_hits = 678;
         timer_start(search_threads[t].state.timer);
         search_threads[t].state.timer.start_real -= 10.0;
         search_threads[t].state.max_height = 9;
@@ -323,8 +324,12 @@ TEST_F(GoTest, ResetClearsEveryRunningThread) {
     search_threads[0].state.line_index = 2;
     search_threads[1].state.line_index = 2;   // workers always use line 0
 
+    search_limits.tablebases_active = true;
+
     search_reset();
     EXPECT_EQ(search_limits.last_line, 4);
+    EXPECT_FALSE(search_limits.tablebases_active);   // set again by a search that probes them
+    EXPECT_EQ(total_tb_hits(), 0);
     for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE(t);
         EXPECT_FALSE(search_threads[t].control.may_stop);
@@ -340,6 +345,7 @@ TEST_F(GoTest, ResetClearsEveryRunningThread) {
         EXPECT_EQ(search_threads[t].root.current_move, NoMove);
         EXPECT_EQ(search_threads[t].root.current_move_index, 0);
         EXPECT_EQ(search_threads[t].state.stats.nodes, 0);
+        EXPECT_EQ(search_threads[t].state.stats.tb_hits, 0);
         EXPECT_EQ(timer_elapsed_real(search_threads[t].state.timer), 0.0);
         EXPECT_EQ(search_threads[t].state.max_height, 0);
         const int cleared = t == 0 ? 2 : 0;

@@ -275,6 +275,61 @@ TEST_F(ReportTest, TotalsPeriodicAndFinalCountEveryThread) {
     EXPECT_EQ(lines[4], "bestmove 0000");   // the protocol's null move
 }
 
+// Every line with a node count gains "tbhits" with the hits of all threads, after the
+// nodes and the rate, when the search probes tablebases; otherwise none shows it. The
+// hits are read when each line is printed, so a later line never shows fewer.
+TEST_F(ReportTest, TablebaseHitsFollowTheNodesOnlyWhenTablebasesAreInUse) {
+    struct Case {
+        bool active;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {false,
+         {
+             "info multipv 1 depth 3 seldepth 5 score cp 31 time 2000 nodes 1230 pv e2e4 e7e5",
+             "info time 2000 nodes 1230 nps 615 cpuload 0",
+             "info depth 3 seldepth 5 time 2000 nodes 1230 nps 615",
+             "info time 2000 nodes 1230 nps 615 cpuload 0",
+         }},
+        {true,
+         {
+             "info multipv 1 depth 3 seldepth 5 score cp 31 time 2000 nodes 1230 tbhits 547 pv e2e4 e7e5",
+             "info time 2000 nodes 1230 nps 615 tbhits 647 cpuload 0",
+             "info depth 3 seldepth 5 time 2000 nodes 1230 nps 615 tbhits 647",
+             "info time 2000 nodes 1230 nps 615 tbhits 650 cpuload 0",
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.active ? "tablebases in use" : "no tablebases");
+        thread_count = 3;
+        search_reset();
+        report_lines_clear();
+        search_limits.tablebases_active = c.active;
+        const long long nodes[] = {1000, 200, 30};
+        const long long hits[] = {7, 40, 500};
+        for (int t = 0; t < 3; ++t) {
+            search_threads[t].state.stats.nodes = nodes[t];
+            search_threads[t].state.stats.tb_hits = hits[t];
+            set_elapsed(t, 2.0);
+        }
+        search_threads[0].state.max_height = 5;
+        set_line(0, 0, {"e2e4", "e7e5"}, 31, 3);
+        std::vector<std::string> lines = report(0);
+        ::testing::internal::CaptureStdout();
+        search_threads[2].state.stats.tb_hits = 600;   // a worker probes on
+        send_totals_periodic();
+        report_depth_finished(3);
+        search_threads[1].state.stats.tb_hits = 43;
+        report_best_move();
+        for (const std::string& line : split_lines(::testing::internal::GetCapturedStdout())) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[4].rfind("info hashfull ", 0), 0u) << lines[4];
+        EXPECT_EQ(lines[5], "bestmove e2e4 ponder e7e5");
+        lines.resize(4);
+        EXPECT_EQ(lines, c.expected);
+    }
+}
+
 TEST_F(ReportTest, BestMoveComesFromTheDeepestThenBestLine) {
     struct Case {
         const char* what;
