@@ -1,6 +1,6 @@
-// Start-up: the option defaults first, then every table that depends on no option.
-// The tables must exist before the first command is read; none of them reads an option
-// or allocates memory.
+// Start-up: the option defaults and their on-change hooks first, then every table that
+// depends on no option. The tables must exist before the first command is read; none of
+// them reads an option or allocates memory.
 #include "driver/startup.h"
 
 #include "board/attack.h"
@@ -10,6 +10,7 @@
 #include "board/square.h"
 #include "book/book.h"
 #include "driver/go.h"
+#include "driver/option_hooks.h"
 #include "driver/report.h"
 #include "eval/king_safety.h"
 #include "eval/pawns.h"
@@ -25,6 +26,7 @@ void start_up_init() {
 
     // The option defaults come first; the builders after them keep the start-up order.
     options_init();
+    option_hooks_register();
     square_tables_init();
     piece_tables_init();
     rank_bit_tables_init();

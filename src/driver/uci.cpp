@@ -12,15 +12,15 @@
 
 #include "board/make_move.h"
 #include "board/move.h"
-#include "book/book.h"
 #include "driver/go.h"
 #include "driver/line_input.h"
+#include "driver/option_hooks.h"
 #include "driver/report.h"
-#include "eval/evaluate.h"
-#include "eval/pst.h"
+#include "eval/king_safety.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "search/state.h"
 #include "search/tt.h"
 #include "settings/options.h"
 
@@ -186,50 +186,27 @@ void send_value_refused(const Option& option, const char* value, OptionStatus st
     send_line("info string setoption: \"%s\" is not %s for %s; kept %s", value, wanted, option.name, kept);
 }
 
+// The value is stored when its form suits the option, and the option's hook then tells
+// its consumers (driver/option_hooks.cpp). A refused value, an unknown name or a line
+// without both keywords changes nothing, so nothing runs.
 void command_setoption(char* line) {
     if (deferred_while_busy(line)) return;
-    bool book_options_set = false;   // a new OwnBook or BookFile: a failing book is told anew
     char* name = std::strstr(line, "name ");
     char* value = std::strstr(line, "value ");
-    if (name != nullptr && value != nullptr && name < value) {
-        value[-1] = '\0';
-        // "name value x" leaves an empty name; value[-1] is then the name's terminator.
-        const char* option_name = name + 5 < value ? name + 5 : value - 1;
-        const Option* changed = option_find(option_name);
-        const std::string before = changed != nullptr ? option_get(changed->id) : "";
-        const char* value_text = value + 6;
-        while (*value_text == ' ') ++value_text;   // blanks before the value separate it
-        const OptionStatus status = option_set_checked(option_name, value_text);
-        if (changed != nullptr && status != OptionStatus::Stored) send_value_refused(*changed, value_text, status);
-        const OptionId id = changed != nullptr && status == OptionStatus::Stored ? changed->id : OptionId::Count;
-        book_options_set = id == OptionId::OwnBook || id == OptionId::BookFile;
-
-        // Material and pawn entries hold terms computed under the weights of their day:
-        // a changed value empties them, so that the new one counts from the next search.
-        if (uci_state.initialised && id != OptionId::Count && before != option_get(id)) {
-            search_caches_clear();
-        }
-
-        if (uci_state.initialised && id == OptionId::Hash && option_get_int(OptionId::Hash) > 3) {
-            tt_free();
-            tt_alloc();
-        }
-        // A new thread count takes effect for the next search, up or down: the workers
-        // and the per-thread tables are made again for it.
-        if (uci_state.initialised && id == OptionId::Threads &&
-            threads_count_wanted(option_get_int(OptionId::Threads)) != thread_count) {
-            threads_exit();
-            threads_count_init(option_get_int(OptionId::Threads));
-            search_caches_alloc();
-            search_reset();
-            threads_create();
-        }
+    if (name == nullptr || value == nullptr || name > value) return;
+    value[-1] = '\0';
+    // "name value x" leaves an empty name; value[-1] is then the name's terminator.
+    const char* option_name = name + 5 < value ? name + 5 : value - 1;
+    const Option* option = option_find(option_name);
+    if (option == nullptr) return;
+    const char* value_text = value + 6;
+    while (*value_text == ' ') ++value_text;   // blanks before the value separate it
+    const OptionStatus status = option_set_checked(option_name, value_text);
+    if (status != OptionStatus::Stored) {
+        send_value_refused(*option, value_text, status);
+        return;
     }
-    pawn_read_options();
-    material_read_options();
-    book_reopen(book_options_set);
-    pst_init();
-    eval_read_options();
+    option_run_hook(option->id);
 }
 
 void command_stop() {
@@ -376,14 +353,10 @@ void uci_lazy_init() {
     if (uci_state.initialised) return;
     uci_state.initialised = true;
     threads_count_init(option_get_int(OptionId::Threads));
-    book_reopen();
     tt_alloc();
-    pawn_read_options();
-    pawn_init();
-    material_read_options();
-    search_caches_alloc();
-    pst_init();
-    eval_init();
+    search_caches_alloc();   // per-thread material, pawn and score caches, empty
+    attacker_weight_init();
+    option_readers_run();
     report_lock_init();
     exit_request.store(false, std::memory_order_relaxed);
     threads_set_body(search_iterate);

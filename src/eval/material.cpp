@@ -228,6 +228,8 @@ void material_read_options() {
     eval_weights.rook_pawn_endgame_penalty = option_get_spin(OptionId::RookPawnEndgamePenalty);
 }
 
+// Once per process (see piece_values_once): these options have no on-change hook, so a
+// value set after the first material evaluation is stored and listed but never read.
 void piece_values_read() {
     PieceValues& v = piece_values;
     v.pawn_opening = option_get_spin(OptionId::PawnOpening);

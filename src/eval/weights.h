@@ -1,7 +1,8 @@
 // Evaluation weights: the option-derived numbers every evaluation term is scaled by.
 // One set serves all search threads; the readers (material_read_options,
 // pawn_read_options, pst_read_options, eval_read_options) fill it at the one-time
-// initialisation and after every setoption, never while a search runs.
+// initialisation and, through the options' on-change hooks, after a setoption of one of
+// their options, never while a search runs.
 #pragma once
 
 namespace veskar {

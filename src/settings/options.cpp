@@ -76,6 +76,9 @@ Option option_table[] = {
 static_assert(sizeof option_table / sizeof option_table[0] == static_cast<int>(OptionId::Count) + 1,
               "one entry per OptionId");
 
+// The on-change hook of each option, by OptionId; none until the driver registers them.
+OptionHook option_hooks[static_cast<int>(OptionId::Count)] = {};
+
 // The identifier of a name given as text; an unknown name is a programming error.
 OptionId known_option(const char* name) {
     const Option* option = option_find(name);
@@ -185,6 +188,14 @@ OptionStatus option_set_checked(const char* name, const char* value) {
     }
     option_set(name, value);
     return OptionStatus::Stored;
+}
+
+void option_on_change(OptionId id, OptionHook hook) { option_hooks[static_cast<int>(id)] = hook; }
+
+OptionHook option_hook(OptionId id) { return option_hooks[static_cast<int>(id)]; }
+
+void option_run_hook(OptionId id) {
+    if (const OptionHook hook = option_hook(id)) hook();
 }
 
 void options_init() {

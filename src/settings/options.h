@@ -3,6 +3,16 @@
 // bounded spin, bool), when it needs it; names are looked up only where a name arrives as
 // text (a "setoption" line). The table knows nothing of the protocol that sets and lists
 // them.
+//
+// A consumer that must act when an option is set (a reader that copies weights into the
+// evaluation, the book that reopens, the table that is sized again) is reached through
+// the option's on-change hook: the driver registers one hook per option at start-up
+// (option_on_change; several options may share a hook) and runs the hook of the named
+// option after every value it stores from outside (option_run_hook), also when the value
+// is the one already held. A refused value or an unknown name runs nothing. Options read
+// where they are used (at every go, at the start of every search) need no hook. A new
+// option with a consumer to tell is therefore its OptionId with its table entry, and one
+// line {id, hook} in the driver's hook table (src/driver/option_hooks.cpp).
 #pragma once
 
 namespace veskar {
@@ -111,6 +121,15 @@ OptionStatus option_set_checked(const char* name, const char* value);
 bool option_text_is_integer(const char* text);
 // One of the combo's choices ("var A var B ..."), compared in any case.
 bool option_text_is_choice(const Option& option, const char* text);
+
+// What runs when an option is set from outside; nullptr for none.
+using OptionHook = void (*)();
+// Makes `hook` the option's one on-change hook (nullptr removes it).
+void option_on_change(OptionId id, OptionHook hook);
+OptionHook option_hook(OptionId id);
+// Runs the option's hook, if it has one. The setting routines never run hooks themselves:
+// start-up, tools and tests set values and call the readers they want.
+void option_run_hook(OptionId id);
 
 void options_init();
 // The table in its listing order, ended by an entry whose name is nullptr.

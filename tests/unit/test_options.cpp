@@ -1,12 +1,17 @@
 // The option table: lookup in any case, text storage without range checks, the check
-// of a value's form for values from outside, the integer and boolean readings, and the
-// fatal exit on a name the program does not know.
+// of a value's form for values from outside, the integer and boolean readings, the
+// on-change hooks and the driver's use of them, and the fatal exit on a name the program
+// does not know.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "driver/option_hooks.h"
 #include "driver/startup.h"
+#include "driver/uci.h"
+#include "eval/weights.h"
 #include "settings/options.h"
 
 namespace veskar {
@@ -218,6 +223,123 @@ TEST_F(OptionTable, InitRestoresEveryDefault) {
     options_init();
     EXPECT_STREQ(option_get("MultiPV"), "1");
     EXPECT_STREQ(option_get("PO"), " 83");
+}
+
+// Hooks that count their runs, one counter each, for the hook tests below.
+int runs_first = 0;
+int runs_second = 0;
+void count_first() { ++runs_first; }
+void count_second() { ++runs_second; }
+
+// Puts counting hooks in place of the named options' own and restores those at the end.
+class OptionHooks : public OptionTable {
+protected:
+    static constexpr OptionId First = OptionId::MultiPv;
+    static constexpr OptionId Second = OptionId::Ponder;
+
+    void SetUp() override {
+        OptionTable::SetUp();
+        for (int i = 0; i < static_cast<int>(OptionId::Count); ++i) saved[i] = option_hook(static_cast<OptionId>(i));
+        runs_first = runs_second = 0;
+    }
+    void TearDown() override {
+        for (int i = 0; i < static_cast<int>(OptionId::Count); ++i) option_on_change(static_cast<OptionId>(i), saved[i]);
+        OptionTable::TearDown();
+        option_readers_run();   // the evaluation weights of the defaults again
+    }
+    static void execute(const std::string& line) {
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back('\0');
+        uci_execute(buffer.data());
+    }
+
+    OptionHook saved[static_cast<int>(OptionId::Count)] = {};
+};
+
+TEST_F(OptionHooks, AHookRunsForItsOptionOnlyAndCanBeShared) {
+    option_on_change(First, count_first);
+    option_on_change(Second, count_second);
+    EXPECT_EQ(option_hook(First), &count_first);
+
+    option_run_hook(First);
+    EXPECT_EQ(runs_first, 1);
+    EXPECT_EQ(runs_second, 0);
+    option_run_hook(OptionId::SearchDepth);   // no hook of its own: nothing runs
+    EXPECT_EQ(runs_first, 1);
+    EXPECT_EQ(runs_second, 0);
+
+    option_on_change(OptionId::SearchDepth, count_first);   // two options, one hook
+    option_run_hook(OptionId::SearchDepth);
+    option_run_hook(Second);
+    EXPECT_EQ(runs_first, 2);
+    EXPECT_EQ(runs_second, 1);
+
+    option_on_change(First, nullptr);
+    option_run_hook(First);
+    EXPECT_EQ(runs_first, 2);
+
+    // Setting a value directly runs no hook: only the driver tells the consumers.
+    option_on_change(First, count_first);
+    option_set("MultiPV", "4");
+    EXPECT_EQ(runs_first, 2);
+}
+
+// A setoption line runs the hook of the option it names after every value it stores,
+// the same value again included, and nothing for a refused value, an unknown name or a
+// line without both keywords.
+TEST_F(OptionHooks, SetoptionRunsTheNamedOptionsHookWhenTheValueIsStored) {
+    option_on_change(First, count_first);
+    option_on_change(Second, count_second);
+    struct Case { const char* line; int first, second; };
+    const Case cases[] = {
+        {"setoption name MultiPV value 3", 1, 0},
+        {"setoption name multipv value 3", 1, 0},      // the same value: told again
+        {"setoption name Ponder value true", 0, 1},
+        {"setoption name MultiPV value three", 0, 0},  // refused
+        {"setoption name Ponder value maybe", 0, 0},   // refused
+        {"setoption name MultiPVs value 3", 0, 0},     // unknown name
+        {"setoption name MultiPV", 0, 0},              // no value
+        {"setoption value 3 name MultiPV", 0, 0},      // the keywords the other way round
+        {"setoption name Search Depth value 5", 0, 0}, // another option
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        runs_first = runs_second = 0;
+        execute(c.line);
+        EXPECT_EQ(runs_first, c.first);
+        EXPECT_EQ(runs_second, c.second);
+    }
+}
+
+// The driver's hooks bring every evaluation weight set by setoption to the evaluation,
+// both copies of a weight that two readers take.
+TEST_F(OptionHooks, EveryEvaluationOptionReachesItsWeights) {
+    struct Case { const char* name; const char* value; std::vector<int EvalWeights::*> fields; int expected; };
+    const Case cases[] = {
+        {"Material", "50", {&EvalWeights::weight_material}, weight_from_percent(50)},
+        {"Piece Activity", "150", {&EvalWeights::weight_piece_activity}, weight_from_percent(150)},
+        {"Piece Square Activity", "25", {&EvalWeights::weight_piece_square}, weight_from_percent(25)},
+        {"King Safety", "300",
+         {&EvalWeights::weight_king_safety, &EvalWeights::weight_king_safety_table}, weight_from_percent(300)},
+        {"Pawn Structure", "75",
+         {&EvalWeights::weight_pawn_structure, &EvalWeights::weight_pawn_structure_table}, weight_from_percent(75)},
+        {"Passed Pawns", "200", {&EvalWeights::weight_passed_pawns}, weight_from_percent(200)},
+        {"Vesk Lazy Eval Margin", "333", {&EvalWeights::lazy_margin}, 333},
+        {"Vesk Lazy Eval Mobility Margin", "444", {&EvalWeights::lazy_mobility_margin}, 444},
+        {"Vesk Exchange Bonus", "55", {&EvalWeights::exchange_bonus}, 55},
+        {"Vesk King Pawn Endgame Bonus", "66", {&EvalWeights::king_pawn_endgame_bonus}, 66},
+        {"Vesk Rook Pawn Endgame Penalty", "77", {&EvalWeights::rook_pawn_endgame_penalty}, 77},
+    };
+    option_readers_run();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int EvalWeights::*field : c.fields) ASSERT_NE(eval_weights.*field, c.expected);
+        execute(std::string("setoption name ") + c.name + " value " + c.value);
+        for (int EvalWeights::*field : c.fields) EXPECT_EQ(eval_weights.*field, c.expected);
+    }
+    ASSERT_TRUE(eval_weights.lazy_enabled);
+    execute("setoption name Vesk Lazy Eval value false");
+    EXPECT_FALSE(eval_weights.lazy_enabled);
 }
 
 TEST(OptionTableDeathTest, UnknownNameIsAFatalProgrammingError) {
