@@ -4,6 +4,8 @@
 // initialisation itself sizes them from the values stored meanwhile.
 #include "driver/option_hooks.h"
 
+#include <string>
+
 #include "book/book.h"
 #include "driver/uci.h"
 #include "eval/evaluate.h"
@@ -11,6 +13,7 @@
 #include "platform/platform.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "settings/options.h"
 
@@ -76,6 +79,21 @@ void on_threads() {
     threads_create();
 }
 
+// A new SyzygyPath loads its tables at once (so that a following isready finds them
+// ready), replacing those loaded before; "<empty>" drops them. The user is told what was
+// found and what was passed over.
+void on_syzygy_path() {
+    const TablebaseLoad load = tablebase_load(option_get(OptionId::SyzygyPath));
+    for (const std::string& problem : load.problems) send_line("info string %s", problem.c_str());
+    if (load.dropped) return;
+    if (load.largest == 0) {
+        send_line("info string Syzygy tables: none found");
+    } else {
+        send_line("info string Syzygy tables: %d found (%d WDL, %d DTZ files), up to %d men",
+                  load.wdl_files + load.dtz_files, load.wdl_files, load.dtz_files, load.largest);
+    }
+}
+
 struct HookEntry {
     OptionId option;
     OptionHook hook;
@@ -101,6 +119,7 @@ constexpr HookEntry hook_table[] = {
     {OptionId::LazyEval, on_evaluation_weight},
     {OptionId::LazyEvalMargin, on_evaluation_weight},
     {OptionId::LazyEvalMobilityMargin, on_evaluation_weight},
+    {OptionId::SyzygyPath, on_syzygy_path},
 };
 
 }  // namespace

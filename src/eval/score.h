@@ -9,6 +9,12 @@ namespace veskar {
 constexpr int ScoreMate = 30000;        // mated at height h scores h - ScoreMate
 constexpr int ScoreMateLimit = 29744;   // beyond it a score is a mate score
 constexpr int ScoreNone = -32767;       // best score of a node before any move
+// A position the endgame tables call won scores ScoreTablebaseWin - height, lost its
+// negation: far above what the evaluation reaches with its weights near their defaults,
+// below every mate score. A score above ScoreTablebaseLimit and at most ScoreTablebaseWin
+// (or its negation) is a tablebase result.
+constexpr int ScoreTablebaseWin = 29500;
+constexpr int ScoreTablebaseLimit = ScoreTablebaseWin - 256;
 constexpr int ScoreDraw = 0;
 
 // What a stored or reported score says of the true value: at most (upper), at least
@@ -21,6 +27,11 @@ constexpr int BoundExact = BoundUpper | BoundLower;
 
 inline bool score_is_mate(int v) {
     return static_cast<unsigned>(v + ScoreMateLimit) > 2u * ScoreMateLimit;
+}
+
+inline bool score_is_tablebase(int v) {
+    const int magnitude = v < 0 ? -v : v;
+    return magnitude > ScoreTablebaseLimit && magnitude <= ScoreTablebaseWin;
 }
 
 }  // namespace veskar

@@ -11,6 +11,7 @@
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/state.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 namespace veskar {
@@ -79,7 +80,7 @@ int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int he
     return search_quiesce(thread, alpha, beta, 0, height, pv_out, quiesce_check_limit(node_type));
 }
 
-// The node procedure, in twelve steps; alpha and beta after step 3 are the entry window
+// The node procedure, in twelve steps (and the tables' step 4a); alpha and beta after step 3 are the entry window
 // that the bounds of every store are computed against.
 int search_node(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
                 int node_type, bool parent_flag) {
@@ -116,6 +117,17 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
                     return v;
                 }
             }
+        }
+    }
+
+    // 4a. The endgame tables: a win or a loss is a bound that cuts when the window allows,
+    // a draw is exact; stored like a searched result.
+    int tb_score, tb_bound;
+    if (tablebase_probe(board, depth, height, thread, tb_score, tb_bound)) {
+        if (tb_bound == BoundExact || (tb_bound == BoundLower && tb_score >= beta) ||
+            (tb_bound == BoundUpper && tb_score <= alpha)) {
+            tt_store(board.key, NoMove, depth, tb_bound, score_to_tt(tb_score, height));
+            return tb_score;
         }
     }
 

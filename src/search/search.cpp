@@ -12,6 +12,7 @@
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/state.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "settings/options.h"
 
@@ -129,6 +130,10 @@ void search_start() {
     // "searchmoves": the root searches the listed legal moves only (parse_go kept just
     // those); a list without one legal move leaves every move in.
     if (search_limits.search_moves.size > 0) movelist_copy(root_move_list, search_limits.search_moves);
+    // In the endgame tables, only the moves that keep the best outcome are searched.
+    tablebase_read_options();
+    search_limits.tablebases_active = tablebase_largest() > 0;
+    tablebase_rank_root(root_move_list, root_board, search_threads[0]);
     if (search_limits.last_line >= root_move_list.size) {
         search_limits.last_line = root_move_list.size - 1;
     }

@@ -10,6 +10,7 @@
 namespace veskar {
 
 TransTable trans_table;
+bool tt_tablebase_scores = false;
 
 namespace {
 

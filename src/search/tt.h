@@ -80,9 +80,15 @@ double tt_capacity();
 constexpr int TtShiftFrom = 3000;
 constexpr int TtShiftPerPly = 40;
 
+// While endgame tables are loaded (and only then: without them the table's form is the
+// one above for every score), their results are kept relative to the node like mates.
+// The one engine-wide switch, set by the table loader between searches.
+extern bool tt_tablebase_scores;
+
 inline int score_to_tt(int v, int height) {
     if (v < -ScoreMateLimit) return v - height;
     if (v > ScoreMateLimit) return v + height;
+    if (tt_tablebase_scores && score_is_tablebase(v)) return v > 0 ? v + height : v - height;
     if (v > -ScoreMateLimit && v < -TtShiftFrom) return v - TtShiftPerPly * height;
     if (v > TtShiftFrom && v < ScoreMateLimit) return v + TtShiftPerPly * height;
     return v;
@@ -91,6 +97,7 @@ inline int score_to_tt(int v, int height) {
 inline int score_from_tt(int v, int height) {
     if (v < -ScoreMateLimit) return v + height;
     if (v > ScoreMateLimit) return v - height;
+    if (tt_tablebase_scores && score_is_tablebase(v)) return v > 0 ? v - height : v + height;
     if (v > -ScoreMateLimit && v < -TtShiftFrom) return v + TtShiftPerPly * height;
     if (v > TtShiftFrom && v < ScoreMateLimit) return v - TtShiftPerPly * height;
     return v;

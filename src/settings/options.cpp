@@ -71,6 +71,14 @@ Option option_table[] = {
     // online bot): the clock reserve is never smaller, a fixed move time ends this much
     // earlier.
     {OptionId::MoveOverhead, "Move Overhead", true, "10", "spin", "min 0 max 5000", nullptr},
+    // The endgame tables: the folders of the Syzygy files (':' between folders, ';' on
+    // Windows), the depth left from which the search probes, whether the fifty-move rule
+    // turns cursed wins and blessed losses into draws, and the most men probed in the
+    // search.
+    {OptionId::SyzygyPath, "SyzygyPath", true, "<empty>", "string", "", nullptr},
+    {OptionId::SyzygyProbeDepth, "SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", nullptr},
+    {OptionId::Syzygy50MoveRule, "Syzygy50MoveRule", true, "true", "check", "", nullptr},
+    {OptionId::SyzygyProbeLimit, "SyzygyProbeLimit", true, "7", "spin", "min 0 max 7", nullptr},
     {OptionId::Count, nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 static_assert(sizeof option_table / sizeof option_table[0] == static_cast<int>(OptionId::Count) + 1,

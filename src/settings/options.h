@@ -66,6 +66,10 @@ enum class OptionId : int {
     BishopPairOpening,             // "BPO"
     BishopPairEndgame,             // "BPE"
     MoveOverhead,                  // "Move Overhead"
+    SyzygyPath,                    // "SyzygyPath"
+    SyzygyProbeDepth,              // "SyzygyProbeDepth"
+    Syzygy50MoveRule,              // "Syzygy50MoveRule"
+    SyzygyProbeLimit,              // "SyzygyProbeLimit"
     Count
 };
 

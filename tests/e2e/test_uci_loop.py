@@ -54,6 +54,11 @@ EXPECTED_OPTIONS = [
     "option name BPO type spin default  45 min 0 max 200",
     "option name BPE type spin default  65 min 0 max 200",
     "option name Move Overhead type spin default 10 min 0 max 5000",
+    # The endgame tables' options come after the others.
+    "option name SyzygyPath type string default <empty>",
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+    "option name Syzygy50MoveRule type check default true",
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
 ]
 
 ID_LINES = ["id name Veskar 1.1 QX  ", "id author Marlund & Cie"]
@@ -88,7 +93,8 @@ class Identity(unittest.TestCase):
             self.assertEqual(engine.read_until(lambda line: line == "uciok"), uci_answer())
             engine.expect("readyok")
             engine.expect_silence()
-            self.assertEqual(len(EXPECTED_OPTIONS), 45)
+            # The 45 options of the first release, then the endgame tables' four.
+            self.assertEqual(len(EXPECTED_OPTIONS), 45 + 4)
 
     def test_command_line_arguments_change_nothing(self):
         transcripts = []
