@@ -5,6 +5,7 @@
 #include "search/line.h"
 #include "search/node.h"
 #include "search/state.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 namespace veskar {
@@ -81,7 +82,7 @@ int search_root(MoveList& root_list, int depth, bool first_iteration, SearchThre
         if (v > best) {
             if (best == ScoreNone || v > alpha) {
                 result.move = m;
-                result.score = v;
+                result.score = tablebase_root_score(v);
                 result.bound = BoundExact;
                 result.depth = depth;
                 line_join(result.moves, m, child_line);

@@ -103,6 +103,7 @@ void search_start() {
     search_limits.last_line = multipv_lines() - 1;
     for (int t = 0; t < thread_count; t++) search_threads[t].state.line_index = 0;
 
+    tablebase_root_clear();
     if (option_get_bool(OptionId::OwnBook) && !search_limits.infinite) {
         const BookProbe probe = book_move(root_board);
         if (probe.problem != nullptr) search_reports.notice(probe.problem);

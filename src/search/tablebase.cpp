@@ -50,6 +50,7 @@ struct ProbeConfig {
     int probe_limit = 0;      // at most this many men in the search
     int probe_depth = 1;      // plies of depth left, at least
     bool rule50 = true;       // cursed wins and blessed losses are draws
+    int root_outcome = -1;    // TB_WIN, TB_DRAW or TB_LOSS of the root this search; -1: not in the tables
 };
 
 // The one engine-wide set of tables: written by the main thread between searches,
@@ -245,6 +246,41 @@ bool same_move(Move m, TbMove tb) {
 }
 
 constexpr int NoRank = std::numeric_limits<int>::min();
+// The library's ranks of root moves: a win kept within the fifty-move rule ranks 1000, one
+// the rule may spoil lower, down to the draws at 0 (losses mirror it).
+constexpr int RankWinWithinRule = 900;
+constexpr int RankAnyWin = 1;
+constexpr int RootNotInTables = -1;
+
+// A lost root: among the moves of the best rank, those that put the zeroing move (and so
+// the loss) furthest away get the best rank alone. The DTZ tables give each move's
+// distance; without them the ranks stay as they are.
+void longest_defence(const MoveList& root_list, int* rank, int& best, const PieceSets& s, unsigned rule50) {
+    static unsigned results[TB_MAX_MOVES];   // main thread only
+    if (tb_probe_root(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns, rule50, 0, s.ep,
+                      s.white_to_move, results) == TB_RESULT_FAILED)
+        return;
+    int longest = -1;
+    int distance[MoveListCapacity];
+    for (int i = 0; i < root_list.size; ++i) {
+        distance[i] = -1;
+        if (rank[i] != best) continue;
+        for (unsigned j = 0; j < TB_MAX_MOVES && results[j] != TB_RESULT_FAILED; ++j) {
+            const TbMove tb = static_cast<TbMove>(TB_GET_FROM(results[j]) << 6 | TB_GET_TO(results[j]) |
+                                                  TB_GET_PROMOTES(results[j]) << 12);
+            if (same_move(root_list.move[i], tb)) {
+                distance[i] = static_cast<int>(TB_GET_DTZ(results[j]));
+                break;
+            }
+        }
+        longest = std::max(longest, distance[i]);
+    }
+    if (longest < 0) return;
+    for (int i = 0; i < root_list.size; ++i) {
+        if (rank[i] == best && distance[i] == longest) rank[i] = best + 1;
+    }
+    best += 1;
+}
 
 // Out of line: g++ 12 misreads the copy of a literal inlined into the loader (a false
 // -Wstringop-overread).
@@ -364,6 +400,7 @@ void tablebase_read_options() {
 }
 
 bool tablebase_rank_root(MoveList& root_list, const Board& board, SearchThread& thread) {
+    tb_config.root_outcome = RootNotInTables;
     if (tb_config.largest == 0 || board.man_count > tb_config.largest || board.castle_flags != 0) return false;
     const PieceSets s = piece_sets(board);
     static TbRootMoves ranked;   // large: kept out of the stack; main thread only
@@ -391,6 +428,11 @@ bool tablebase_rank_root(MoveList& root_list, const Board& board, SearchThread& 
         best = std::max(best, rank[i]);
     }
     if (best == NoRank) return false;
+    // The border between a win and a draw: a win the fifty-move rule would spoil ranks
+    // below it when the rule counts.
+    const int win_rank = tb_config.rule50 ? RankWinWithinRule : RankAnyWin;
+    tb_config.root_outcome = best >= win_rank ? TB_WIN : best <= -win_rank ? TB_LOSS : TB_DRAW;
+    if (tb_config.root_outcome == TB_LOSS) longest_defence(root_list, rank, best, s, rule50);
     int kept = 0;
     for (int i = 0; i < root_list.size; ++i) {
         if (rank[i] != best) continue;
@@ -401,6 +443,15 @@ bool tablebase_rank_root(MoveList& root_list, const Board& board, SearchThread& 
     root_list.size = kept;
     return true;
 }
+
+int tablebase_root_score(int score) {
+    if (tb_config.root_outcome == RootNotInTables || score_is_mate(score) || score_is_tablebase(score)) return score;
+    if (tb_config.root_outcome == TB_WIN) return ScoreTablebaseWin - 1;
+    if (tb_config.root_outcome == TB_LOSS) return -(ScoreTablebaseWin - 1);
+    return ScoreDraw;
+}
+
+void tablebase_root_clear() { tb_config.root_outcome = RootNotInTables; }
 
 bool tablebase_probe(const Board& board, int depth, int height, SearchThread& thread, int& score, int& bound) {
     if (board.man_count > tb_config.probe_limit || board.halfmove_clock != 0 || board.castle_flags != 0 ||

@@ -46,6 +46,13 @@ void tablebase_read_options();
 // calls of the library are not thread-safe. True when the list was ranked.
 bool tablebase_rank_root(MoveList& root_list, const Board& board, SearchThread& thread);
 
+// The score a root line shows: the tables' outcome of a root they hold (a win, a draw,
+// a loss), unless the search found a mate or a tablebase result itself; otherwise the
+// searched score unchanged.
+int tablebase_root_score(int score);
+// A search whose root was not ranked (a book move, no tables) shows its own scores.
+void tablebase_root_clear();
+
 // In the node procedure: the WDL value of a position the tables hold, as a score and the
 // bound it is (a win is a lower bound, a loss an upper bound, a draw exact). False when
 // the node is not probed (too many men, a castling right, a fifty-move counter above
