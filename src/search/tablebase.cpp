@@ -161,6 +161,17 @@ bool scan_folders(const std::vector<std::string>& folders, std::vector<TableFile
         }
         if (tables_here == 0) load.problems.push_back("SyzygyPath: " + folder + ": no table files");
     }
+    // The library reads a DTZ table only beside its WDL table.
+    std::vector<TableFile> kept;
+    for (const TableFile& file : sound) {
+        bool usable = file.wdl;
+        for (const TableFile& other : sound) {
+            if (other.wdl && other.path.stem() == file.path.stem()) usable = true;
+        }
+        if (usable) kept.push_back(file);
+        else load.problems.push_back("Syzygy table " + file.path.string() + ": no sound WDL table beside it, not used");
+    }
+    sound.swap(kept);
     return any_bad;
 }
 
@@ -354,7 +365,9 @@ void ready_wdl_tables(const std::vector<TableFile>& sound) {
 
 TablebaseLoad tablebase_load(const char* paths) {
     TablebaseLoad load;
-    tb_free();
+    // The empty path releases the tables loaded before. (The library's tb_free may not be
+    // followed by another load: it is never called.)
+    tb_init("");
     remove_link_folder();
     tb_config.largest = 0;
     tt_tablebase_scores = false;

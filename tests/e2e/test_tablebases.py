@@ -1,0 +1,183 @@
+"""Endgame tablebases through the built program: loading the tables a folder holds and
+telling what was found, passing over bad folders and files without a crash, a hang or a
+word on standard error, the root's choice kept to the moves of the best outcome, the
+outcome as the score shown, and "tbhits" in the reports. The expected moves and outcomes
+come from the tables themselves, read by independent probers (Debian's fathom command and
+python-chess), for the tables in tests/data/syzygy."""
+
+import os
+import re
+import shutil
+import tempfile
+import unittest
+
+from uci_driver import Engine
+
+TABLES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "data", "syzygy"))
+FOUND_ALL = "info string Syzygy tables: 9 found (5 WDL, 4 DTZ files), up to 4 men"
+SCORE = re.compile(r" score (cp|mate) (-?\d+)")
+TBHITS = re.compile(r" tbhits (\d+)")
+
+# (what, FEN, the moves that keep the best outcome, its sign: 1 win, 0 draw, -1 loss)
+ROOTS = [
+    ("KPvK won: only the king steps that keep the opposition", "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1",
+     {"e6d6", "e6f6"}, 1),
+    ("KPvK drawn", "8/8/8/8/8/4k3/4P3/4K3 w - - 0 1", {"e1d1", "e1f1"}, 0),
+    ("KPvK drawn for the side with the pawn's enemy to move", "8/8/8/8/3k4/8/3P4/3K4 b - - 0 1",
+     {"d4d3", "d4c4", "d4e4", "d4c5", "d4d5", "d4e5"}, 0),
+    ("KRvK lost: defended longest (Kd4 loses two plies sooner)", "8/8/8/4k3/8/8/8/4K2R b - - 0 1",
+     {"e5f6", "e5e6", "e5d6", "e5f5", "e5d5", "e5f4", "e5e4"}, -1),
+    ("KRvK won at a fifty-move counter of 90: cursed, a draw under the rule",
+     "8/8/8/4k3/8/8/8/4K2R w - - 90 1", {"e1d2", "e1f2", "h1h5"}, 0),
+    ("KRvK lost at a counter of 90: blessed, a draw under the rule", "8/8/8/4k3/8/8/8/4K2R b - - 90 1",
+     {"e5d4", "e5e4", "e5f4", "e5d5", "e5f5", "e5d6", "e5e6", "e5f6"}, 0),
+    ("KPvKP with en passant: the capture is one of the wins", "8/8/8/8/2pP4/8/8/K1k5 b - d3 0 1",
+     {"c1d1", "c1d2", "c4d3", "c4c3"}, 1),
+    ("KPvKP with en passant: the capture only draws", "8/8/8/8/k2pP3/8/8/7K b - e3 0 1",
+     {"a4a3", "a4b3", "a4b4", "d4d3"}, 1),
+    ("KBNvK without its DTZ table: ranked by WDL, the knight is not given away",
+     "8/8/8/8/8/8/5k2/KBN5 w - - 0 1",
+     {"a1a2", "a1b2", "b1a2", "b1c2", "b1d3", "b1e4", "b1f5", "b1g6", "b1h7", "c1a2", "c1b3", "c1d3"}, 1),
+]
+
+
+def score_sign(line):
+    kind, value = SCORE.search(line).groups()
+    value = int(value)
+    return (value > 0) - (value < 0)
+
+
+def search(engine, fen, go="go depth 6"):
+    engine.send(f"position fen {fen}")
+    engine.send(go)
+    return engine.read_until("bestmove ")
+
+
+def last_pv(lines):
+    return [line for line in lines if line.startswith("info multipv 1 ")][-1]
+
+
+def started(*options):
+    engine = Engine()
+    engine.skip_banner()
+    for name, value in options:
+        engine.send(f"setoption name {name} value {value}")
+    return engine
+
+
+def finish(test, engine):
+    engine.send("quit")
+    test.assertEqual(engine.wait_exit(), 0)
+    test.assertEqual(engine.stderr_text(), "")
+
+
+class Loading(unittest.TestCase):
+    def test_the_tables_found_are_told_before_readyok_and_can_be_dropped(self):
+        with started(("Threads", "1")) as engine:
+            # Loaded before the answer to isready (output_after ends with one).
+            self.assertEqual(engine.output_after(f"setoption name SyzygyPath value {TABLES}"), [FOUND_ALL])
+            lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1")
+            self.assertTrue(all(TBHITS.search(line) for line in lines if " nodes " in line), lines)
+            # Dropped: the reports are those of an engine without tables.
+            self.assertEqual(engine.output_after("setoption name SyzygyPath value <empty>"), [])
+            lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1")
+            self.assertFalse([line for line in lines if "tbhits" in line], lines)
+            finish(self, engine)
+
+    def test_bad_folders_and_files_are_told_and_passed_over(self):
+        with tempfile.TemporaryDirectory() as work:
+            empty = os.path.join(work, "empty")
+            os.mkdir(empty)
+            a_file = os.path.join(work, "a-file")
+            open(a_file, "w").close()
+            # A folder with a KRvK WDL table cut short, and a KQvK one whose header is wrong;
+            # the KPvK tables beside them are sound.
+            damaged = os.path.join(work, "damaged")
+            os.mkdir(damaged)
+            for name in ("KPvK.rtbw", "KPvK.rtbz", "KRvK.rtbz", "KQvK.rtbz"):
+                shutil.copy(os.path.join(TABLES, name), damaged)
+            with open(os.path.join(TABLES, "KRvK.rtbw"), "rb") as source:
+                data = source.read()
+            cut = len(data) // 2 + 1
+            with open(os.path.join(damaged, "KRvK.rtbw"), "wb") as target:
+                target.write(data[:cut])
+            with open(os.path.join(TABLES, "KQvK.rtbw"), "rb") as source:
+                data = source.read()
+            with open(os.path.join(damaged, "KQvK.rtbw"), "wb") as target:
+                target.write(b"\0\0\0\0" + data[4:])
+            missing = os.path.join(work, "missing")
+            cases = [
+                (missing, [f"info string SyzygyPath: {missing}: no such folder",
+                           "info string Syzygy tables: none found"]),
+                (a_file, [f"info string SyzygyPath: {a_file}: not a folder",
+                          "info string Syzygy tables: none found"]),
+                (empty, [f"info string SyzygyPath: {empty}: no table files",
+                         "info string Syzygy tables: none found"]),
+                (damaged, [
+                    f"info string Syzygy table {os.path.join(damaged, 'KQvK.rtbw')}: "
+                    "not a table of its kind (wrong header), not used",
+                    f"info string Syzygy table {os.path.join(damaged, 'KRvK.rtbw')}: cut short ({cut} bytes), not used",
+                    f"info string Syzygy table {os.path.join(damaged, 'KQvK.rtbz')}: no sound WDL table beside it, not used",
+                    f"info string Syzygy table {os.path.join(damaged, 'KRvK.rtbz')}: no sound WDL table beside it, not used",
+                    "info string Syzygy tables: 2 found (1 WDL, 1 DTZ files), up to 3 men"]),
+                (f"{missing}:{TABLES}", [f"info string SyzygyPath: {missing}: no such folder", FOUND_ALL]),
+            ]
+            for path, told in cases:
+                with self.subTest(path=path), started(("Threads", "2")) as engine:
+                    self.assertEqual(engine.output_after(f"setoption name SyzygyPath value {path}"), told)
+                    # Every ending searches and answers, the damaged tables' ones too.
+                    for fen in ("8/8/8/4k3/8/8/8/4K2R w - - 0 1", "8/8/8/4k3/8/8/8/4K2Q w - - 0 1",
+                                "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1"):
+                        self.assertRegex(search(engine, fen)[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
+                    finish(self, engine)
+
+
+class RootChoice(unittest.TestCase):
+    def test_the_move_keeps_the_best_outcome_and_the_score_tells_it(self):
+        with started(("Threads", "2"), ("SyzygyPath", TABLES)) as engine:
+            engine.sync()
+            for what, fen, best_moves, sign in ROOTS:
+                with self.subTest(what):
+                    lines = search(engine, fen)
+                    self.assertIn(lines[-1].split()[1], best_moves, lines[-3:])
+                    self.assertEqual(score_sign(last_pv(lines)), sign, last_pv(lines))
+            finish(self, engine)
+
+    def test_searchmoves_and_multipv_work_on_the_moves_kept(self):
+        with started(("Threads", "1"), ("MultiPV", "3"), ("SyzygyPath", TABLES)) as engine:
+            engine.sync()
+            # Two moves keep the win: MultiPV shows those two only.
+            lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1")
+            heads = {line.split(" pv ")[1].split()[0] for line in lines if line.startswith("info multipv")}
+            self.assertEqual(heads, {"e6d6", "e6f6"})
+            # Among the listed moves the best outcome is kept: a draw if only draws are listed.
+            lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", "go depth 6 searchmoves e6d5 e6f6 e6f5")
+            self.assertEqual(lines[-1].split()[1], "e6f6")
+            lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", "go depth 6 searchmoves e6d5 e6f5")
+            self.assertIn(lines[-1].split()[1], {"e6d5", "e6f5"})
+            self.assertEqual(score_sign(last_pv(lines)), 0, last_pv(lines))
+            finish(self, engine)
+
+    def test_without_the_fifty_move_rule_a_cursed_win_is_a_win(self):
+        with started(("Threads", "1"), ("Syzygy50MoveRule", "false"), ("SyzygyPath", TABLES)) as engine:
+            engine.sync()
+            lines = search(engine, "8/8/8/4k3/8/8/8/4K2R w - - 90 1")
+            self.assertEqual(score_sign(last_pv(lines)), 1, last_pv(lines))
+            finish(self, engine)
+
+
+class Reports(unittest.TestCase):
+    def test_tbhits_are_shown_and_never_fall(self):
+        # A capture into a table and a pawn that must promote: the search probes.
+        with started(("Threads", "2"), ("SyzygyPath", TABLES)) as engine:
+            engine.sync()
+            lines = search(engine, "8/8/8/3k4/8/8/3PK3/2R5 w - - 0 1", "go depth 8")
+            counts = [int(m.group(1)) for m in map(TBHITS.search, lines) if m]
+            self.assertTrue(counts, lines)
+            self.assertEqual(counts, sorted(counts), lines)
+            self.assertGreater(counts[-1], 0, lines)
+            finish(self, engine)
+
+
+if __name__ == "__main__":
+    unittest.main()
