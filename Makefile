@@ -16,6 +16,12 @@ TARGET ?= uci
 SECONDS ?= 600
 FUZZ_CI_SECONDS ?= 20
 
+# Fathom's sources, for the builds that compile them (the Windows and ARM programs, make
+# dist): Debian's source package, fetched once into FATHOM_DEPS by scripts/fathom-source.
+FATHOM_DEPS ?= build-deps/fathom
+# A recipe's shell command that sets $$fathom to the sources' src/ folder, or fails.
+fathom_source = fathom=$$(scripts/fathom-source $(FATHOM_DEPS))
+
 WIN_BUILD ?= build-windows
 ARM_BUILD ?= build-arm
 # Wine keeps its Windows installation in a prefix of the build's own; no display needed.
@@ -76,7 +82,8 @@ fuzz-ci: fuzz-build
 # The Windows program (veskar-windows.exe), its tools and the test launcher, cross-compiled
 # with MinGW-w64; tested under wine.
 windows:
-	cmake -S . -B $(WIN_BUILD) $(call toolchain,$(WIN_BUILD),mingw64) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(fathom_source) && cmake -S . -B $(WIN_BUILD) $(call toolchain,$(WIN_BUILD),mingw64) -DCMAKE_BUILD_TYPE=Release \
+		-DVESKAR_FATHOM_SOURCE="$$fathom" >/dev/null
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 test-windows: windows
@@ -85,7 +92,8 @@ test-windows: windows
 
 # The Linux program for 32-bit ARM (armhf) and its tools; tested under qemu-arm.
 arm:
-	cmake -S . -B $(ARM_BUILD) $(call toolchain,$(ARM_BUILD),armhf) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(fathom_source) && cmake -S . -B $(ARM_BUILD) $(call toolchain,$(ARM_BUILD),armhf) -DCMAKE_BUILD_TYPE=Release \
+		-DVESKAR_FATHOM_SOURCE="$$fathom" >/dev/null
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
 test-arm: arm
@@ -95,7 +103,7 @@ test-platforms: test-windows test-arm
 
 # The release programs for Linux x86-64, Linux armhf and Windows in dist/ (scripts/make-dist).
 dist:
-	JOBS=$(JOBS) scripts/make-dist
+	JOBS=$(JOBS) FATHOM_DEPS=$(FATHOM_DEPS) scripts/make-dist
 
 clean:
 	rm -rf dist dist.new build-dist-linux build-dist-pgo build-dist-arm build-dist-windows $(BUILD) build-pgo $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD)
