@@ -39,6 +39,13 @@ bool input_available();
 // A read error is fatal.
 int input_read(char* buffer, int capacity);
 
+// ---- standard error ----
+// Sends standard error nowhere until stderr_unmute: for a library that writes there what
+// the engine reports otherwise (the tablebase prober, as it opens and releases its
+// files). Main thread, between searches; the two calls come in pairs.
+void stderr_mute();
+void stderr_unmute();
+
 // ---- threads ----
 // Running thread count: 1 at start, set by threads_count_init to min(processors, wanted).
 extern int thread_count;

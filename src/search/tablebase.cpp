@@ -21,6 +21,7 @@
 #include "board/bitboard.h"
 #include "board/square.h"
 #include "eval/score.h"
+#include "platform/platform.h"
 #include "search/state.h"
 #include "search/tt.h"
 #include "settings/options.h"
@@ -257,6 +258,16 @@ bool same_move(Move m, TbMove tb) {
 }
 
 constexpr int NoRank = std::numeric_limits<int>::min();
+
+// The library's load, which also releases the tables loaded before: it reports on
+// standard error as it releases them (even success), which the engine keeps for its own
+// fatal messages.
+bool library_init(const char* path) {
+    stderr_mute();
+    const bool loaded = tb_init(path);
+    stderr_unmute();
+    return loaded;
+}
 // The library's ranks of root moves: a win kept within the fifty-move rule ranks 1000, one
 // the rule may spoil lower, down to the draws at 0 (losses mirror it).
 constexpr int RankWinWithinRule = 900;
@@ -367,7 +378,7 @@ TablebaseLoad tablebase_load(const char* paths) {
     TablebaseLoad load;
     // The empty path releases the tables loaded before. (The library's tb_free may not be
     // followed by another load: it is never called.)
-    tb_init("");
+    library_init("");
     remove_link_folder();
     tb_config.largest = 0;
     tt_tablebase_scores = false;
@@ -389,7 +400,7 @@ TablebaseLoad tablebase_load(const char* paths) {
             return load;
         }
     }
-    if (!tb_init(library_path.c_str())) {
+    if (!library_init(library_path.c_str())) {
         note_problem(load, "SyzygyPath: the tables could not be loaded");
         return load;
     }

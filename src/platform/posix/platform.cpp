@@ -9,10 +9,12 @@
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/time.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 
@@ -109,6 +111,32 @@ int input_read(char* buffer, int capacity) {
         if (n >= 0) return static_cast<int>(n);
         if (errno != EINTR) my_fatal("input_read(): read(): %s\n", std::strerror(errno));
     }
+}
+
+// ---- standard error ----
+
+namespace {
+int saved_stderr = -1;
+}
+
+void stderr_mute() {
+    std::fflush(stderr);
+    saved_stderr = dup(2);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (saved_stderr < 0 || nowhere < 0) {
+        if (nowhere >= 0) close(nowhere);
+        return;   // the library's words then reach the terminal: nothing is lost
+    }
+    dup2(nowhere, 2);
+    close(nowhere);
+}
+
+void stderr_unmute() {
+    if (saved_stderr < 0) return;
+    std::fflush(stderr);
+    dup2(saved_stderr, 2);
+    close(saved_stderr);
+    saved_stderr = -1;
 }
 
 // ---- threads ----

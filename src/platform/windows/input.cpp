@@ -5,9 +5,11 @@
 // only once an Enter is among its pending events; a line still being typed never
 // blocks a running search.
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -75,6 +77,32 @@ int input_read(char* buffer, int capacity) {
     const int n = _read(0, buffer, wanted);
     if (n < 0) my_fatal("input_read(): _read(): %s\n", std::strerror(errno));
     return n;
+}
+
+// ---- standard error ----
+
+namespace {
+int saved_stderr = -1;
+}
+
+void stderr_mute() {
+    std::fflush(stderr);
+    saved_stderr = _dup(2);
+    const int nowhere = _open("NUL", _O_WRONLY);
+    if (saved_stderr < 0 || nowhere < 0) {
+        if (nowhere >= 0) _close(nowhere);
+        return;
+    }
+    _dup2(nowhere, 2);
+    _close(nowhere);
+}
+
+void stderr_unmute() {
+    if (saved_stderr < 0) return;
+    std::fflush(stderr);
+    _dup2(saved_stderr, 2);
+    _close(saved_stderr);
+    saved_stderr = -1;
 }
 
 }  // namespace veskar
