@@ -3,7 +3,10 @@
 // count (the engine's signature: it changes only when search or evaluation behaviour
 // changes) and the speed.
 //
-//   veskar-bench [depth [hash-megabytes]]     defaults: depth 8, 16 MB; --help
+//   veskar-bench [--syzygy DIR] [depth [hash-megabytes]]     defaults: depth 8, 16 MB; --help
+//
+// With --syzygy the endgame tables of DIR are probed: the count is then the signature of
+// the engine with those tables, the same on every platform.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -62,9 +65,10 @@ void execute(const char* command) {
 }
 
 constexpr const char* Usage =
-    "usage: veskar-bench [DEPTH [HASH]]   search the bench positions to DEPTH (1..63, default 8)\n"
-    "                                    with a HASH MB table (4..1024, default 16), one thread;\n"
-    "                                    prints the node count (the signature) and the speed\n"
+    "usage: veskar-bench [--syzygy DIR] [DEPTH [HASH]]\n"
+    "                search the bench positions to DEPTH (1..63, default 8) with a HASH MB\n"
+    "                table (4..1024, default 16), one thread, probing the endgame tables of\n"
+    "                DIR if given; prints the node count (the signature) and the speed\n"
     "       veskar-bench --help\n";
 
 // A whole decimal number within [low, high].
@@ -84,6 +88,16 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stdout);
         return 0;
     }
+    const char* tables = nullptr;
+    if (argc > 1 && std::strcmp(argv[1], "--syzygy") == 0) {
+        if (argc < 3) {
+            std::fputs(Usage, stderr);
+            return 2;
+        }
+        tables = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     int depth = 8;
     int hash = 16;
     if (argc > 3 || (argc > 1 && !read_number(argv[1], 1, MaxDepth, depth)) ||
@@ -93,10 +107,14 @@ int main(int argc, char** argv) {
     }
 
     start_up_init();
-    char command[256];
+    static char command[CommandBufferSize];
     std::snprintf(command, sizeof command, "setoption name Hash value %d", hash);
     execute(command);
     execute("setoption name Threads value 1");
+    if (tables != nullptr) {
+        std::snprintf(command, sizeof command, "setoption name SyzygyPath value %s", tables);
+        execute(command);
+    }
     execute("isready");
 
     std::int64_t total_nodes = 0;

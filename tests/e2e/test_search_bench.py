@@ -1,6 +1,7 @@
 """The bench signature: veskar-bench's node count at a fixed depth equals the
 committed value (tests/data/bench-signature.txt). The sanitizer build checks a
-smaller depth with its own committed count."""
+smaller depth with its own committed count. With the endgame tables of tests/data/syzygy
+the count is another, the same on every platform."""
 
 import os
 import subprocess
@@ -18,18 +19,16 @@ def committed_signatures():
             line = line.strip()
             if line and not line.startswith("#"):
                 depth, nodes = line.split()
-                signatures[int(depth)] = int(nodes)
+                signatures[depth] = int(nodes)
     return signatures
 
 
 class BenchSignature(unittest.TestCase):
-    def test_node_count_matches_the_committed_signature(self):
-        depth = 5 if sanitized() else 8
-        expected = committed_signatures()[depth]
+    def run_bench(self, args, expected):
         # The same count on every platform (the Windows and ARM builds run this test
         # too) is the sign that they are the same engine.
         # The bench reads no input; a pipe that stays open keeps it that way.
-        result = subprocess.run(tool_command("veskar-bench", [str(depth)]), stdin=subprocess.PIPE,
+        result = subprocess.run(tool_command("veskar-bench", args), stdin=subprocess.PIPE,
                                 capture_output=True,
                                 text=True, timeout=300 * time_scale())
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -38,6 +37,16 @@ class BenchSignature(unittest.TestCase):
         self.assertRegex(lines[-1], r"^Nodes/second: \d+$")
         self.assertEqual(lines[-2], f"Nodes searched: {expected}")
         self.assertEqual(sum(1 for line in lines if line.startswith("bestmove ")), 30)
+        return lines
+
+    def test_node_count_matches_the_committed_signature(self):
+        depth = 5 if sanitized() else 8
+        self.run_bench([str(depth)], committed_signatures()[str(depth)])
+
+    def test_with_the_endgame_tables_the_count_is_their_signature(self):
+        tables = os.path.join(SOURCE_DIR, "tests", "data", "syzygy")
+        lines = self.run_bench(["--syzygy", tables, "5"], committed_signatures()["5-tables"])
+        self.assertIn("info string Syzygy tables: 9 found (5 WDL, 4 DTZ files), up to 4 men", lines)
 
 
 if __name__ == "__main__":
