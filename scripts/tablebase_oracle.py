@@ -49,6 +49,10 @@ HIGH_CLOCK = (60, 99)
 EN_PASSANT_SHARE = 0.12
 HIGH_CLOCK_SHARE = 0.35
 THREE_MAN_SHARE = 0.25
+# Of the high clocks, the share set close to the limit the root's DTZ gives, and the
+# offsets from that limit (a win in time, just in time, and one or two plies too slow).
+NEAR_LIMIT_SHARE = 0.6
+NEAR_LIMIT_OFFSETS = (-1, 0, 1, 2)
 PIECE_TYPES = "QRBNP"
 
 SEARCH_TIMEOUT = 120.0
@@ -131,7 +135,17 @@ def en_passant_position(chess, rng, turn):
             return board
 
 
-def generate_positions(chess, count, seed):
+def clock_near_limit(tablebase, board, rng):
+    """A halfmove clock in the high range that puts the fifty-move limit within a ply or
+    two of the root's DTZ (so the clock decides the outcome), or None when none fits."""
+    dtz = abs(tablebase.probe_dtz(board))
+    if dtz == 0:
+        return None
+    clock = CLOCK_LIMIT - dtz + rng.choice(NEAR_LIMIT_OFFSETS)
+    return clock if HIGH_CLOCK[0] <= clock <= HIGH_CLOCK[1] else None
+
+
+def generate_positions(chess, tablebase, count, seed):
     rng = random.Random(seed)
     boards = []
     for index in range(count):
@@ -139,8 +153,13 @@ def generate_positions(chess, count, seed):
         if rng.random() < EN_PASSANT_SHARE:
             boards.append(en_passant_position(chess, rng, turn))
             continue
-        clock = rng.randint(*HIGH_CLOCK) if rng.random() < HIGH_CLOCK_SHARE else 0
-        boards.append(ordinary_position(chess, rng, turn, clock))
+        high = rng.random() < HIGH_CLOCK_SHARE
+        board = ordinary_position(chess, rng, turn, rng.randint(*HIGH_CLOCK) if high else 0)
+        if high and rng.random() < NEAR_LIMIT_SHARE:
+            clock = clock_near_limit(tablebase, board, rng)
+            if clock is not None:
+                board.halfmove_clock = clock
+        boards.append(board)
     return boards
 
 
@@ -315,7 +334,7 @@ def main():
         parser.error("engine %s is not an executable program" % program)
     go = "go nodes %d" % args.nodes if args.nodes else "go depth %d" % (args.depth or 8)
 
-    boards = generate_positions(chess, args.positions, args.seed)
+    boards = generate_positions(chess, tablebase, args.positions, args.seed)
     searcher = Searcher(program, args.syzygy, args.hash, go)
     print("engine: %s" % program)
     for line in searcher.load_report:
