@@ -153,7 +153,7 @@ bool scan_folders(const std::vector<std::string>& folders, std::vector<TableFile
             seen.push_back(name);
             const std::string problem = file_problem(file, wdl ? WdlMagic : DtzMagic);
             if (!problem.empty()) {
-                load.problems.push_back("Syzygy table " + file.string() + ": " + problem + ", not used");
+                load.problems.push_back("Syzygy table " + file.generic_string() + ": " + problem + ", not used");
                 any_bad = true;
                 continue;
             }
@@ -170,7 +170,7 @@ bool scan_folders(const std::vector<std::string>& folders, std::vector<TableFile
             if (other.wdl && other.path.stem() == file.path.stem()) usable = true;
         }
         if (usable) kept.push_back(file);
-        else load.problems.push_back("Syzygy table " + file.path.string() + ": no sound WDL table beside it, not used");
+        else load.problems.push_back("Syzygy table " + file.path.generic_string() + ": no sound WDL table beside it, not used");
     }
     sound.swap(kept);
     return any_bad;

@@ -11,8 +11,9 @@ import shutil
 import tempfile
 import unittest
 
-from uci_driver import Engine
+from uci_driver import Engine, windows
 
+SEPARATOR = ";" if windows() else ":"   # between the folders of SyzygyPath
 TABLES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "data", "syzygy"))
 FOUND_ALL = "info string Syzygy tables: 9 found (5 WDL, 4 DTZ files), up to 4 men"
 SCORE = re.compile(r" score (cp|mate) (-?\d+)")
@@ -120,7 +121,7 @@ class Loading(unittest.TestCase):
                     f"info string Syzygy table {os.path.join(damaged, 'KQvK.rtbz')}: no sound WDL table beside it, not used",
                     f"info string Syzygy table {os.path.join(damaged, 'KRvK.rtbz')}: no sound WDL table beside it, not used",
                     "info string Syzygy tables: 2 found (1 WDL, 1 DTZ files), up to 3 men"]),
-                (f"{missing}:{TABLES}", [f"info string SyzygyPath: {missing}: no such folder", FOUND_ALL]),
+                (f"{missing}{SEPARATOR}{TABLES}", [f"info string SyzygyPath: {missing}: no such folder", FOUND_ALL]),
             ]
             for path, told in cases:
                 with self.subTest(path=path), started(("Threads", "2")) as engine:
