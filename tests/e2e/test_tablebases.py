@@ -85,6 +85,21 @@ class Loading(unittest.TestCase):
             self.assertFalse([line for line in lines if "tbhits" in line], lines)
             finish(self, engine)
 
+    def test_the_path_set_again_and_again_loads_anew_each_time(self):
+        # As a match runner does before every game: the same tables again, none, a folder
+        # that is not there, the tables once more; each time the engine answers and the
+        # library's release of the tables leaves standard error empty.
+        with started(("Threads", "2")) as engine:
+            for path, told in ((TABLES, [FOUND_ALL]), (TABLES, [FOUND_ALL]), ("<empty>", []),
+                               (TABLES, [FOUND_ALL]), ("/no/such/folder", [
+                                   "info string SyzygyPath: /no/such/folder: no such folder",
+                                   "info string Syzygy tables: none found"]), (TABLES, [FOUND_ALL])):
+                with self.subTest(path=path):
+                    self.assertEqual(engine.output_after(f"setoption name SyzygyPath value {path}"), told)
+                    lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1")
+                    self.assertIn(lines[-1].split()[1], {"e6d6", "e6f6"})
+            finish(self, engine)
+
     def test_bad_folders_and_files_are_told_and_passed_over(self):
         with tempfile.TemporaryDirectory() as work:
             empty = os.path.join(work, "empty")
