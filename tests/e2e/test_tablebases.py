@@ -11,7 +11,7 @@ import shutil
 import tempfile
 import unittest
 
-from uci_driver import Engine, windows
+from uci_driver import finish, new_engine, windows
 
 SEPARATOR = ";" if windows() else ":"   # between the folders of SyzygyPath
 TABLES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "data", "syzygy"))
@@ -58,23 +58,9 @@ def last_pv(lines):
     return [line for line in lines if line.startswith("info multipv 1 ")][-1]
 
 
-def started(*options):
-    engine = Engine()
-    engine.skip_banner()
-    for name, value in options:
-        engine.send(f"setoption name {name} value {value}")
-    return engine
-
-
-def finish(test, engine):
-    engine.send("quit")
-    test.assertEqual(engine.wait_exit(), 0)
-    test.assertEqual(engine.stderr_text(), "")
-
-
 class Loading(unittest.TestCase):
     def test_the_tables_found_are_told_before_readyok_and_can_be_dropped(self):
-        with started(("Threads", "1")) as engine:
+        with new_engine(("Threads", "1")) as engine:
             # Loaded before the answer to isready (output_after ends with one).
             self.assertEqual(engine.output_after(f"setoption name SyzygyPath value {TABLES}"), [FOUND_ALL])
             lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1")
@@ -89,7 +75,7 @@ class Loading(unittest.TestCase):
         # As a match runner does before every game: the same tables again, none, a folder
         # that is not there, the tables once more; each time the engine answers and the
         # library's release of the tables leaves standard error empty.
-        with started(("Threads", "2")) as engine:
+        with new_engine(("Threads", "2")) as engine:
             for path, told in ((TABLES, [FOUND_ALL]), (TABLES, [FOUND_ALL]), ("<empty>", []),
                                (TABLES, [FOUND_ALL]), ("/no/such/folder", [
                                    "info string SyzygyPath: /no/such/folder: no such folder",
@@ -139,7 +125,7 @@ class Loading(unittest.TestCase):
                 (f"{missing}{SEPARATOR}{TABLES}", [f"info string SyzygyPath: {missing}: no such folder", FOUND_ALL]),
             ]
             for path, told in cases:
-                with self.subTest(path=path), started(("Threads", "2")) as engine:
+                with self.subTest(path=path), new_engine(("Threads", "2")) as engine:
                     self.assertEqual(engine.output_after(f"setoption name SyzygyPath value {path}"), told)
                     # Every ending searches and answers, the damaged tables' ones too.
                     for fen in ("8/8/8/4k3/8/8/8/4K2R w - - 0 1", "8/8/8/4k3/8/8/8/4K2Q w - - 0 1",
@@ -150,8 +136,7 @@ class Loading(unittest.TestCase):
 
 class RootChoice(unittest.TestCase):
     def test_the_move_keeps_the_best_outcome_and_the_score_tells_it(self):
-        with started(("Threads", "2"), ("SyzygyPath", TABLES)) as engine:
-            engine.sync()
+        with new_engine(("Threads", "2"), ("SyzygyPath", TABLES)) as engine:
             for what, fen, best_moves, sign in ROOTS:
                 with self.subTest(what):
                     lines = search(engine, fen)
@@ -160,8 +145,7 @@ class RootChoice(unittest.TestCase):
             finish(self, engine)
 
     def test_searchmoves_and_multipv_work_on_the_moves_kept(self):
-        with started(("Threads", "1"), ("MultiPV", "3"), ("SyzygyPath", TABLES)) as engine:
-            engine.sync()
+        with new_engine(("Threads", "1"), ("MultiPV", "3"), ("SyzygyPath", TABLES)) as engine:
             # Two moves keep the win: MultiPV shows those two only.
             lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1")
             heads = {line.split(" pv ")[1].split()[0] for line in lines if line.startswith("info multipv")}
@@ -175,8 +159,7 @@ class RootChoice(unittest.TestCase):
             finish(self, engine)
 
     def test_without_the_fifty_move_rule_a_cursed_win_is_a_win(self):
-        with started(("Threads", "1"), ("Syzygy50MoveRule", "false"), ("SyzygyPath", TABLES)) as engine:
-            engine.sync()
+        with new_engine(("Threads", "1"), ("Syzygy50MoveRule", "false"), ("SyzygyPath", TABLES)) as engine:
             lines = search(engine, "8/8/8/4k3/8/8/8/4K2R w - - 90 1")
             self.assertEqual(score_sign(last_pv(lines)), 1, last_pv(lines))
             finish(self, engine)
@@ -185,8 +168,7 @@ class RootChoice(unittest.TestCase):
 class Reports(unittest.TestCase):
     def test_tbhits_are_shown_and_never_fall(self):
         # A capture into a table and a pawn that must promote: the search probes.
-        with started(("Threads", "2"), ("SyzygyPath", TABLES)) as engine:
-            engine.sync()
+        with new_engine(("Threads", "2"), ("SyzygyPath", TABLES)) as engine:
             lines = search(engine, "8/8/8/3k4/8/8/3PK3/2R5 w - - 0 1", "go depth 8")
             counts = [int(m.group(1)) for m in map(TBHITS.search, lines) if m]
             self.assertTrue(counts, lines)

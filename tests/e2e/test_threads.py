@@ -7,7 +7,7 @@ fall from one line to the next."""
 import re
 import unittest
 
-from uci_driver import Engine, sanitized
+from uci_driver import Engine, finish, sanitized
 
 DEPTH_END = re.compile(r"^info depth (\d+) seldepth \d+ time \d+ nodes (\d+) nps \d+$")
 TOTALS = re.compile(r"^info time \d+ nodes (\d+) nps \d+ cpuload \d+$")
@@ -28,12 +28,6 @@ def started(threads):
     engine.expect("readyok", timeout=ANSWER_TIMEOUT)
     engine.send(f"position fen {MIDDLEGAME}")
     return engine
-
-
-def finish(test, engine):
-    engine.send("quit")
-    test.assertEqual(engine.wait_exit(), 0)
-    test.assertEqual(engine.stderr_text(), "")
 
 
 class ParallelSearch(unittest.TestCase):

@@ -353,6 +353,13 @@ def new_engine(*options):
     return engine
 
 
+def finish(test, engine):
+    """Quit the engine and check that it ends with status 0 and nothing on stderr."""
+    engine.send("quit")
+    test.assertEqual(engine.wait_exit(), 0)
+    test.assertEqual(engine.stderr_text(), "")
+
+
 def thread_count(engine):
     """Threads of the engine's process (Linux: its /proc task list)."""
     return len(os.listdir(f"/proc/{engine.process.pid}/task"))
