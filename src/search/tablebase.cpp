@@ -14,6 +14,7 @@
 #include <limits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -198,6 +199,9 @@ std::string make_link_folder(const std::vector<TableFile>& sound) {
         }
     }
     if (link_folder.empty()) return {};
+    // The links go with the process ("quit", the end of input); a killed engine leaves them.
+    static const bool removed_at_exit = std::atexit([] { remove_link_folder(); }) == 0;
+    (void)removed_at_exit;
     for (const TableFile& file : sound) {
         const fs::path link = link_folder / file.path.filename();
         fs::create_symlink(fs::absolute(file.path, error), link, error);

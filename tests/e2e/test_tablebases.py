@@ -5,6 +5,7 @@ outcome as the score shown, and "tbhits" in the reports. The expected moves and 
 come from the tables themselves, read by independent probers (Debian's fathom command and
 python-chess), for the tables in tests/data/syzygy."""
 
+import glob
 import os
 import re
 import shutil
@@ -124,6 +125,8 @@ class Loading(unittest.TestCase):
                     "info string Syzygy tables: 2 found (1 WDL, 1 DTZ files), up to 3 men"]),
                 (f"{missing}{SEPARATOR}{TABLES}", [f"info string SyzygyPath: {missing}: no such folder", FOUND_ALL]),
             ]
+            # The private folder of links made for the damaged folder goes with the process.
+            links_before = set(glob.glob(os.path.join(tempfile.gettempdir(), "veskar-syzygy-*")))
             for path, told in cases:
                 with self.subTest(path=path), new_engine(("Threads", "2")) as engine:
                     self.assertEqual(engine.output_after(f"setoption name SyzygyPath value {path}"), told)
@@ -132,6 +135,7 @@ class Loading(unittest.TestCase):
                                 "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1"):
                         self.assertRegex(search(engine, fen)[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
                     finish(self, engine)
+            self.assertEqual(set(glob.glob(os.path.join(tempfile.gettempdir(), "veskar-syzygy-*"))), links_before)
 
 
 class RootChoice(unittest.TestCase):
