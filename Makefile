@@ -6,8 +6,8 @@ PROGRAM := veskar-linux
 PROGRAMS := $(PROGRAM) veskar-perft veskar-bench veskar-eval
 SAN_BUILD ?= build-san
 TSAN_BUILD ?= build-tsan
-# The tests that run worker threads, under ThreadSanitizer.
-TSAN_TESTS ?= Platform|Thread|Worker|e2e\.test_search|e2e\.test_threads
+# The tests that run worker threads (and the tablebase probes they share), under ThreadSanitizer.
+TSAN_TESTS ?= Platform|Thread|Worker|e2e\.test_search|e2e\.test_threads|e2e\.test_tablebases
 FUZZ_BUILD ?= build-fuzz
 # Fuzzing: `make fuzz TARGET=fen SECONDS=600` or `make fuzz-fen SECONDS=600`; `make fuzz-ci`
 # runs every target briefly.
