@@ -29,12 +29,12 @@ CastleRule standard_rule(int colour, int king_to, int rook_from, int rook_to, Bi
 // The mask of rights a move from or to each square keeps: the king's square clears both
 // rights of its side, a rook's home square the right of that rook.
 void fill_castle_mask(Board& board) {
-    for (std::uint8_t& m : board.castle_mask) m = CastleAllRights;
+    for (std::int16_t& m : board.castle_mask) m = CastleAllRights;
     for (int i = 0; i < CastleRuleCount; ++i) {
         const CastleRule& rule = board.castle_rule[i];
         const int keep = CastleAllRights & ~(1 << i);
-        board.castle_mask[square_64(rule.king_from)] &= static_cast<std::uint8_t>(keep);
-        board.castle_mask[square_64(rule.rook_from)] &= static_cast<std::uint8_t>(keep);
+        board.castle_mask[square_64(rule.king_from)] &= static_cast<std::int16_t>(keep);
+        board.castle_mask[square_64(rule.rook_from)] &= static_cast<std::int16_t>(keep);
     }
 }
 
