@@ -26,18 +26,6 @@ CastleRule standard_rule(int colour, int king_to, int rook_from, int rook_to, Bi
     return rule;
 }
 
-// The mask of rights a move from or to each square keeps: the king's square clears both
-// rights of its side, a rook's home square the right of that rook.
-void fill_castle_mask(Board& board) {
-    for (std::int16_t& m : board.castle_mask) m = CastleAllRights;
-    for (int i = 0; i < CastleRuleCount; ++i) {
-        const CastleRule& rule = board.castle_rule[i];
-        const int keep = CastleAllRights & ~(1 << i);
-        board.castle_mask[square_64(rule.king_from)] &= static_cast<std::int16_t>(keep);
-        board.castle_mask[square_64(rule.rook_from)] &= static_cast<std::int16_t>(keep);
-    }
-}
-
 }  // namespace
 
 void castle_rules_standard(Board& board) {
@@ -47,8 +35,20 @@ void castle_rules_standard(Board& board) {
         board.castle_rule[castle_index(colour, CastleLong)] =
             standard_rule(colour, C1, A1, D1, bit(B1) | bit(C1) | bit(D1), bit(D1));
     }
-    fill_castle_mask(board);
+    castle_mask_from_rules(board);
     board.chess960 = false;
+}
+
+// The mask of rights a move from or to each square keeps: the king's square clears both
+// rights of its side, a rook's home square the right of that rook.
+void castle_mask_from_rules(Board& board) {
+    for (std::int16_t& m : board.castle_mask) m = CastleAllRights;
+    for (int i = 0; i < CastleRuleCount; ++i) {
+        const CastleRule& rule = board.castle_rule[i];
+        const int keep = CastleAllRights & ~(1 << i);
+        board.castle_mask[square_64(rule.king_from)] &= static_cast<std::int16_t>(keep);
+        board.castle_mask[square_64(rule.rook_from)] &= static_cast<std::int16_t>(keep);
+    }
 }
 
 const CastleRule* castle_rule_by_king_to(const Board& board, int to) {

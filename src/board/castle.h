@@ -60,6 +60,10 @@ static_assert(sizeof(CastleRule) == 24);
 // corners) and sets chess960 to false.
 void castle_rules_standard(Board& board);
 
+// Fills the board's rights mask from its four records: a move from or to a record's king
+// or rook square clears that record's right. The FEN reader calls it after the records.
+void castle_mask_from_rules(Board& board);
+
 // The record whose king lands on to, or nullptr: castling moves are told apart by the
 // king's destination.
 const CastleRule* castle_rule_by_king_to(const Board& board, int to);
