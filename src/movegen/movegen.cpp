@@ -239,15 +239,16 @@ void gen_quiets(MoveList& list, const Board& board) {
 // every king move by move_keeps_king_safe. Short before long.
 void gen_castles(MoveList& list, const Board& board) {
     const int colour = board.turn;
-    const int rights = board.castle_flags >> (2 * colour);   // bit 0 short, bit 1 long
-    if ((rights & 3) == 0) return;
+    // The side's rights moved down to White's bits: 1 << CastleShort, 1 << CastleLong.
+    const int rights = board.castle_flags >> castle_index(colour, CastleShort);
+    if ((rights & CastleWhiteRights) == 0) return;
     const CastleRule* rule = board.castle_rule + castle_index(colour, CastleShort);
     const Bitboard occupied = board.occupied[White] | board.occupied[Black];
-    if ((rights & 1) != 0 && (occupied & rule[CastleShort].must_be_empty) == 0 &&
+    if ((rights & (1 << CastleShort)) != 0 && (occupied & rule[CastleShort].must_be_empty) == 0 &&
         castle_path_is_safe(board, rule[CastleShort], colour ^ 1)) {
         append_kind(list, rule[CastleShort].king_from, rule[CastleShort].king_to, KindCastle);
     }
-    if ((rights & 2) != 0 && (occupied & rule[CastleLong].must_be_empty) == 0 &&
+    if ((rights & (1 << CastleLong)) != 0 && (occupied & rule[CastleLong].must_be_empty) == 0 &&
         castle_path_is_safe(board, rule[CastleLong], colour ^ 1)) {
         append_kind(list, rule[CastleLong].king_from, rule[CastleLong].king_to, KindCastle);
     }
