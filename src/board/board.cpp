@@ -69,6 +69,7 @@ void board_clear(Board& board) {
     for (int i = 0; i < 64; ++i) board.square[square_from_64[i]] = Empty;
     board.turn = -1;
     board.castle_flags = 0;
+    castle_rules_standard(board);
     board.ep_square = 0;
     board.halfmove_clock = 0;
 }
@@ -124,26 +125,28 @@ int parse_fen(Board& board, const char* fen) {
     ++pos;
 
     // 4. Castling rights, accepted only in the order K Q k q; a right whose king or
-    // rook is not at home is dropped.
+    // rook is not at home is dropped. The records are those of standard chess.
+    castle_rules_standard(board);
     if (fen[pos] == '-') {
         ++pos;
     } else {
-        const bool white_king_home = board.square[0x48] == WhiteKing;
-        const bool black_king_home = board.square[0xB8] == BlackKing;
-        if (fen[pos] == 'K') {
-            if (white_king_home && board.square[SquareH1] == WhiteRook) board.castle_flags |= 1;
-            ++pos;
-        }
-        if (fen[pos] == 'Q') {
-            if (white_king_home && board.square[SquareA1] == WhiteRook) board.castle_flags |= 2;
-            ++pos;
-        }
-        if (fen[pos] == 'k') {
-            if (black_king_home && board.square[SquareH8] == BlackRook) board.castle_flags |= 4;
-            ++pos;
-        }
-        if (fen[pos] == 'q') {
-            if (black_king_home && board.square[SquareA8] == BlackRook) board.castle_flags |= 8;
+        static constexpr struct {
+            char letter;
+            int right;
+            int king;
+            int rook;
+        } letters[] = {
+            {'K', CastleWhiteShort, WhiteKing, WhiteRook},
+            {'Q', CastleWhiteLong, WhiteKing, WhiteRook},
+            {'k', CastleBlackShort, BlackKing, BlackRook},
+            {'q', CastleBlackLong, BlackKing, BlackRook},
+        };
+        for (int i = 0; i < CastleRuleCount; ++i) {
+            if (fen[pos] != letters[i].letter) continue;
+            const CastleRule& rule = board.castle_rule[i];
+            if (board.square[rule.king_from] == letters[i].king && board.square[rule.rook_from] == letters[i].rook) {
+                board.castle_flags |= letters[i].right;
+            }
             ++pos;
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/bitboard.h"
+#include "board/castle.h"
 #include "board/square.h"
 
 namespace veskar {
@@ -48,6 +49,14 @@ struct Board {
     HashKey key;
     HashKey pawn_key;
     HashKey material_key;
+    // Castling: one record per right (index = the right's bit number), the rights a move
+    // from or to each 64-square keeps, and whether the position is a Chess960 one. Set
+    // with the rest of the position by the FEN reader; constant while moves are played.
+    // The mask is not of bytes: a byte array may alias any store, and reading it would
+    // keep make_move from merging its stores.
+    CastleRule castle_rule[CastleRuleCount];
+    std::int16_t castle_mask[64];
+    bool chess960;
     HashKey history[HistoryCapacity];
 };
 

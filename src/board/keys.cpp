@@ -2,11 +2,11 @@
 
 namespace veskar {
 
-HashKey castle_keys[16];
+HashKey castle_keys[CastleAllRights + 1];
 
 HashKey castling_key(int flags) {
     HashKey key = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < CastleRuleCount; ++i) {
         if (flags & (1 << i)) key ^= key_table[CastleKeyBase + i];
     }
     return key;
@@ -47,7 +47,7 @@ HashKey compute_material_key(const Board& board) {
 }
 
 void castle_keys_init() {
-    for (int flags = 0; flags < 16; ++flags) castle_keys[flags] = castling_key(flags);
+    for (int flags = 0; flags <= CastleAllRights; ++flags) castle_keys[flags] = castling_key(flags);
 }
 
 }  // namespace veskar

@@ -7,7 +7,7 @@
 namespace veskar {
 
 extern const HashKey key_table[781];
-extern HashKey castle_keys[16];
+extern HashKey castle_keys[CastleAllRights + 1];
 
 constexpr int CastleKeyBase = 768;      // + flag bit number 0..3
 constexpr int EnPassantKeyBase = 768;   // + file index 4..11 of the en-passant square

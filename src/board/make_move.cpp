@@ -5,18 +5,6 @@
 
 namespace veskar {
 
-int castle_mask[256];
-
-void castle_mask_init() {
-    for (int& m : castle_mask) m = 15;
-    castle_mask[SquareA1] = 13;
-    castle_mask[0x48] = 12;   // e1
-    castle_mask[SquareH1] = 14;
-    castle_mask[SquareA8] = 7;
-    castle_mask[0xB8] = 3;    // e8
-    castle_mask[SquareH8] = 11;
-}
-
 namespace {
 
 inline int colour_of(int piece) { return (piece & WhiteBit) ? White : Black; }
@@ -87,17 +75,6 @@ inline void restore_man(Board& board, int sq, int piece, int pos) {
     board.material[c] += piece_value[piece];
 }
 
-// The rook's squares of a castling move, by the king's to-square.
-inline bool castle_rook(int king_to, int& rook_from, int& rook_to) {
-    switch (king_to) {
-        case 0x4A: rook_from = SquareH1; rook_to = 0x49; return true;   // g1: h1-f1
-        case 0x46: rook_from = SquareA1; rook_to = 0x47; return true;   // c1: a1-d1
-        case 0xBA: rook_from = SquareH8; rook_to = 0xB9; return true;   // g8: h8-f8
-        case 0xB6: rook_from = SquareA8; rook_to = 0xB7; return true;   // c8: a8-d8
-        default: return false;
-    }
-}
-
 // A game longer than the history keeps only its most recent keys; nothing older than
 // the fifty-move window (plus the deepest search line) is ever compared.
 [[gnu::noinline, gnu::cold]] void history_compact(Board& board) {
@@ -156,7 +133,7 @@ void make_move(Board& board, int m, UndoRecord& undo) {
     push_key(board);
     board.turn ^= 1;
 
-    const int flags = board.castle_flags & castle_mask[to] & castle_mask[from];
+    const int flags = board.castle_flags & board.castle_mask[m & 63] & board.castle_mask[(m >> 6) & 63];
     board.key ^= key_table[SideKeyEntry] ^ castle_keys[board.castle_flags ^ flags];
     board.castle_flags = flags;
 
@@ -217,8 +194,9 @@ void make_move(Board& board, int m, UndoRecord& undo) {
     move_man(board, from, to, piece, true);
 
     if (kind == KindCastle) {
-        int rook_from, rook_to;
-        if (castle_rook(to, rook_from, rook_to)) move_man(board, rook_from, rook_to, board.square[rook_from], true);
+        if (const CastleRule* rule = castle_rule_by_king_to(board, to)) {
+            move_man(board, rule->rook_from, rule->rook_to, board.square[rule->rook_from], true);
+        }
     }
 }
 
@@ -228,8 +206,9 @@ void unmake_move(Board& board, int m, const UndoRecord& undo) {
     const int kind = move_kind(m);
 
     if (kind == KindCastle) {
-        int rook_from, rook_to;
-        if (castle_rook(to, rook_from, rook_to)) move_man(board, rook_to, rook_from, board.square[rook_to], false);
+        if (const CastleRule* rule = castle_rule_by_king_to(board, to)) {
+            move_man(board, rule->rook_to, rule->rook_from, board.square[rule->rook_to], false);
+        }
     }
 
     if (kind == KindPromotion) {

@@ -24,9 +24,6 @@ struct UndoRecord {
     HashKey material_key;
 };
 
-extern int castle_mask[256];
-void castle_mask_init();
-
 void make_move(Board& board, int m, UndoRecord& undo);
 void unmake_move(Board& board, int m, const UndoRecord& undo);
 void make_null_move(Board& board, UndoRecord& undo);

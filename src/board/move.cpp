@@ -78,7 +78,7 @@ Move move_from_string(const char* text, const Board& board) {
     const int piece = board.square[from];
     if ((piece & (WhitePawnBit | BlackPawnBit)) != 0 && to == board.ep_square) {
         m |= KindEnPassant;
-    } else if ((piece & KingBit) != 0 && (to - from == 2 || to - from == -2)) {
+    } else if ((piece & KingBit) != 0 && castle_text_is_castling(board, from, to)) {
         m |= KindCastle;
     }
     return static_cast<Move>(m);

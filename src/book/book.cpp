@@ -146,28 +146,21 @@ const char* read_entry(long index, BookEntry& entry) {
     return nullptr;
 }
 
-// Books store castling as the king taking its own rook (e1h1, e1a1, e8h8, e8a8); the
-// engine's castling move is the king's two-square step. An entry of that form, with the
+// Books store castling as the king taking its own rook (e1h1, e1a1, e8h8, e8a8: the king's
+// and the rook's squares of a castling record); the engine's castling move is the king's
+// move to its castling square. An entry of that form, with the
 // king and the rook on their squares, is read as the step; whether the castling is legal
 // is then the legal list's business. Other entries, the step itself included, stay.
 unsigned castle_as_king_move(unsigned entry, const Board& board) {
-    struct Castle {
-        unsigned king, rook, king_to;   // 64-square numbers, a1 = 0
-        int king_piece, rook_piece;
-    };
-    static constexpr Castle castles[] = {
-        {4, 7, 6, WhiteKing, WhiteRook},       // e1h1 is e1g1
-        {4, 0, 2, WhiteKing, WhiteRook},       // e1a1 is e1c1
-        {60, 63, 62, BlackKing, BlackRook},    // e8h8 is e8g8
-        {60, 56, 58, BlackKing, BlackRook},    // e8a8 is e8c8
-    };
     if (entry > FromToMask) return entry;   // a promotion
-    const unsigned from = entry >> 6, to = entry & 63;
-    for (const Castle& c : castles) {
-        if (from != c.king || to != c.rook) continue;
-        const bool in_place = board.square[square_from_64[c.king]] == c.king_piece &&
-                              board.square[square_from_64[c.rook]] == c.rook_piece;
-        return in_place ? (c.king << 6 | c.king_to) : entry;
+    const int from = square_from_64[entry >> 6], to = square_from_64[entry & 63];
+    for (int i = 0; i < CastleRuleCount; ++i) {
+        const CastleRule& rule = board.castle_rule[i];
+        if (from != rule.king_from || to != rule.rook_from) continue;
+        const int colour = i / 2;   // the records of a colour are castle_index(colour, wing)
+        const bool in_place = board.square[from] == (colour == White ? WhiteKing : BlackKing) &&
+                              board.square[to] == (colour == White ? WhiteRook : BlackRook);
+        return in_place ? static_cast<unsigned>(move_make(rule.king_from, rule.king_to)) : entry;
     }
     return entry;
 }

@@ -35,7 +35,6 @@ void start_up_init() {
     attack_tables_init();
     bitboard_tables_init();
     king_zone_init();
-    castle_mask_init();
     castle_keys_init();
     tt_init();
     book_init();

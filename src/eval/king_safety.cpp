@@ -176,10 +176,14 @@ KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, in
     const int king = board.piece_list[colour][0];
     const int v = king_shelter(board, king, colour);
     int m = v;
-    const int short_right = colour == White ? 1 : 4;
-    const int long_right = colour == White ? 2 : 8;
-    if ((board.castle_flags & short_right) != 0) m = std::min(m, castled_shelter(board, colour, FileG, FileF, FileH));
-    if ((board.castle_flags & long_right) != 0) m = std::min(m, castled_shelter(board, colour, FileB, FileC, FileA));
+    // The shelter the king would find on either wing, whatever its castling squares: a
+    // king castled short stands on the g-file, one castled long is judged on the b-file.
+    if ((board.castle_flags & castle_right(colour, CastleShort)) != 0) {
+        m = std::min(m, castled_shelter(board, colour, FileG, FileF, FileH));
+    }
+    if ((board.castle_flags & castle_right(colour, CastleLong)) != 0) {
+        m = std::min(m, castled_shelter(board, colour, FileB, FileC, FileA));
+    }
     const int sheltering = (v + m) / 2 + storm(board, colour, file_index(king));
     return {sheltering, king_attack(board, colour, reach)};
 }

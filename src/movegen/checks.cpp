@@ -147,40 +147,21 @@ void gen_direct_pawn_checks(MoveList& list, const Board& board, int colour, int 
 }
 
 // The castling conditions of gen_castles, then the move is played to see whether the
-// rook (or a line the king opens) checks.
-void try_checking_castle(MoveList& list, Board& board, int colour, int king_to, int passing,
-                         bool squares_empty) {
-    if (!squares_empty || is_attacked(board, passing, colour ^ 1)) return;
-    const int king_from = colour == White ? SquareE1 : SquareE8;
-    const int m = code_from_to(king_from, king_to) | KindCastle;
-    UndoRecord undo;
-    make_move(board, m, undo);
-    const bool checks = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
-    unmake_move(board, m, undo);
-    if (checks) list.move[list.size++] = static_cast<Move>(m);
-}
-
+// rook (or a line the king opens) checks. Short before long.
 void gen_checking_castles(MoveList& list, Board& board, int colour) {
-    const int flags = board.castle_flags;
-    const int* square = board.square;
-    if (colour == White) {
-        if ((flags & 1) != 0) {
-            try_checking_castle(list, board, colour, SquareG1, SquareF1,
-                                square[SquareF1] == Empty && square[SquareG1] == Empty);
-        }
-        if ((flags & 2) != 0) {
-            try_checking_castle(list, board, colour, SquareC1, SquareD1,
-                                square[SquareD1] == Empty && square[SquareC1] == Empty && square[SquareB1] == Empty);
-        }
-    } else {
-        if ((flags & 4) != 0) {
-            try_checking_castle(list, board, colour, SquareG8, SquareF8,
-                                square[SquareF8] == Empty && square[SquareG8] == Empty);
-        }
-        if ((flags & 8) != 0) {
-            try_checking_castle(list, board, colour, SquareC8, SquareD8,
-                                square[SquareD8] == Empty && square[SquareC8] == Empty && square[SquareB8] == Empty);
-        }
+    const int rights = board.castle_flags & castle_rights_of(colour);
+    if (rights == 0) return;
+    for (int wing = CastleShort; wing <= CastleLong; ++wing) {
+        const int index = castle_index(colour, wing);
+        if ((rights & (1 << index)) == 0) continue;
+        const CastleRule& rule = board.castle_rule[index];
+        if (!castle_is_open(board, rule, colour ^ 1)) continue;
+        const int m = code_from_to(rule.king_from, rule.king_to) | KindCastle;
+        UndoRecord undo;
+        make_move(board, m, undo);
+        const bool checks = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
+        unmake_move(board, m, undo);
+        if (checks) list.move[list.size++] = static_cast<Move>(m);
     }
 }
 

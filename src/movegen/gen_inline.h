@@ -11,11 +11,6 @@
 
 namespace veskar::movegen_detail {
 
-// Squares of the castling moves and of the squares they must find empty.
-constexpr int SquareB1 = 69, SquareC1 = 70, SquareD1 = 71, SquareE1 = 72, SquareF1 = 73, SquareG1 = 74;
-constexpr int SquareB8 = 181, SquareC8 = 182, SquareD8 = 183, SquareE8 = 184, SquareF8 = 185, SquareG8 = 186;
-
-
 constexpr int SliderBits = BishopBit | RookBit;
 
 inline int code_from_to(int from, int to) { return square_to_64[from] << 6 | square_to_64[to]; }
@@ -26,6 +21,22 @@ inline void append(MoveList& list, int from, int to) {
 
 inline void append_kind(MoveList& list, int from, int to, int kind) {
     list.move[list.size++] = static_cast<Move>(code_from_to(from, to) | kind);
+}
+
+// Whether none of the squares a castling record names for the attack test is attacked by
+// the enemy.
+inline bool castle_path_is_safe(const Board& board, const CastleRule& rule, int enemy) {
+    for (Bitboard b = rule.must_not_be_attacked; b != 0; b &= b - 1) {
+        if (is_attacked(board, square_from_64[lowest_bit(b)], enemy)) return false;
+    }
+    return true;
+}
+
+// Whether a castling record's move is open: the squares between king and rook empty and
+// the squares it tests not attacked by the enemy. The right itself is the caller's test.
+inline bool castle_is_open(const Board& board, const CastleRule& rule, int enemy) {
+    if (((board.occupied[White] | board.occupied[Black]) & rule.must_be_empty) != 0) return false;
+    return castle_path_is_safe(board, rule, enemy);
 }
 
 // Queen, knight, rook, bishop: the one order every promoting generator uses.

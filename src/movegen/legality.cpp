@@ -55,6 +55,7 @@ bool move_is_generated(int m, const Board& board) {
 // A normal-kind code carries no promotion bits when a generator makes it, so such a
 // code (possible only from a damaged hash or killer slot) is refused outright.
 bool move_is_plausible(int m, Board& board) {
+    if (move_kind(m) == KindCastle) return castle_is_generated(m, board);
     if (move_kind(m) != KindNormal) return move_is_generated(m, board);
     if ((m & PromotionBits) != 0) return false;
     return normal_move_fits(m, board, false);
@@ -62,7 +63,7 @@ bool move_is_plausible(int m, Board& board) {
 
 bool quiet_is_plausible(int m, Board& board) {
     const int kind = move_kind(m);
-    if (kind == KindCastle) return move_is_generated(m, board);
+    if (kind == KindCastle) return castle_is_generated(m, board);
     if (kind != KindNormal || (m & PromotionBits) != 0) return false;
     return normal_move_fits(m, board, true);
 }

@@ -234,31 +234,35 @@ void gen_quiets(MoveList& list, const Board& board) {
     gen_castles(list, board);
 }
 
-// Only the passing square is tested here: castling is generated only outside check (in
-// check the evasion generator runs), and the king's destination is tested with every
-// king move by move_keeps_king_safe.
+// Only the squares the record names are tested here: castling is generated only outside
+// check (in check the evasion generator runs), and the king's destination is tested with
+// every king move by move_keeps_king_safe. Short before long.
 void gen_castles(MoveList& list, const Board& board) {
-    const int flags = board.castle_flags;
-    const int* square = board.square;
-    if (board.turn == White) {
-        if ((flags & 1) != 0 && square[SquareF1] == Empty && square[SquareG1] == Empty &&
-            !is_attacked(board, SquareF1, Black)) {
-            append_kind(list, SquareE1, SquareG1, KindCastle);
-        }
-        if ((flags & 2) != 0 && square[SquareD1] == Empty && square[SquareC1] == Empty &&
-            square[SquareB1] == Empty && !is_attacked(board, SquareD1, Black)) {
-            append_kind(list, SquareE1, SquareC1, KindCastle);
-        }
-    } else {
-        if ((flags & 4) != 0 && square[SquareF8] == Empty && square[SquareG8] == Empty &&
-            !is_attacked(board, SquareF8, White)) {
-            append_kind(list, SquareE8, SquareG8, KindCastle);
-        }
-        if ((flags & 8) != 0 && square[SquareD8] == Empty && square[SquareC8] == Empty &&
-            square[SquareB8] == Empty && !is_attacked(board, SquareD8, White)) {
-            append_kind(list, SquareE8, SquareC8, KindCastle);
-        }
+    const int colour = board.turn;
+    // The side's rights moved down to White's bits: 1 << CastleShort, 1 << CastleLong.
+    const int rights = board.castle_flags >> castle_index(colour, CastleShort);
+    if ((rights & CastleWhiteRights) == 0) return;
+    const CastleRule* rule = board.castle_rule + castle_index(colour, CastleShort);
+    const Bitboard occupied = board.occupied[White] | board.occupied[Black];
+    if ((rights & (1 << CastleShort)) != 0 && (occupied & rule[CastleShort].must_be_empty) == 0 &&
+        castle_path_is_safe(board, rule[CastleShort], colour ^ 1)) {
+        append_kind(list, rule[CastleShort].king_from, rule[CastleShort].king_to, KindCastle);
     }
+    if ((rights & (1 << CastleLong)) != 0 && (occupied & rule[CastleLong].must_be_empty) == 0 &&
+        castle_path_is_safe(board, rule[CastleLong], colour ^ 1)) {
+        append_kind(list, rule[CastleLong].king_from, rule[CastleLong].king_to, KindCastle);
+    }
+}
+
+bool castle_is_generated(int m, const Board& board) {
+    const int colour = board.turn;
+    for (int wing = CastleShort; wing <= CastleLong; ++wing) {
+        const int index = castle_index(colour, wing);
+        const CastleRule& rule = board.castle_rule[index];
+        if (m != (code_from_to(rule.king_from, rule.king_to) | KindCastle)) continue;
+        return (board.castle_flags & (1 << index)) != 0 && castle_is_open(board, rule, colour ^ 1);
+    }
+    return false;
 }
 
 void gen_legal_moves(MoveList& list, Board& board) {

@@ -13,6 +13,8 @@ void gen_moves(MoveList& list, const Board& board);
 void gen_captures(MoveList& list, const Board& board);
 void gen_quiets(MoveList& list, const Board& board);
 void gen_castles(MoveList& list, const Board& board);
+// Whether m is one of the moves gen_castles gives for the board.
+bool castle_is_generated(int m, const Board& board);
 void gen_legal_moves(MoveList& list, Board& board);
 
 // Evasions; legal: test each move; stop: return true at the first one instead of listing.

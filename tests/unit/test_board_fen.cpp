@@ -2,6 +2,7 @@
 // en passant, clock) and every class of fatal error with its reported position.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "board/board.h"
@@ -80,6 +81,63 @@ TEST_F(Fen, CastlingRightsNeedTheirMenAtHome) {
         board_from_fen(board, c.fen);
         EXPECT_EQ(board.castle_flags, c.flags) << c.fen;
         EXPECT_TRUE(test::board_matches_recount(board)) << c.fen;
+    }
+}
+
+// The castling records of standard chess, whatever the castling field says: each right's
+// king and rook squares, the squares that must be empty and the one square the
+// generator tests for attacks; a move from or to a king's or rook's home square clears
+// exactly the rights that square belongs to.
+TEST_F(Fen, StandardCastlingRecords) {
+    auto bits = [](std::initializer_list<const char*> names) {
+        Bitboard b = 0;
+        for (const char* name : names) b |= Bitboard{1} << ((name[1] - '1') * 8 + (name[0] - 'a'));
+        return b;
+    };
+    struct Case {
+        int right;
+        const char *king_from, *king_to, *rook_from, *rook_to;
+        Bitboard empty, unattacked;
+    } cases[] = {
+        {CastleWhiteShort, "e1", "g1", "h1", "f1", bits({"f1", "g1"}), bits({"f1"})},
+        {CastleWhiteLong, "e1", "c1", "a1", "d1", bits({"b1", "c1", "d1"}), bits({"d1"})},
+        {CastleBlackShort, "e8", "g8", "h8", "f8", bits({"f8", "g8"}), bits({"f8"})},
+        {CastleBlackLong, "e8", "c8", "a8", "d8", bits({"b8", "c8", "d8"}), bits({"d8"})},
+    };
+    const struct {
+        const char* name;
+        int mask;
+    } masks[] = {{"a1", CastleMaskA1}, {"e1", CastleMaskE1}, {"h1", CastleMaskH1},
+                 {"a8", CastleMaskA8}, {"e8", CastleMaskE8}, {"h8", CastleMaskH8}};
+    EXPECT_EQ(CastleMaskA1, 13);
+    EXPECT_EQ(CastleMaskE1, 12);
+    EXPECT_EQ(CastleMaskH1, 14);
+    EXPECT_EQ(CastleMaskA8, 7);
+    EXPECT_EQ(CastleMaskE8, 3);
+    EXPECT_EQ(CastleMaskH8, 11);
+    for (const char* fen : {StartPosition, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1"}) {
+        board_from_fen(board, fen);
+        EXPECT_FALSE(board.chess960) << fen;
+        for (int i = 0; i < CastleRuleCount; ++i) {
+            const Case& c = cases[i];
+            const CastleRule& rule = board.castle_rule[i];
+            EXPECT_EQ(1 << i, c.right);
+            EXPECT_EQ(rule.king_from, sq(c.king_from)) << fen << " right " << c.right;
+            EXPECT_EQ(rule.king_to, sq(c.king_to)) << fen << " right " << c.right;
+            EXPECT_EQ(rule.rook_from, sq(c.rook_from)) << fen << " right " << c.right;
+            EXPECT_EQ(rule.rook_to, sq(c.rook_to)) << fen << " right " << c.right;
+            EXPECT_EQ(rule.must_be_empty, c.empty) << fen << " right " << c.right;
+            EXPECT_EQ(rule.must_not_be_attacked, c.unattacked) << fen << " right " << c.right;
+            EXPECT_EQ(castle_rule_by_king_to(board, sq(c.king_to)), &rule) << fen;
+        }
+        EXPECT_EQ(castle_rule_by_king_to(board, sq("e1")), nullptr);
+        for (int sq64 = 0; sq64 < 64; ++sq64) {
+            int expected = CastleAllRights;
+            for (const auto& m : masks) {
+                if ((m.name[1] - '1') * 8 + (m.name[0] - 'a') == sq64) expected = m.mask;
+            }
+            EXPECT_EQ(board.castle_mask[sq64], expected) << fen << " square " << sq64;
+        }
     }
 }
 

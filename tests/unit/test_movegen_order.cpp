@@ -2,6 +2,8 @@
 // nearest first with the capture last, pawn captures towards the a-file first,
 // promotions Q N R B, en passant after the basic moves, castling last; and the
 // conditions of castling.
+#include "board/keys.h"
+#include "board_check.h"
 #include "test_movegen_util.h"
 
 namespace veskar::movegen_test {
@@ -155,6 +157,72 @@ TEST_F(GeneratorOrder, EnPassantAfterBasicMovesBeforeCastling) {
     board = board_of("4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1");
     gen_captures(list, *board);
     EXPECT_EQ(list_text(list), "e5d6 c5d6");
+}
+
+// Every castling square comes from the board's records, none from the squares of standard
+// chess: a record set by hand for a king on b1 with its rook on a1 castles b1-c1, the rook
+// going a1-d1, in the generators, the plausibility test, the quiet checks and make/unmake,
+// and its rights mask follows the record.
+TEST_F(GeneratorOrder, CastlingFollowsTheBoardsRecord) {
+    const int a1 = 68, b1 = 69, c1 = 70, d1 = 71;
+    auto bit = [](int square) { return Bitboard{1} << square_to_64[square]; };
+    auto board_with_record = [&](const char* fen) {
+        auto board = board_of(fen);
+        CastleRule& rule = board->castle_rule[castle_index(White, CastleLong)];
+        rule.king_from = static_cast<std::int16_t>(b1);
+        rule.king_to = static_cast<std::int16_t>(c1);
+        rule.rook_from = static_cast<std::int16_t>(a1);
+        rule.rook_to = static_cast<std::int16_t>(d1);
+        rule.must_be_empty = bit(c1) | bit(d1);
+        rule.must_not_be_attacked = bit(c1);
+        castle_mask_from_rules(*board);
+        board->castle_flags = CastleWhiteLong;
+        board->key = compute_key(*board);
+        return board;
+    };
+    const int castle = move_make(b1, c1) | KindCastle;
+
+    auto board = board_with_record("3k4/8/8/8/8/8/8/RK6 w - - 0 1");
+    MoveList list;
+    list.size = 0;
+    gen_castles(list, *board);
+    EXPECT_EQ(list_text(list), "b1c1");
+    gen_moves(list, *board);
+    EXPECT_TRUE(movelist_contains(list, static_cast<Move>(castle)));
+    EXPECT_TRUE(move_is_plausible(castle, *board));
+    EXPECT_TRUE(quiet_is_plausible(castle, *board));
+    EXPECT_FALSE(move_is_plausible(move_make(72, 70) | KindCastle, *board));
+    gen_checking_quiets(list, *board);   // the rook on d1 checks the king on d8
+    EXPECT_TRUE(movelist_contains(list, static_cast<Move>(castle)));
+
+    auto before = std::make_unique<Board>(*board);
+    UndoRecord undo;
+    make_move(*board, castle, undo);
+    EXPECT_EQ(board->square[c1], WhiteKing);
+    EXPECT_EQ(board->square[d1], WhiteRook);
+    EXPECT_EQ(board->square[a1], Empty);
+    EXPECT_EQ(board->square[b1], Empty);
+    EXPECT_EQ(board->castle_flags, 0);
+    EXPECT_TRUE(test::board_matches_recount(*board));
+    unmake_move(*board, castle, undo);
+    EXPECT_TRUE(same_board(*board, *before));
+
+    // A king's or a rook's step from the record's squares gives the right up.
+    for (const char* step : {"b1b2", "a1a2"}) {
+        auto stepped = board_with_record("3k4/8/8/8/8/8/8/RK6 w - - 0 1");
+        make_move(*stepped, move_from_string(step, *stepped), undo);
+        EXPECT_EQ(stepped->castle_flags, 0) << step;
+        EXPECT_TRUE(test::board_matches_recount(*stepped)) << step;
+    }
+
+    // c1 attacked (a rook on c8) or d1 occupied (a knight) stops the castling.
+    for (const char* fen : {"2rk4/8/8/8/8/8/8/RK6 w - - 0 1", "3k4/8/8/8/8/8/8/RK1N4 w - - 0 1"}) {
+        auto closed = board_with_record(fen);
+        list.size = 0;
+        gen_castles(list, *closed);
+        EXPECT_EQ(list.size, 0) << fen;
+        EXPECT_FALSE(move_is_plausible(castle, *closed)) << fen;
+    }
 }
 
 }  // namespace

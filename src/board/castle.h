@@ -1,0 +1,74 @@
+// Castling in one place: the four rights, and for each right the record of its move (the
+// king's and the rook's squares, the squares that must be empty and those the enemy must
+// not attack). The FEN reader fills the records of a board; make_move, the generators,
+// the legality tests, move text and the evaluation read them, so that no other module
+// spells a castling square. A board says by one field (chess960) whether its castling
+// follows the Chess960 rules; the records of a standard game are those of standard chess.
+#pragma once
+
+#include <cstdint>
+
+#include "board/bitboard.h"
+
+namespace veskar {
+
+struct Board;
+
+// The rights, one bit each; a right's bit number is its record's index in castle_rule.
+constexpr int CastleWhiteShort = 1;
+constexpr int CastleWhiteLong = 2;
+constexpr int CastleBlackShort = 4;
+constexpr int CastleBlackLong = 8;
+constexpr int CastleWhiteRights = CastleWhiteShort | CastleWhiteLong;
+constexpr int CastleBlackRights = CastleBlackShort | CastleBlackLong;
+constexpr int CastleAllRights = CastleWhiteRights | CastleBlackRights;
+constexpr int CastleRuleCount = 4;
+
+// The two wings; castle_index(colour, wing) = colour * 2 + wing.
+constexpr int CastleShort = 0;
+constexpr int CastleLong = 1;
+constexpr int castle_index(int colour, int wing) { return colour * 2 + wing; }
+constexpr int castle_right(int colour, int wing) { return 1 << castle_index(colour, wing); }
+constexpr int castle_rights_of(int colour) { return CastleWhiteRights << (2 * colour); }
+
+// What a move from or to a square leaves of the rights in standard chess: a king's move
+// loses both rights of its side, a rook's move or a capture on a rook's home square the
+// right of that rook. Every other square keeps all rights.
+constexpr int CastleMaskA1 = CastleAllRights & ~CastleWhiteLong;    // 13
+constexpr int CastleMaskE1 = CastleAllRights & ~CastleWhiteRights;  // 12
+constexpr int CastleMaskH1 = CastleAllRights & ~CastleWhiteShort;   // 14
+constexpr int CastleMaskA8 = CastleAllRights & ~CastleBlackLong;    // 7
+constexpr int CastleMaskE8 = CastleAllRights & ~CastleBlackRights;  // 3
+constexpr int CastleMaskH8 = CastleAllRights & ~CastleBlackShort;   // 11
+
+// One right's move. Squares are board squares (0x44 .. 0xBB); the sets are occupancy
+// bits (a1 = bit 0). must_be_empty excludes the king's and the rook's own squares;
+// must_not_be_attacked holds only the squares the generator tests: the king's square
+// is not (castling is generated only outside check) and neither is its destination
+// (tested with every king move by the legality test).
+struct CastleRule {
+    Bitboard must_be_empty;
+    Bitboard must_not_be_attacked;
+    std::int16_t king_from;
+    std::int16_t king_to;
+    std::int16_t rook_from;
+    std::int16_t rook_to;
+};
+static_assert(sizeof(CastleRule) == 24);
+
+// Fills the four records and the rights mask of standard chess (king e1/e8, rooks on the
+// corners) and sets chess960 to false.
+void castle_rules_standard(Board& board);
+
+// Fills the board's rights mask from its four records: a move from or to a record's king
+// or rook square clears that record's right. The FEN reader calls it after the records.
+void castle_mask_from_rules(Board& board);
+
+// The record whose king lands on to, or nullptr: castling moves are told apart by the
+// king's destination.
+const CastleRule* castle_rule_by_king_to(const Board& board, int to);
+
+// Whether a king's move from-to written in coordinates is castling.
+bool castle_text_is_castling(const Board& board, int from, int to);
+
+}  // namespace veskar
