@@ -47,7 +47,9 @@ class Usage(unittest.TestCase):
 
 
 SCRIPTS_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
-SCRIPTS = sorted(name for name in os.listdir(SCRIPTS_DIR) if not name.startswith("."))
+# The scripts themselves: a folder Python leaves there (__pycache__) is none.
+SCRIPTS = sorted(name for name in os.listdir(SCRIPTS_DIR)
+                 if not name.startswith(".") and os.path.isfile(os.path.join(SCRIPTS_DIR, name)))
 
 
 def run_script(name, args):
