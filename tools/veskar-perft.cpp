@@ -3,9 +3,11 @@
 //   veskar-perft DEPTH FEN...                each root move with its count (in the
 //                                            order of the legal list), then the total,
 //                                            the time and the speed
-//   veskar-perft --suite FILE [--depth D]    every position of a suite file to each
+//   veskar-perft --suite FILE [--depth D] [--sparse]
+//                                            every position of a suite file to each
 //                                            listed depth (at most D); exit status 1
-//                                            if any count differs
+//                                            if any count differs; with --sparse a line
+//                                            may list only some depths (";D5 n")
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +31,9 @@ constexpr int MaxDepth = 32;
 
 constexpr const char* Usage =
     "usage: veskar-perft DEPTH FEN...            every legal move's count, then the total\n"
-    "       veskar-perft --suite FILE [--depth D] every position of an EPD suite to its depths\n"
+    "       veskar-perft --suite FILE [--depth D] [--sparse]\n"
+    "                                            every position of an EPD suite to its depths\n"
+    "                                            (--sparse: a line may list only some depths)\n"
     "       veskar-perft --help\n";
 
 // A wrong command line: the usage on standard error, status 2.
@@ -81,7 +85,7 @@ int run_divide(int depth, const std::string& fen) {
     return 0;
 }
 
-int run_suite(const char* path, int depth_cap) {
+int run_suite(const char* path, int depth_cap, bool sparse) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) {
         std::fprintf(stderr, "veskar-perft: cannot open %s\n", path);
@@ -95,7 +99,7 @@ int run_suite(const char* path, int depth_cap) {
     const double start = now_real();
     while (std::fgets(line, sizeof line, file) != nullptr) {
         PerftSuiteEntry entry;
-        if (!perft_parse_suite_line(line, entry)) continue;
+        if (!perft_parse_suite_line(line, entry, sparse)) continue;
         ++positions;
         const int deepest = entry.depth_count < depth_cap ? entry.depth_count : depth_cap;
         const double position_start = now_real();
@@ -103,6 +107,7 @@ int run_suite(const char* path, int depth_cap) {
         std::uint64_t nodes = 0;
         std::string detail;
         for (int depth = 1; depth <= deepest; ++depth) {
+            if (!entry.listed[depth]) continue;
             send_setup_warnings(board_from_fen(board, entry.fen));
             nodes = perft(board, depth);
             all_nodes += nodes;
@@ -137,11 +142,17 @@ int main(int argc, char** argv) {
     veskar::start_up_init();
     if (argc >= 3 && std::strcmp(argv[1], "--suite") == 0) {
         int depth_cap = MaxDepth;
-        if (argc == 5 && std::strcmp(argv[3], "--depth") == 0 && parse_depth(argv[4], depth_cap)) {
-            return run_suite(argv[2], depth_cap);
+        bool sparse = false;
+        for (int n = 3; n < argc; ++n) {
+            if (std::strcmp(argv[n], "--sparse") == 0) {
+                sparse = true;
+            } else if (std::strcmp(argv[n], "--depth") == 0 && n + 1 < argc && parse_depth(argv[n + 1], depth_cap)) {
+                ++n;
+            } else {
+                return usage_error();
+            }
         }
-        if (argc == 3) return run_suite(argv[2], depth_cap);
-        return usage_error();
+        return run_suite(argv[2], depth_cap, sparse);
     }
     int depth = 0;
     if (argc < 3 || !parse_depth(argv[1], depth)) return usage_error();

@@ -78,7 +78,7 @@ namespace {
 
 int init_list(Board& board);
 
-int parse_fen(Board& board, const char* fen) {
+int parse_fen(Board& board, const char* fen, bool chess960) {
     board_clear(board);
     int pos = 0;
 
@@ -124,32 +124,73 @@ int parse_fen(Board& board, const char* fen) {
     if (fen[pos] != ' ') bad_fen(pos);
     ++pos;
 
-    // 4. Castling rights, accepted only in the order K Q k q; a right whose king or
-    // rook is not at home is dropped. The records are those of standard chess.
+    // 4. Castling rights. K Q k q, accepted only in that order, name the outermost rook
+    // of their wing; a file letter (A-H White, a-h Black) names the rook on that file,
+    // the wing given by its side of the king. A right without its king and rook on the
+    // back rank is dropped. Without chess960 the letters K Q k q keep the standard
+    // squares (king e1/e8, rooks in the corners); a file letter makes the board Chess960.
     castle_rules_standard(board);
+    board.chess960 = chess960;
     if (fen[pos] == '-') {
         ++pos;
     } else {
-        static constexpr struct {
-            char letter;
-            int right;
-            int king;
-            int rook;
-        } letters[] = {
-            {'K', CastleWhiteShort, WhiteKing, WhiteRook},
-            {'Q', CastleWhiteLong, WhiteKing, WhiteRook},
-            {'k', CastleBlackShort, BlackKing, BlackRook},
-            {'q', CastleBlackLong, BlackKing, BlackRook},
-        };
-        for (int i = 0; i < CastleRuleCount; ++i) {
-            if (fen[pos] != letters[i].letter) continue;
-            const CastleRule& rule = board.castle_rule[i];
-            if (board.square[rule.king_from] == letters[i].king && board.square[rule.rook_from] == letters[i].rook) {
-                board.castle_flags |= letters[i].right;
+        int last_letter = -1;
+        int held_king[CastleRuleCount] = {};
+        int held_rook[CastleRuleCount] = {};
+        for (;; ++pos) {
+            const char c = fen[pos];
+            const bool white = (c >= 'A' && c <= 'Z');
+            const char lower = white ? static_cast<char>(c - 'A' + 'a') : c;
+            int index = -1;
+            int rook = 0;
+            const int colour = white ? White : Black;
+            const int back_rank = colour == White ? 4 : 11;
+            const int own_king = colour == White ? WhiteKing : BlackKing;
+            const int own_rook = colour == White ? WhiteRook : BlackRook;
+            int king = 0;
+            for (int f = 4; f < 12; ++f) {
+                if (board.square[back_rank * 16 + f] == own_king) king = back_rank * 16 + f;
             }
-            ++pos;
+            if (lower == 'k' || lower == 'q') {
+                const int wing = lower == 'k' ? CastleShort : CastleLong;
+                const int letter = castle_index(colour, wing);
+                if (letter <= last_letter) break;
+                last_letter = letter;
+                if (!chess960) {
+                    const CastleRule& rule = board.castle_rule[letter];
+                    if (board.square[rule.king_from] == own_king && board.square[rule.rook_from] == own_rook) {
+                        index = letter;
+                        king = rule.king_from;
+                        rook = rule.rook_from;
+                    }
+                } else if (king != 0) {
+                    const int step = wing == CastleShort ? 1 : -1;
+                    for (int t = king + step; board.square[t] != Edge; t += step) {
+                        if (board.square[t] == own_rook) rook = t;
+                    }
+                    if (rook != 0) index = letter;
+                }
+            } else if (lower >= 'a' && lower <= 'h') {
+                board.chess960 = true;
+                rook = back_rank * 16 + (lower - 'a') + 4;
+                if (king != 0 && rook != king && board.square[rook] == own_rook) {
+                    index = castle_index(colour, rook > king ? CastleShort : CastleLong);
+                }
+            } else {
+                break;
+            }
+            if (index < 0) continue;
+            board.castle_flags |= 1 << index;
+            held_king[index] = king;
+            held_rook[index] = rook;
+        }
+        if (board.chess960) {
+            for (int i = 0; i < CastleRuleCount; ++i) {
+                if ((board.castle_flags & (1 << i)) != 0) castle_rule_set(board, i, held_king[i], held_rook[i]);
+            }
         }
     }
+    castle_mask_from_rules(board);
     if (fen[pos] != ' ') bad_fen(pos);
     ++pos;
 
@@ -285,10 +326,10 @@ int init_list(Board& board) {
 
 }  // namespace
 
-FenResult board_parse_fen(Board& board, const char* fen) {
+FenResult board_parse_fen(Board& board, const char* fen, bool chess960) {
     FenResult result{true, 0, {}};
     try {
-        result.odd_passes = parse_fen(board, fen);
+        result.odd_passes = parse_fen(board, fen, chess960);
     } catch (const SetUpRejected& rejected) {
         result.accepted = false;
         std::memcpy(result.reason, rejected.reason, sizeof result.reason);
@@ -296,8 +337,8 @@ FenResult board_parse_fen(Board& board, const char* fen) {
     return result;
 }
 
-int board_from_fen(Board& board, const char* fen) {
-    const FenResult result = board_parse_fen(board, fen);
+int board_from_fen(Board& board, const char* fen, bool chess960) {
+    const FenResult result = board_parse_fen(board, fen, chess960);
     if (!result.accepted) my_fatal("%s\n", result.reason);
     return result.odd_passes;
 }

@@ -73,9 +73,11 @@ struct FenResult {
     int odd_passes;
     char reason[FenReasonSize];
 };
-FenResult board_parse_fen(Board& board, const char* fen);
+// chess960 reads the castling field by the Chess960 rules (K Q k q the outermost rook);
+// a field with file letters is read so whatever chess960 says.
+FenResult board_parse_fen(Board& board, const char* fen, bool chess960 = false);
 // The same, fatal on a rejected set-up; returns the odd passes.
-int board_from_fen(Board& board, const char* fen);
+int board_from_fen(Board& board, const char* fen, bool chess960 = false);
 int board_init_list(Board& board);   // fatal on an impossible position
 bool board_in_check(const Board& board);
 bool board_is_legal(const Board& board);

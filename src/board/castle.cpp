@@ -2,6 +2,8 @@
 
 #include "board/board.h"
 
+#include <utility>
+
 namespace veskar {
 
 namespace {
@@ -26,7 +28,32 @@ CastleRule standard_rule(int colour, int king_to, int rook_from, int rook_to, Bi
     return rule;
 }
 
+// Occupancy bits of the back-rank squares from a to b, both included (64-square numbers).
+Bitboard span(int a, int b) {
+    if (a > b) std::swap(a, b);
+    Bitboard set = 0;
+    for (int sq = a; sq <= b; ++sq) set |= bit(sq);
+    return set;
+}
+
 }  // namespace
+
+void castle_rule_set(Board& board, int index, int king_from, int rook_from) {
+    const int colour = index / 2;
+    const bool short_side = index % 2 == CastleShort;
+    const int shift = colour == White ? 0 : EighthRankOffset;
+    const int king_from_64 = square_64(king_from), rook_from_64 = square_64(rook_from);
+    const int king_to_64 = (short_side ? G1 : C1) + shift;
+    const int rook_to_64 = (short_side ? F1 : D1) + shift;
+    const Bitboard men = bit(king_from_64) | bit(rook_from_64);
+    CastleRule& rule = board.castle_rule[index];
+    rule.must_be_empty = (span(king_from_64, king_to_64) | span(rook_from_64, rook_to_64)) & ~men;
+    rule.must_not_be_attacked = span(king_from_64, king_to_64) & ~bit(king_from_64) & ~bit(king_to_64);
+    rule.king_from = static_cast<std::int16_t>(king_from);
+    rule.king_to = static_cast<std::int16_t>(board_square(king_to_64));
+    rule.rook_from = static_cast<std::int16_t>(rook_from);
+    rule.rook_to = static_cast<std::int16_t>(board_square(rook_to_64));
+}
 
 void castle_rules_standard(Board& board) {
     for (int colour = White; colour <= Black; ++colour) {
@@ -35,8 +62,8 @@ void castle_rules_standard(Board& board) {
         board.castle_rule[castle_index(colour, CastleLong)] =
             standard_rule(colour, C1, A1, D1, bit(B1) | bit(C1) | bit(D1), bit(D1));
     }
-    castle_mask_from_rules(board);
     board.chess960 = false;
+    castle_mask_from_rules(board);
 }
 
 // The mask of rights a move from or to each square keeps: the king's square clears both
@@ -44,6 +71,7 @@ void castle_rules_standard(Board& board) {
 void castle_mask_from_rules(Board& board) {
     for (std::int16_t& m : board.castle_mask) m = CastleAllRights;
     for (int i = 0; i < CastleRuleCount; ++i) {
+        if (board.chess960 && (board.castle_flags & (1 << i)) == 0) continue;
         const CastleRule& rule = board.castle_rule[i];
         const int keep = CastleAllRights & ~(1 << i);
         board.castle_mask[square_64(rule.king_from)] &= static_cast<std::int16_t>(keep);
@@ -62,6 +90,32 @@ const CastleRule* castle_rule_by_king_to(const Board& board, int to) {
 // whether the castling is possible is the legal list's business.
 bool castle_text_is_castling([[maybe_unused]] const Board& board, int from, int to) {
     return to - from == 2 || to - from == -2;
+}
+
+const CastleRule* castle_rule_by_rook_text(const Board& board, int from, int to) {
+    const int colour = (board.square[from] & WhiteBit) != 0 ? White : Black;
+    for (int wing = CastleShort; wing <= CastleLong; ++wing) {
+        const CastleRule& rule = board.castle_rule[castle_index(colour, wing)];
+        if (rule.king_from == from && rule.rook_from == to) return &rule;
+    }
+    return nullptr;
+}
+
+// Walks the back rank both ways from the king's destination as it will stand: the
+// king's and the rook's start squares are empty then, the rook's destination is not.
+bool castle_rank_is_safe(const Board& board, const CastleRule& rule, int enemy) {
+    const int slider = colour_bit(enemy) | RookBit;
+    for (int step = -1; step <= 1; step += 2) {
+        for (int t = rule.king_to + step; board.square[t] != Edge; t += step) {
+            if (t == rule.rook_to) break;
+            if (t == rule.king_from || t == rule.rook_from) continue;
+            const int piece = board.square[t];
+            if (piece == Empty) continue;
+            if ((piece & slider) == slider) return false;
+            break;
+        }
+    }
+    return true;
 }
 
 }  // namespace veskar

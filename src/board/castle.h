@@ -60,15 +60,34 @@ static_assert(sizeof(CastleRule) == 24);
 // corners) and sets chess960 to false.
 void castle_rules_standard(Board& board);
 
+// Fills record index (castle_index(colour, wing)) for a king and a rook on the given board
+// squares of their back rank, by the Chess960 rule: the king ends on g1 (short) or c1
+// (long), the rook beside it on f1 or d1 (rank 8 for Black); every square either man
+// crosses or reaches must be empty but for the two men, and none the king stands on,
+// crosses or reaches may be attacked. For e1 and a corner rook it is the standard record.
+void castle_rule_set(Board& board, int index, int king_from, int rook_from);
+
 // Fills the board's rights mask from its four records: a move from or to a record's king
 // or rook square clears that record's right. The FEN reader calls it after the records.
+// On a Chess960 board only the records of rights held count: a record without its right
+// may name squares of the other wing's men.
 void castle_mask_from_rules(Board& board);
 
 // The record whose king lands on to, or nullptr: castling moves are told apart by the
 // king's destination.
 const CastleRule* castle_rule_by_king_to(const Board& board, int to);
 
-// Whether a king's move from-to written in coordinates is castling.
+// Whether a king's move from-to written in coordinates is castling (standard chess: a
+// king's move of two files).
 bool castle_text_is_castling(const Board& board, int from, int to);
+
+// Chess960 move text is the king taking its own rook: the record whose king stands on
+// from and whose rook stands on to, or nullptr.
+const CastleRule* castle_rule_by_rook_text(const Board& board, int from, int to);
+
+// Whether, after the castling of a Chess960 record, no enemy rook or queen on the back
+// rank sees the king's destination: the castling rook (or the king) may have stood
+// between them, which the attack test on the unchanged board cannot tell.
+bool castle_rank_is_safe(const Board& board, const CastleRule& rule, int enemy);
 
 }  // namespace veskar

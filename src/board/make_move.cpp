@@ -88,6 +88,37 @@ inline void push_key(Board& board) {
     board.history[board.history_size++] = board.key;
 }
 
+// Castling lifts the king and the rook before either lands: in Chess960 the king may
+// land on the rook's square, the rook on the king's, or either stay where it stands.
+// Unmaking calls it with the squares swapped and without the updates (restored by copy).
+inline void castle_men(Board& board, int king_from, int king_to, int rook_from, int rook_to, bool update) {
+    const int king = board.square[king_from];
+    const int rook = board.square[rook_from];
+    const int c = colour_of(king);
+    const int king_pos = board.list_index[king_from];
+    const int rook_pos = board.list_index[rook_from];
+    board.square[king_from] = Empty;
+    board.square[rook_from] = Empty;
+    board.list_index[king_from] = -1;
+    board.list_index[rook_from] = -1;
+    board.square[king_to] = king;
+    board.square[rook_to] = rook;
+    board.list_index[king_to] = king_pos;
+    board.list_index[rook_to] = rook_pos;
+    board.piece_list[c][king_pos] = king_to;
+    board.piece_list[c][rook_pos] = rook_to;
+    board.occupied[c] = (board.occupied[c] & ~(square_bit[king_from] | square_bit[rook_from])) |
+                        square_bit[king_to] | square_bit[rook_to];
+    if (update) {
+        pst_sub(board, king, king_from);
+        pst_sub(board, rook, rook_from);
+        pst_add(board, king, king_to);
+        pst_add(board, rook, rook_to);
+        board.key ^= piece_square_key(king, king_from) ^ piece_square_key(king, king_to) ^
+                     piece_square_key(rook, rook_from) ^ piece_square_key(rook, rook_to);
+    }
+}
+
 }  // namespace
 
 void move_man(Board& board, int from, int to, int piece, bool update) {
@@ -158,6 +189,12 @@ void make_move(Board& board, int m, UndoRecord& undo) {
     }
 
     const int kind = move_kind(m);
+    if (kind == KindCastle) [[unlikely]] {
+        if (const CastleRule* rule = castle_rule_by_king_to(board, to)) {
+            castle_men(board, from, to, rule->rook_from, rule->rook_to, true);
+        }
+        return;
+    }
     const int cs = kind == KindEnPassant ? to ^ 16 : to;
     const int captured = board.square[cs];
     if (captured != Empty) {
@@ -192,12 +229,6 @@ void make_move(Board& board, int m, UndoRecord& undo) {
     }
 
     move_man(board, from, to, piece, true);
-
-    if (kind == KindCastle) {
-        if (const CastleRule* rule = castle_rule_by_king_to(board, to)) {
-            move_man(board, rule->rook_from, rule->rook_to, board.square[rule->rook_from], true);
-        }
-    }
 }
 
 void unmake_move(Board& board, int m, const UndoRecord& undo) {
@@ -205,13 +236,11 @@ void unmake_move(Board& board, int m, const UndoRecord& undo) {
     const int to = move_to(m);
     const int kind = move_kind(m);
 
-    if (kind == KindCastle) {
+    if (kind == KindCastle) [[unlikely]] {
         if (const CastleRule* rule = castle_rule_by_king_to(board, to)) {
-            move_man(board, rule->rook_to, rule->rook_from, board.square[rule->rook_to], false);
+            castle_men(board, to, from, rule->rook_to, rule->rook_from, false);
         }
-    }
-
-    if (kind == KindPromotion) {
+    } else if (kind == KindPromotion) {
         const int promoted = board.square[to];
         const int c = colour_of(promoted);
         list_remove(board, board.piece_list[c], board.piece_count[c], board.list_index[to]);

@@ -24,16 +24,19 @@ bool move_is_underpromotion(int m) {
     return move_kind(m) == KindPromotion && (m & 0xF000) != PromoteQueen;
 }
 
+// A Chess960 castling may end on its own rook's (or king's) square: it takes nothing.
 bool move_is_capture(int m, const Board& board) {
-    return move_kind(m) == KindEnPassant || board.square[move_to(m)] != Empty;
+    const int kind = move_kind(m);
+    return kind == KindEnPassant || (kind != KindCastle && board.square[move_to(m)] != Empty);
 }
 
 bool move_is_noisy(int m, const Board& board) {
-    return (m & 0x8000) != 0 || board.square[move_to(m)] != Empty;
+    return (m & 0x8000) != 0 || (move_kind(m) != KindCastle && board.square[move_to(m)] != Empty);
 }
 
 int move_captured(int m, const Board& board) {
     if (move_kind(m) == KindEnPassant) return board.square[move_from(m)] ^ 15;
+    if (move_kind(m) == KindCastle) return Empty;
     return board.square[move_to(m)];
 }
 
@@ -59,6 +62,17 @@ bool move_to_string(int m, char* text, int size) {
     return true;
 }
 
+// On a Chess960 board castling is written as the king taking its own rook.
+bool move_to_string(int m, char* text, int size, const Board& board) {
+    if (!move_to_string(m, text, size)) return false;
+    if (!board.chess960 || move_kind(m) != KindCastle) return true;
+    const CastleRule* rule = castle_rule_by_king_to(board, move_to(m));
+    if (rule == nullptr) return true;
+    text[2] = static_cast<char>(file_index(rule->rook_from) + 93);
+    text[3] = static_cast<char>(rank_index(rule->rook_from) + 45);
+    return true;
+}
+
 Move move_from_string(const char* text, const Board& board) {
     // Each test stops at the first mismatch, so a short text is never read past its end.
     if (!is_file_char(text[0]) || !is_rank_char(text[1]) || !is_file_char(text[2]) || !is_rank_char(text[3])) {
@@ -78,6 +92,10 @@ Move move_from_string(const char* text, const Board& board) {
     const int piece = board.square[from];
     if ((piece & (WhitePawnBit | BlackPawnBit)) != 0 && to == board.ep_square) {
         m |= KindEnPassant;
+    } else if ((piece & KingBit) != 0 && board.chess960) {
+        if (const CastleRule* rule = castle_rule_by_rook_text(board, from, to)) {
+            m = move_make(rule->king_from, rule->king_to) | KindCastle;
+        }
     } else if ((piece & KingBit) != 0 && castle_text_is_castling(board, from, to)) {
         m |= KindCastle;
     }

@@ -44,6 +44,8 @@ bool move_is_noisy(int m, const Board& board);
 int move_captured(int m, const Board& board);
 
 bool move_to_string(int m, char* text, int size);
+// The same with the board's castling convention: king takes own rook on Chess960 boards.
+bool move_to_string(int m, char* text, int size, const Board& board);
 Move move_from_string(const char* text, const Board& board);
 bool line_to_string(const Move* line, char* text, int size);
 

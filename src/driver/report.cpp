@@ -158,7 +158,7 @@ void print_report_line(int slot, const ReportLine& r, int bound) {
 }
 
 void move_text(int m, char* text) {
-    if (!move_to_string(m, text, MoveTextSize)) text[0] = '\0';
+    if (!move_to_string(m, text, MoveTextSize, root_board)) text[0] = '\0';
 }
 
 // The move a line answers with and the move to ponder on: the line's second move when the

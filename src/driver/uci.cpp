@@ -155,7 +155,8 @@ void command_position(char* line) {
     char* fen = std::strstr(line, "fen ");
     char* moves = std::strstr(line, "moves ");
     if (fen != nullptr && moves != nullptr) moves[-1] = '\0';
-    const FenResult result = board_parse_fen(root_board, fen != nullptr ? fen + 4 : StartFen);
+    const bool chess960 = option_get_bool(OptionId::UCIChess960);
+    const FenResult result = board_parse_fen(root_board, fen != nullptr ? fen + 4 : StartFen, chess960);
     uci_state.no_position = !result.accepted;
     if (!result.accepted) {
         // A wrong set-up is the user's to mend, not a reason to end: the interface shows
@@ -165,7 +166,7 @@ void command_position(char* line) {
 #ifndef VESKAR_FUZZ
         std::fprintf(stderr, "%s\n", result.reason);
 #endif
-        board_from_fen(root_board, StartFen);
+        board_from_fen(root_board, StartFen, chess960);
         return;
     }
     send_setup_warnings(result.odd_passes);

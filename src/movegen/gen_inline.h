@@ -24,12 +24,13 @@ inline void append_kind(MoveList& list, int from, int to, int kind) {
 }
 
 // Whether none of the squares a castling record names for the attack test is attacked by
-// the enemy.
+// the enemy. On a Chess960 board the castling rook may also have hidden the king's
+// destination from a man on the back rank.
 inline bool castle_path_is_safe(const Board& board, const CastleRule& rule, int enemy) {
     for (Bitboard b = rule.must_not_be_attacked; b != 0; b &= b - 1) {
         if (is_attacked(board, square_from_64[lowest_bit(b)], enemy)) return false;
     }
-    return true;
+    return !board.chess960 || castle_rank_is_safe(board, rule, enemy);
 }
 
 // Whether a castling record's move is open: the squares between king and rook empty and

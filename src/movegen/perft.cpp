@@ -26,7 +26,7 @@ std::uint64_t perft(Board& board, int depth) {
     return nodes;
 }
 
-bool perft_parse_suite_line(const char* line, PerftSuiteEntry& entry) {
+bool perft_parse_suite_line(const char* line, PerftSuiteEntry& entry, bool sparse) {
     while (*line == ' ' || *line == '\t') ++line;
     if (*line == '\0' || *line == '\n' || *line == '\r' || *line == '#') return false;
     const char* semicolon = std::strchr(line, ';');
@@ -39,6 +39,7 @@ bool perft_parse_suite_line(const char* line, PerftSuiteEntry& entry) {
     entry.fen[fen_length] = '\0';
 
     entry.depth_count = 0;
+    for (bool& listed : entry.listed) listed = false;
     const char* cursor = semicolon;
     while (*cursor == ';') {
         ++cursor;
@@ -46,7 +47,8 @@ bool perft_parse_suite_line(const char* line, PerftSuiteEntry& entry) {
         if (*cursor != 'D') return false;
         char* end = nullptr;
         const long depth = std::strtol(cursor + 1, &end, 10);
-        if (end == cursor + 1 || depth != entry.depth_count + 1 || depth > PerftSuiteMaxDepth) return false;
+        const bool in_order = sparse ? depth > entry.depth_count : depth == entry.depth_count + 1;
+        if (end == cursor + 1 || !in_order || depth > PerftSuiteMaxDepth) return false;
         cursor = end;
         while (*cursor == ' ') ++cursor;
         if (std::isdigit(static_cast<unsigned char>(*cursor)) == 0) return false;
@@ -54,6 +56,7 @@ bool perft_parse_suite_line(const char* line, PerftSuiteEntry& entry) {
         cursor = end;
         entry.depth_count = static_cast<int>(depth);
         entry.expected[depth] = count;
+        entry.listed[depth] = true;
         while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n') ++cursor;
     }
     return *cursor == '\0' && entry.depth_count > 0;

@@ -17,12 +17,14 @@ constexpr int PerftSuiteFenSize = 256;
 
 struct PerftSuiteEntry {
     char fen[PerftSuiteFenSize];
-    int depth_count;                                  // depths 1 .. depth_count are listed
-    std::uint64_t expected[PerftSuiteMaxDepth + 1];   // expected[d] for d = 1 .. depth_count
+    int depth_count;                                  // the deepest depth listed
+    std::uint64_t expected[PerftSuiteMaxDepth + 1];   // expected[d] for the depths listed
+    bool listed[PerftSuiteMaxDepth + 1];              // listed[d]: depth d has a count
 };
 
 // Reads one suite line. False for blank and comment lines and for lines that are not
-// of the form "FEN ;D1 n ;D2 n ..." with the depths listed from 1 upwards.
-bool perft_parse_suite_line(const char* line, PerftSuiteEntry& entry);
+// of the form "FEN ;D1 n ;D2 n ..." with the depths listed from 1 upwards; with sparse,
+// the depths need only rise ("FEN ;D5 n" as in the Chess960 collections).
+bool perft_parse_suite_line(const char* line, PerftSuiteEntry& entry, bool sparse = false);
 
 }  // namespace veskar

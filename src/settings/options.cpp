@@ -79,6 +79,9 @@ Option option_table[] = {
     {OptionId::SyzygyProbeDepth, "SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", nullptr},
     {OptionId::Syzygy50MoveRule, "Syzygy50MoveRule", true, "true", "check", "", nullptr},
     {OptionId::SyzygyProbeLimit, "SyzygyProbeLimit", true, "7", "spin", "min 0 max 7", nullptr},
+    // Chess960: positions are read and castling is written by its rules (the king takes
+    // its own rook); the position command reads it.
+    {OptionId::UCIChess960, "UCI_Chess960", true, "false", "check", "", nullptr},
     {OptionId::Count, nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 static_assert(sizeof option_table / sizeof option_table[0] == static_cast<int>(OptionId::Count) + 1,

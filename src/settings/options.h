@@ -70,6 +70,7 @@ enum class OptionId : int {
     SyzygyProbeDepth,              // "SyzygyProbeDepth"
     Syzygy50MoveRule,              // "Syzygy50MoveRule"
     SyzygyProbeLimit,              // "SyzygyProbeLimit"
+    UCIChess960,                   // "UCI_Chess960"
     Count
 };
 

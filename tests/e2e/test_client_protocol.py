@@ -15,7 +15,9 @@ gives the lines sent, what must come out, and the time within which it must come
 - every node count is the total of all threads and never falls; nps comes with time;
 - the default thread count follows the processors the process may run on;
 - a new "Threads" value takes effect for the next search;
-- a partial input line never holds up a running search.
+- a partial input line never holds up a running search;
+- Chess960 (UCI_Chess960, or a castling field in file letters): castling is read and
+  written as the king taking its own rook; a castling letter naming no rook is dropped.
 """
 
 import os
@@ -230,6 +232,18 @@ def check_one_set_of_lines(lines_wanted, depth_limit=None):
     return check
 
 
+def check_bestmoves(*expected):
+    """The searches answer exactly these moves, in order."""
+    def check(test, lines):
+        test.assertEqual([bestmove(search) for search in searches(lines)], list(expected), lines)
+    return check
+
+
+CHESS960 = (("Threads", "1"), ("UCI_Chess960", "true"))
+BARE_ROOKS = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
+KING_STAYS = "position fen 1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1"   # Shredder-FEN
+
+
 def searches_of(go, positions=VARIED):
     steps = []
     for position in positions:
@@ -304,6 +318,29 @@ CASES = [
     Case("one set of lines with one thread, MultiPV 3",
          searches_of(go_depth(6), VARIED[:3]) + searches_of("go movetime 200", VARIED[:3]),
          check_one_set_of_lines(3, None), options=(("Threads", "1"), ("MultiPV", "3"))),
+    # A move after both castlings tells that each was taken and where its men went.
+    Case("Chess960: a game castles both ways as the king taking its rook",
+         [BARE_ROOKS + " moves e1h1 e8a8", "go depth 1 searchmoves f1f2", Read(),
+          BARE_ROOKS + " moves e1h1 e8a8 f1f2", "go depth 1 searchmoves d8d7", Read(),
+          BARE_ROOKS, "go depth 1 searchmoves e1a1", Read(),
+          "position startpos moves g1f3 g8f6 g2g3 g7g6 f1g2 f8g7", "go depth 1 searchmoves e1h1", Read()],
+         check_bestmoves("f1f2", "d8d7", "e1a1", "e1h1"), options=CHESS960),
+    Case("without Chess960 castling stays the king's two-square step",
+         [BARE_ROOKS + " moves e1g1 e8c8", "go depth 1 searchmoves f1f2", Read(),
+          BARE_ROOKS, "go depth 1 searchmoves e1h1 e1g1", Read()],
+         check_bestmoves("f1f2", "e1g1")),
+    # The king stays on g1 (short); Black's king crosses f8..c8 (long).
+    Case("Chess960: a Shredder-FEN field, with and without the option",
+         [KING_STAYS, "go depth 1 searchmoves g1h1", Read(),
+          KING_STAYS + " moves g1h1", "go depth 1 searchmoves g8b8", Read(),
+          KING_STAYS + " moves g1h1 g8b8", "go depth 1 searchmoves a2a3", Read()],
+         check_bestmoves("g1h1", "g8b8", "a2a3")),
+    Case("Chess960: an X-FEN letter for an inner rook, a letter naming no rook",
+         ["position fen rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1", "go depth 1 searchmoves e1b1", Read(),
+          "position fen rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1 moves e1b1", "go depth 1 searchmoves e8h8", Read(),
+          "position fen 4k3/8/8/8/8/8/8/4K2R w G - 0 1", "go depth 1 searchmoves e1h1 e1f1", Read(),
+          "position fen 4k3/8/8/8/8/8/8/R3K3 w C - 0 1 moves e1a1", "go depth 1 searchmoves e8d8 a1a2", Read()],
+         check_bestmoves("e1b1", "e8h8", "e1f1", "a1a2"), options=CHESS960),
     Case("a partial line does not hold up the search",
          ["position startpos", "go movetime 300", Pause(0.05), Raw(b"isr"), Read(), Raw(b"eady\n"),
           Read("readyok")], check_moves_from(None)),

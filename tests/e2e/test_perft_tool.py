@@ -9,6 +9,7 @@ import unittest
 from uci_driver import tool_command
 
 SUITE = os.path.join(os.path.dirname(__file__), "..", "data", "suite.epd")
+CHESS960 = os.path.join(os.path.dirname(__file__), "..", "data", "chess960.epd")
 SANITIZED = os.environ.get("VESKAR_SANITIZED", "0") == "1"
 
 
@@ -58,6 +59,20 @@ class Suite(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout[-2000:])
         self.assertIn("failed: 0", result.stdout)
         self.assertNotIn("FAIL", result.stdout)
+
+    def test_a_suite_listing_single_depths_runs_with_sparse(self):
+        # The Chess960 collection lists one depth (4 or 5) per position; its castling
+        # fields in file letters make each board Chess960 by themselves.
+        result = run("--suite", CHESS960, "--depth", "3" if SANITIZED else "4", "--sparse")
+        self.assertEqual(result.returncode, 0, result.stdout[-2000:])
+        self.assertIn("Positions: 80, failed: 0", result.stdout)
+        self.assertNotIn("FAIL", result.stdout)
+        if not SANITIZED:
+            self.assertIn("depth 4 nodes 768492 ", result.stdout)
+        # Without --sparse no line of it is a suite line, and an empty run fails.
+        result = run("--suite", CHESS960, "--depth", "4")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Positions: 0, failed: 0", result.stdout)
 
     def test_a_wrong_count_fails_the_run(self):
         with tempfile.NamedTemporaryFile("w", suffix=".epd", delete=False) as handle:

@@ -59,6 +59,8 @@ EXPECTED_OPTIONS = [
     "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
     "option name Syzygy50MoveRule type check default true",
     "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+    # Chess960 comes after the endgame tables.
+    "option name UCI_Chess960 type check default false",
 ]
 
 ID_LINES = ["id name Veskar 1.1 QX  ", "id author Marlund & Cie"]
@@ -93,8 +95,8 @@ class Identity(unittest.TestCase):
             self.assertEqual(engine.read_until(lambda line: line == "uciok"), uci_answer())
             engine.expect("readyok")
             engine.expect_silence()
-            # The 45 options of the first release, then the endgame tables' four.
-            self.assertEqual(len(EXPECTED_OPTIONS), 45 + 4)
+            # The 45 options of the first release, the endgame tables. four, then Chess960.
+            self.assertEqual(len(EXPECTED_OPTIONS), 45 + 4 + 1)
 
     def test_command_line_arguments_change_nothing(self):
         transcripts = []

@@ -206,9 +206,40 @@ TEST_F(CrossCheck, GeneratorsAgreeOverSuiteTrees) {
     EXPECT_GT(positions, 1000);
 }
 
+// The same over the first positions of the Chess960 collection and positions where the
+// castling king or rook stays put, lands on the other's square or crosses it.
+TEST_F(CrossCheck, GeneratorsAgreeOverChess960Trees) {
+    std::vector<std::string> fens;
+    const std::vector<PerftSuiteEntry> entries = chess960_entries();
+    ASSERT_GE(entries.size(), 12u);
+    for (std::size_t e = 0; e < 12; ++e) fens.emplace_back(entries[e].fen);
+    for (const char* fen : {"1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1", "4k1r1/8/8/8/8/8/8/4K1R1 w Gg - 0 1",
+                            "1kr5/8/8/8/8/8/8/1KR5 w Cc - 0 1", "r2k4/8/8/8/8/8/8/R2K4 w Aa - 0 1",
+                            "1r1k4/8/8/8/8/8/8/1R1K3q w B - 0 1"}) {
+        fens.emplace_back(fen);
+    }
+    const int depth = 2;
+    auto board = std::make_unique<Board>();
+    long positions = 0;
+    for (const std::string& fen : fens) {
+        SCOPED_TRACE(fen);
+        board_from_fen(*board, fen.c_str());
+        ASSERT_TRUE(board->chess960);
+        walk_tree(*board, depth, [&](Board& position, int plies_below) {
+            if (HasFailure()) return;
+            ++positions;
+            check_position(position, plies_below > 0);
+        });
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(positions, 1000);
+}
+
 TEST_F(CrossCheck, PlausibilityAgreesWithListsForEveryCode) {
-    const std::vector<PerftSuiteEntry> entries = suite_entries();
+    std::vector<PerftSuiteEntry> entries = suite_entries();
     ASSERT_GT(entries.size(), 100u);
+    const std::vector<PerftSuiteEntry> chess960 = chess960_entries();
+    entries.insert(entries.end(), chess960.begin(), chess960.end());
     const std::size_t stride = Sanitized ? 16 : 1;
     auto board = std::make_unique<Board>();
     for (std::size_t e = 0; e < entries.size(); e += stride) {

@@ -68,17 +68,23 @@ inline std::vector<int> sorted_codes(const MoveList& list) {
     return codes;
 }
 
-inline std::vector<PerftSuiteEntry> suite_entries() {
+inline std::vector<PerftSuiteEntry> suite_entries(const char* path = VESKAR_DATA_DIR "/suite.epd",
+                                                   bool sparse = false) {
     std::vector<PerftSuiteEntry> entries;
-    std::FILE* file = std::fopen(VESKAR_DATA_DIR "/suite.epd", "r");
+    std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) return entries;
     char line[4096];
     while (std::fgets(line, sizeof line, file) != nullptr) {
         PerftSuiteEntry entry;
-        if (perft_parse_suite_line(line, entry)) entries.push_back(entry);
+        if (perft_parse_suite_line(line, entry, sparse)) entries.push_back(entry);
     }
     std::fclose(file);
     return entries;
+}
+
+// The Chess960 collection: one listed depth per line (4 or 5), its castling in file letters.
+inline std::vector<PerftSuiteEntry> chess960_entries() {
+    return suite_entries(VESKAR_DATA_DIR "/chess960.epd", true);
 }
 
 // Calls visit on every position of the legal move tree to the given depth (the root
