@@ -94,6 +94,9 @@ bool castle_text_is_castling([[maybe_unused]] const Board& board, int from, int 
 
 const CastleRule* castle_rule_by_rook_text(const Board& board, int from, int to) {
     const int colour = (board.square[from] & WhiteBit) != 0 ? White : Black;
+    // King-takes-rook text names the rook's square: with no rook of the king's own there
+    // (it has moved), the text is a plain king move.
+    if (board.square[to] != (colour == White ? WhiteRook : BlackRook)) return nullptr;
     for (int wing = CastleShort; wing <= CastleLong; ++wing) {
         const CastleRule& rule = board.castle_rule[castle_index(colour, wing)];
         if (rule.king_from == from && rule.rook_from == to) return &rule;

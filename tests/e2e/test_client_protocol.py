@@ -341,6 +341,12 @@ CASES = [
           "position fen 4k3/8/8/8/8/8/8/4K2R w G - 0 1", "go depth 1 searchmoves e1h1 e1f1", Read(),
           "position fen 4k3/8/8/8/8/8/8/R3K3 w C - 0 1 moves e1a1", "go depth 1 searchmoves e8d8 a1a2", Read()],
          check_bestmoves("e1b1", "e8h8", "e1f1", "a1a2"), options=CHESS960),
+    # Once the rook has left, the king's step onto its square is a king move, not castling
+    # (a game of fastchess ended on it: the move was refused and the engine played White's).
+    Case("Chess960: the king steps onto the square its rook has left",
+         ["position fen rnkrbnqb/pppppppp/8/8/8/8/PPPPPPPP/RNKRBNQB w DAda - 0 1 moves d2d4 e7e6 d1d3 e6e5 c1d1",
+          "go depth 1 searchmoves b8c6", Read()],
+         check_bestmoves("b8c6"), options=CHESS960),
     Case("a partial line does not hold up the search",
          ["position startpos", "go movetime 300", Pause(0.05), Raw(b"isr"), Read(), Raw(b"eady\n"),
           Read("readyok")], check_moves_from(None)),
