@@ -131,9 +131,9 @@ int main(int argc, char** argv) {
         // comes due. A depth-limited search ends at its last line, so the node count
         // is the one the engine itself would reach.
         search_threads[0].control.check_countdown = INT_MAX;
-        search_start();
+        const PlayedLine played = search_start();
         update_thread_stats(0);
-        report_best_move();
+        report_best_move(played);
         total_time += now_real() - start;
         total_nodes += search_threads[0].state.stats.nodes;
     }

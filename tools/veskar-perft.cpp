@@ -27,7 +27,7 @@ namespace {
 
 using namespace veskar;
 
-constexpr int MaxDepth = 32;
+constexpr int MaxPerftDepth = 32;
 
 constexpr const char* Usage =
     "usage: veskar-perft DEPTH FEN...            every legal move's count, then the total\n"
@@ -47,7 +47,7 @@ bool asks_for_help(const char* argument) { return std::strcmp(argument, "--help"
 bool parse_depth(const char* text, int& depth) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > MaxDepth) return false;
+    if (end == text || *end != '\0' || value < 0 || value > MaxPerftDepth) return false;
     depth = static_cast<int>(value);
     return true;
 }
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     }
     veskar::start_up_init();
     if (argc >= 3 && std::strcmp(argv[1], "--suite") == 0) {
-        int depth_cap = MaxDepth;
+        int depth_cap = MaxPerftDepth;
         bool sparse = false;
         for (int n = 3; n < argc; ++n) {
             if (std::strcmp(argv[n], "--sparse") == 0) {

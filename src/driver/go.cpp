@@ -18,7 +18,6 @@ namespace veskar {
 
 namespace {
 
-constexpr int NodeCheckShare = 32;       // under a node limit: checks per thread and limit
 constexpr int DefaultMovesToGo = 30;     // moves planned for when the clock gives no count
 constexpr double PonderShare = 1.25;     // pondering wins back time: spend a bit more
 constexpr double SafetyFactor = 0.95;    // keep 5 % of the clock plus one second in hand
@@ -228,18 +227,7 @@ void parse_go(const char* line) {
     search_limits.clock_only = own_time >= 0.0 && !search_limits.depth_limited && !params.has_nodes &&
                                params.movetime < 0.0 && !params.infinite;
 
-    if (params.has_nodes) {
-        search_limits.node_limited = true;
-        search_limits.node_limit = params.nodes > 0 ? params.nodes : 0;
-        // The main thread compares the total at its checks: check often enough that all
-        // threads together overshoot the limit by a few percent at most.
-        const std::int64_t interval = search_limits.node_limit / (NodeCheckShare * thread_count);
-        const int check = static_cast<int>(std::clamp<std::int64_t>(interval, 1, CheckInterval));
-        for (int thread = 0; thread < thread_count; ++thread) {
-            search_threads[thread].control.check_countdown = check;
-            search_threads[thread].control.check_interval = check;
-        }
-    }
+    if (params.has_nodes) search_set_node_limit(params.nodes > 0 ? params.nodes : 0);
     search_limits.search_moves = params.search_moves;
 }
 

@@ -94,6 +94,8 @@ void on_syzygy_path() {
     }
 }
 
+void on_clear_hash() { forget_searches(); }
+
 struct HookEntry {
     OptionId option;
     OptionHook hook;
@@ -120,6 +122,7 @@ constexpr HookEntry hook_table[] = {
     {OptionId::LazyEvalMargin, on_evaluation_weight},
     {OptionId::LazyEvalMobilityMargin, on_evaluation_weight},
     {OptionId::SyzygyPath, on_syzygy_path},
+    {OptionId::ClearHash, on_clear_hash},
 };
 
 }  // namespace

@@ -181,15 +181,20 @@ void send_bestmove(int m, Move reply) {
     }
 }
 
-// Multi-PV: the answer is the first line of the main thread's last complete set. The
-// workers search one line only and would answer with a move that another line of the
-// set shows, so they take no part. When the lines printed last are not that set, because
-// the last iteration was cut short, the set is shown again first.
-void answer_with_complete_set() {
-    if (!complete_set_shown) {
-        for (int k = 0; k < complete_count; ++k) print_report_line(k, complete_lines[k], complete_bound);
+// Multi-PV: when the lines printed last are not the last complete set, because the last
+// iteration was cut short, the set is shown again before the answer.
+void show_complete_set() {
+    if (complete_set_shown) return;
+    for (int k = 0; k < complete_count; ++k) print_report_line(k, complete_lines[k], complete_bound);
+}
+
+// The seldepth the line played was shown with: its slot's in the complete set, else the
+// search's.
+int shown_seldepth(const PlayedLine& played) {
+    for (int k = 0; k < complete_count; ++k) {
+        if (played.set_line >= 0 && complete_lines[k].line == played.set_line) return complete_lines[k].seldepth;
     }
-    send_bestmove(complete_lines[0].move, complete_lines[0].reply);
+    return played.seldepth;
 }
 
 }  // namespace
@@ -252,7 +257,7 @@ void send_pv_lines(int thread) {
 
     // At depth 1 the lines come out once, complete, when the last of them is done.
     if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line)) {
-        for (int k = 0; k <= search_limits.last_line && k < MaxLines; ++k)
+        for (int k = 0; k <= search_limits.last_shown_line && k < MaxLines; ++k)
             print_report_line(k, report_lines[k], root_line.bound);
         slots_shown = true;
         shown_bound = root_line.bound;
@@ -286,7 +291,7 @@ void send_depth_end(int depth) {
 }
 
 void report_depth_finished(int depth) {
-    const int count = std::min(search_limits.last_line + 1, MaxLines);
+    const int count = std::min(search_limits.last_shown_line + 1, MaxLines);
     if (count > 0) {
         std::copy(report_lines, report_lines + count, complete_lines);
         complete_count = count;
@@ -307,27 +312,11 @@ void report_lines_clear() {
 
 void send_info_string(const char* text) { send_line("info string %s", text); }
 
-void report_best_move() {
+void report_best_move(const PlayedLine& played) {
     send_totals();
     send_hashfull();
 
-    if (search_limits.last_line > 0 && complete_count > 0) {
-        answer_with_complete_set();
-        return;
-    }
-
-    // The deepest first line wins, then the better score; ties stay with the lower index.
-    // Under multi-PV (no iteration finished yet) only the main thread's lines count.
-    int chosen = 0;
-    const int threads = search_limits.last_line > 0 ? 1 : thread_count;
-    for (int thread = 1; thread < threads; ++thread) {
-        const RootLine& candidate = search_threads[thread].lines[0];
-        const RootLine& best = search_threads[chosen].lines[0];
-        if (candidate.depth > best.depth || (candidate.depth == best.depth && candidate.score > best.score))
-            chosen = thread;
-    }
-
-    const RootLine& line = search_threads[chosen].lines[0];
+    const RootLine& line = *played.line;
     // No legal move: the game is over. The result goes out as a score, so that an
     // interface does not keep the last evaluation on screen, then the protocol's null move.
     if (line.move == NoMove) {
@@ -337,13 +326,15 @@ void report_best_move() {
         return;
     }
 
-    // A line that another thread found, or that the multi-PV sorting did not show first,
-    // is shown now, so that the answer is the first move of the last line printed.
+    if (played.set_line >= 0 && search_limits.last_shown_line > 0 && complete_count > 0) show_complete_set();
+    // A line that another thread found, that the multi-PV sorting did not show first, or
+    // that the strength limit chose, is shown now, so that the answer is the first move of
+    // the last line printed.
     char pv[PvTextSize];
     pv_to_text(line.moves, pv, PvTextSize);
     if (line.moves[0] == line.move && std::strcmp(pv, last_printed_pv) != 0) {
         const char* word = bound_word(line.bound);
-        send_pv_line(1, line.depth, search_threads[chosen].state.max_height, line.score, word != nullptr ? word : "", pv);
+        send_pv_line(1, line.depth, shown_seldepth(played), line.score, word != nullptr ? word : "", pv);
     }
 
     send_bestmove(line.move, reply_of(line));

@@ -1,5 +1,5 @@
 // Search reports: every info line and the final bestmove, the report slots of the
-// multi-PV lines and the choice of the thread whose line is played. The search reaches
+// multi-PV lines and the showing of the line the search chose to play. The search reaches
 // them through the SearchReports that start-up registers. Only the main thread prints;
 // workers pass through send_pv_lines and send_current_move without effect.
 #pragma once
@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/move.h"
+#include "search/choice.h"
 #include "search/state.h"
 
 namespace veskar {
@@ -45,6 +46,7 @@ void send_depth_end(int depth);
 void report_depth_finished(int depth);
 void report_lines_clear();
 void send_info_string(const char* text);   // "info string <text>": a notice for the user
-void report_best_move();       // final totals, hashfull and the bestmove line
+// Final totals, hashfull and the bestmove line of the line the search chose to play.
+void report_best_move(const PlayedLine& played);
 
 }  // namespace veskar

@@ -20,6 +20,7 @@
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "search/history.h"
 #include "search/state.h"
 #include "search/tt.h"
 #include "settings/options.h"
@@ -75,7 +76,7 @@ void run_deferred_commands() {
 
 // The result of a search goes out, then what waited for it.
 void finish_search() {
-    report_best_move();
+    report_best_move(uci_state.played);
     run_deferred_commands();
 }
 
@@ -91,7 +92,7 @@ void command_go(const char* line) {
     uci_state.searching = true;
     uci_state.hold_bestmove = search_limits.infinite;
     uci_state.bestmove_pending = false;
-    search_start();
+    uci_state.played = search_start();
     for (int i = 0; i < thread_count; ++i) update_thread_stats(i);
     uci_state.searching = false;
     uci_state.bestmove_pending = uci_state.hold_bestmove;
@@ -194,6 +195,12 @@ void command_setoption(char* line) {
     if (deferred_while_busy(line)) return;
     char* name = std::strstr(line, "name ");
     char* value = std::strstr(line, "value ");
+    // A button has no value: "setoption name Clear Hash" presses it (a value is ignored).
+    if (name != nullptr && value == nullptr) {
+        const Option* button = option_find(name + 5);
+        if (button != nullptr && option_is_button(*button)) option_run_hook(button->id);
+        return;
+    }
     if (name == nullptr || value == nullptr || name > value) return;
     value[-1] = '\0';
     // "name value x" leaves an empty name; value[-1] is then the name's terminator.
@@ -224,7 +231,9 @@ void command_stop() {
 void options_print_uci() {
     for (const Option* option = options_all(); option->name != nullptr; ++option) {
         if (!option->declared) continue;
-        if (option->extra_text != nullptr && option->extra_text[0] != '\0') {
+        if (option_is_button(*option)) {
+            send_line("option name %s type button", option->name);
+        } else if (option->extra_text != nullptr && option->extra_text[0] != '\0') {
             send_line("option name %s type %s default %s %s", option->name, option->type_text,
                       option->value_text, option->extra_text);
         } else {
@@ -242,11 +251,17 @@ void command_uci() {
 }
 
 void command_ucinewgame() {
-    if (deferred_while_busy("ucinewgame") || !uci_state.initialised) return;
-    tt_clear();
+    if (deferred_while_busy("ucinewgame")) return;
+    forget_searches();
 }
 
 }  // namespace
+
+void forget_searches() {
+    if (!uci_state.initialised) return;   // the table is made empty at the first use
+    tt_clear();
+    for (int thread = 0; thread < thread_count; ++thread) history_clear(search_threads[thread]);
+}
 
 void send_line(const char* format, ...) {
     char buffer[SendBufferSize + 1];

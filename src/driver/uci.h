@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/choice.h"
 #include "search/control.h"
 
 namespace veskar {
@@ -22,6 +23,7 @@ struct UciState {
     // "position", "setoption" and "ucinewgame" sent while a search runs or its result is
     // held: run in order once its bestmove is out.
     std::vector<std::string> deferred;
+    PlayedLine played{};        // the line the last search chose: what its bestmove answers
 };
 
 // A flood of commands during one search is not kept without end.
@@ -45,6 +47,9 @@ void uci_execute(char* line);   // dispatch one command line (modifiable: parsin
 void uci_command();             // read one line and execute it
 [[noreturn]] void uci_loop();
 void uci_lazy_init();
+// What a new game and the Clear Hash button do: the transposition table and every
+// thread's histories are emptied, so that the next search starts as a fresh engine's.
+void forget_searches();
 bool uci_busy();
 
 }  // namespace veskar

@@ -2,6 +2,8 @@
 // results end an iteration loop.
 #include "search/control.h"
 
+#include <algorithm>
+
 #include "eval/score.h"
 #include "search/state.h"
 
@@ -19,6 +21,7 @@ void no_report(const char*) {}
 constexpr SearchReports NoReports{no_report, no_report, no_report, no_report, no_report, no_report, no_report,
                                   no_report};
 
+constexpr int NodeCheckShare = 32;       // under a node limit: checks per thread and limit
 constexpr int ScoreDropMargin = 49;      // a fall of 50 cp or more counts as a drop
 constexpr int EasyMoveMargin = 149;      // best root move this far ahead after depth 1
 
@@ -102,6 +105,19 @@ void search_reset() {
     search_limits.clock_only = false;
     search_limits.tablebases_active = false;
     for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
+}
+
+void search_set_node_limit(std::int64_t limit) {
+    search_limits.node_limited = true;
+    search_limits.node_limit = limit;
+    // The main thread compares the total at its checks: check often enough that all
+    // threads together overshoot the limit by a few percent at most.
+    const std::int64_t interval = limit / (NodeCheckShare * thread_count);
+    const int check = static_cast<int>(std::clamp<std::int64_t>(interval, 1, CheckInterval));
+    for (int thread = 0; thread < thread_count; ++thread) {
+        search_threads[thread].control.check_countdown = check;
+        search_threads[thread].control.check_interval = check;
+    }
 }
 
 void periodic_check(int thread) {

@@ -20,7 +20,9 @@ struct SearchLimits {
     bool infinite;
     bool depth_limited;
     int depth_limit;
-    int last_line;
+    int last_line;              // the multi-PV lines searched, less one
+    int last_shown_line;        // the lines the reports show, less one: those asked for
+                                // (the strength limit may search more to choose among)
     bool time_limited;
     double time_normal;
     double time_max;
@@ -81,6 +83,9 @@ void search_set_reports(const SearchReports& reports);
 
 void search_reset();                  // the reset step: limits and every thread's state
 void periodic_check(int thread);      // may throw SearchAborted
+// The search ends once all threads together have searched `limit` nodes; the threads'
+// checks come often enough for that (call before the search starts).
+void search_set_node_limit(std::int64_t limit);
 
 // After each finished root line of the main thread (its stats refreshed and the depth-end
 // line sent): sets may_stop, the easy-move flag at depth 1, moves score_dropped into

@@ -6,12 +6,14 @@
 #include "book/book.h"
 #include "eval/score.h"
 #include "movegen/movegen.h"
+#include "search/choice.h"
 #include "search/control.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/state.h"
+#include "search/strength.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
 #include "settings/options.h"
@@ -44,7 +46,10 @@ void main_iterate() {
             state.board = root_board;
             search_root(info.root_list, depth, depth == 1, search_threads[0]);
             update_thread_stats(0);
-            if (line == search_limits.last_line) search_reports.depth_finished(depth);
+            if (line == search_limits.last_line) {
+                choice_iteration_finished();
+                search_reports.depth_finished(depth);
+            }
             if (end_of_line_tests(depth, line)) return;
         }
     }
@@ -98,9 +103,11 @@ void search_iterate(int index) {
     }
 }
 
-void search_start() {
+PlayedLine search_start() {
     search_reports.search_started();
+    choice_clear();
     search_limits.last_line = multipv_lines() - 1;
+    search_limits.last_shown_line = search_limits.last_line;
     for (int t = 0; t < thread_count; t++) search_threads[t].state.line_index = 0;
 
     tablebase_root_clear();
@@ -118,7 +125,7 @@ void search_start() {
             line.moves[0] = m;
             line.moves[1] = NoMove;
             search_reports.line_found(0);
-            return;
+            return choose_played_line();
         }
     }
 
@@ -135,9 +142,9 @@ void search_start() {
     tablebase_read_options();
     search_limits.tablebases_active = tablebase_largest() > 0;
     tablebase_rank_root(root_move_list, root_board, search_threads[0]);
-    if (search_limits.last_line >= root_move_list.size) {
-        search_limits.last_line = root_move_list.size - 1;
-    }
+    strength_limit_search();
+    search_limits.last_line = std::min(search_limits.last_line, root_move_list.size - 1);
+    search_limits.last_shown_line = std::min(search_limits.last_shown_line, search_limits.last_line);
     // One shared copy of the pruning options, written before any worker runs.
     pruning_config_read();
     tt_new_search();
@@ -152,6 +159,7 @@ void search_start() {
         while (!worker_flags[t].idle.load(std::memory_order_acquire)) {
         }
     }
+    return choose_played_line();
 }
 
 }  // namespace veskar

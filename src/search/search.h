@@ -2,9 +2,12 @@
 // iterative deepening of every thread; search_iterate is the body of one thread.
 #pragma once
 
+#include "search/choice.h"
+
 namespace veskar {
 
-void search_start();
+// The whole search; the line it chose to play (valid until the next search).
+PlayedLine search_start();
 void search_iterate(int thread);
 
 }  // namespace veskar

@@ -82,6 +82,12 @@ Option option_table[] = {
     // Chess960: positions are read and castling is written by its rules (the king takes
     // its own rook); the position command reads it.
     {OptionId::UCIChess960, "UCI_Chess960", true, "false", "check", "", nullptr},
+    // Playing strength for people: on, the engine plays at about the rating UCI_Elo (the
+    // range is the one calibrated; its top is full strength).
+    {OptionId::UCILimitStrength, "UCI_LimitStrength", true, "false", "check", "", nullptr},
+    {OptionId::UCIElo, "UCI_Elo", true, "2000", "spin", "min 1400 max 2800", nullptr},
+    // A button: empties the transposition table and the histories, as a new game does.
+    {OptionId::ClearHash, "Clear Hash", true, "", "button", "", nullptr},
     {OptionId::Count, nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 static_assert(sizeof option_table / sizeof option_table[0] == static_cast<int>(OptionId::Count) + 1,
@@ -200,6 +206,8 @@ OptionStatus option_set_checked(const char* name, const char* value) {
     option_set(name, value);
     return OptionStatus::Stored;
 }
+
+bool option_is_button(const Option& option) { return std::strcmp(option.type_text, "button") == 0; }
 
 void option_on_change(OptionId id, OptionHook hook) { option_hooks[static_cast<int>(id)] = hook; }
 

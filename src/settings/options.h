@@ -71,6 +71,9 @@ enum class OptionId : int {
     Syzygy50MoveRule,              // "Syzygy50MoveRule"
     SyzygyProbeLimit,              // "SyzygyProbeLimit"
     UCIChess960,                   // "UCI_Chess960"
+    UCILimitStrength,              // "UCI_LimitStrength"
+    UCIElo,                        // "UCI_Elo"
+    ClearHash,                     // "Clear Hash"
     Count
 };
 
@@ -79,7 +82,7 @@ struct Option {
     const char* name;          // nullptr ends the table
     bool declared;             // listed in the answer to "uci"
     const char* default_text;
-    const char* type_text;     // "spin", "check", "combo" or "string"
+    const char* type_text;     // "spin", "check", "combo", "string" or "button" (no value)
     const char* extra_text;    // "min .. max ..", "var .." or ""
     char* value_text;          // current value, a heap copy owned by the entry
 };
@@ -126,6 +129,9 @@ OptionStatus option_set_checked(const char* name, const char* value);
 bool option_text_is_integer(const char* text);
 // One of the combo's choices ("var A var B ..."), compared in any case.
 bool option_text_is_choice(const Option& option, const char* text);
+
+// A button holds no value: setting it only runs its hook.
+bool option_is_button(const Option& option);
 
 // What runs when an option is set from outside; nullptr for none.
 using OptionHook = void (*)();

@@ -61,6 +61,10 @@ EXPECTED_OPTIONS = [
     "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
     # Chess960 comes after the endgame tables.
     "option name UCI_Chess960 type check default false",
+    # Then the strength limit and the Clear Hash button.
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 2000 min 1400 max 2800",
+    "option name Clear Hash type button",
 ]
 
 ID_LINES = ["id name Veskar 1.1 QX  ", "id author Marlund & Cie"]
@@ -95,8 +99,9 @@ class Identity(unittest.TestCase):
             self.assertEqual(engine.read_until(lambda line: line == "uciok"), uci_answer())
             engine.expect("readyok")
             engine.expect_silence()
-            # The 45 options of the first release, the endgame tables. four, then Chess960.
-            self.assertEqual(len(EXPECTED_OPTIONS), 45 + 4 + 1)
+            # The 45 options of the first release, the endgame tables' four, Chess960,
+            # then the strength limit's two and Clear Hash.
+            self.assertEqual(len(EXPECTED_OPTIONS), 45 + 4 + 1 + 3)
 
     def test_command_line_arguments_change_nothing(self):
         transcripts = []

@@ -10,6 +10,7 @@
 #include "driver/go.h"
 #include "driver/report.h"
 #include "driver/startup.h"
+#include "search/choice.h"
 #include "search/state.h"
 
 namespace veskar {
@@ -48,6 +49,24 @@ void set_line(int thread, int index, std::vector<const char*> moves, int score, 
     line.moves[i] = NoMove;
 }
 
+// Multi-PV: lines 0..last are searched and shown.
+void set_last_line(int last) {
+    search_limits.last_line = last;
+    search_limits.last_shown_line = last;
+}
+
+// The main thread finished the last line of an iteration: the search keeps the set it
+// chooses from, the reports keep the set they show.
+void finish_iteration(int depth) {
+    choice_iteration_finished();
+    report_depth_finished(depth);
+}
+
+void clear_reports() {
+    report_lines_clear();
+    choice_clear();
+}
+
 class ReportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -57,8 +76,8 @@ protected:
     void SetUp() override {
         thread_count = 1;
         search_reset();
-        report_lines_clear();
-        search_limits.last_line = 0;
+        clear_reports();
+        set_last_line(0);
         search_threads[0].state.line_index = 0;
         for (int t = 0; t < MaxThreads; ++t) set_elapsed(t, 0.0);
     }
@@ -153,7 +172,7 @@ TEST_F(ReportTest, BoundWordsAndMateScores) {
 }
 
 TEST_F(ReportTest, DepthOneLinesAppearOnceWhenTheLastIsDone) {
-    search_limits.last_line = 2;
+    set_last_line(2);
     set_line(0, 0, {"e2e4"}, 30, 1);
     EXPECT_TRUE(report(0).empty());
     set_line(0, 1, {"d2d4"}, 20, 1);
@@ -167,7 +186,7 @@ TEST_F(ReportTest, DepthOneLinesAppearOnceWhenTheLastIsDone) {
 }
 
 TEST_F(ReportTest, MultiPvSlotsAreSortedAmongTheLinesAbove) {
-    search_limits.last_line = 2;
+    set_last_line(2);
     // Depth 4 as the previous iteration left it.
     set_line(0, 0, {"e2e4"}, 50, 4);
     report(0);
@@ -265,7 +284,7 @@ TEST_F(ReportTest, TotalsPeriodicAndFinalCountEveryThread) {
     root_legal_count = 0;
     ::testing::internal::CaptureStdout();
     send_totals_periodic();
-    report_best_move();
+    report_best_move(choose_played_line());
     const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "info time 2000 nodes 10000 nps 5000 cpuload 0");
@@ -303,7 +322,7 @@ TEST_F(ReportTest, TablebaseHitsFollowTheNodesOnlyWhenTablebasesAreInUse) {
         SCOPED_TRACE(c.active ? "tablebases in use" : "no tablebases");
         thread_count = 3;
         search_reset();
-        report_lines_clear();
+        clear_reports();
         search_limits.tablebases_active = c.active;
         const long long nodes[] = {1000, 200, 30};
         const long long hits[] = {7, 40, 500};
@@ -318,9 +337,9 @@ TEST_F(ReportTest, TablebaseHitsFollowTheNodesOnlyWhenTablebasesAreInUse) {
         ::testing::internal::CaptureStdout();
         search_threads[2].state.stats.tb_hits = 600;   // a worker probes on
         send_totals_periodic();
-        report_depth_finished(3);
+        finish_iteration(3);
         search_threads[1].state.stats.tb_hits = 43;
-        report_best_move();
+        report_best_move(choose_played_line());
         for (const std::string& line : split_lines(::testing::internal::GetCapturedStdout())) lines.push_back(line);
         ASSERT_EQ(lines.size(), 6u);
         EXPECT_EQ(lines[4].rfind("info hashfull ", 0), 0u) << lines[4];
@@ -346,13 +365,13 @@ TEST_F(ReportTest, BestMoveComesFromTheDeepestThenBestLine) {
         SCOPED_TRACE(c.what);
         thread_count = 3;
         search_reset();
-        report_lines_clear();
+        clear_reports();
         set_line(0, 0, {"e2e4", "e7e5"}, c.score[0], c.depth[0]);
         set_line(1, 0, {"d2d4", "d7d5"}, c.score[1], c.depth[1]);
         set_line(2, 0, {"c2c4", "c7c5", "g1f3"}, c.score[2], c.depth[2]);
         report(0);   // the main thread's line is the last one printed
         ::testing::internal::CaptureStdout();
-        report_best_move();
+        report_best_move(choose_played_line());
         const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines.back(), c.expected);
@@ -374,7 +393,7 @@ TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
     // Multi-PV: the second line scored higher and was sorted above the first, so the
     // last "multipv 1" line printed does not start with line 0's move: that line's move
     // is the answer, and nothing is printed again.
-    search_limits.last_line = 1;
+    set_last_line(1);
     set_line(0, 0, {"e2e4", "e7e5"}, 20, 4);
     report(0);
     set_line(0, 1, {"d2d4", "d7d5"}, 35, 4);
@@ -382,8 +401,8 @@ TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_NE(printed[0].find(" pv d2d4"), std::string::npos) << printed[0];
     ::testing::internal::CaptureStdout();
-    report_depth_finished(4);
-    report_best_move();
+    finish_iteration(4);
+    report_best_move(choose_played_line());
     const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "info depth 4 seldepth 9 time 500 nodes 700 nps 1400");
@@ -392,7 +411,7 @@ TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
 
 // Multi-PV 3, the lines of depth 4 complete: d2d4 40, e2e4 30, c2c4 10.
 void finish_depth_four_set() {
-    search_limits.last_line = 2;
+    set_last_line(2);
     search_threads[0].state.line_index = 0;
     set_line(0, 0, {"d2d4", "d7d5"}, 40, 4);
     send_pv_lines(0);
@@ -402,7 +421,7 @@ void finish_depth_four_set() {
     search_threads[0].state.line_index = 2;
     set_line(0, 2, {"c2c4", "c7c5"}, 10, 4);
     send_pv_lines(0);
-    report_depth_finished(4);
+    finish_iteration(4);
 }
 
 TEST_F(ReportTest, AnIterationCutShortAnswersWithTheLastCompleteSet) {
@@ -426,7 +445,7 @@ TEST_F(ReportTest, AnIterationCutShortAnswersWithTheLastCompleteSet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         search_reset();
-        report_lines_clear();
+        clear_reports();
         ::testing::internal::CaptureStdout();
         finish_depth_four_set();
         ::testing::internal::GetCapturedStdout();
@@ -437,7 +456,7 @@ TEST_F(ReportTest, AnIterationCutShortAnswersWithTheLastCompleteSet) {
             report(1);
         }
         ::testing::internal::CaptureStdout();
-        report_best_move();
+        report_best_move(choose_played_line());
         std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
         ASSERT_EQ(lines.size(), 6u);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5), depth_four_set);
@@ -450,7 +469,7 @@ TEST_F(ReportTest, AFinishedSetIsNotShownTwice) {
     finish_depth_four_set();
     ::testing::internal::GetCapturedStdout();
     ::testing::internal::CaptureStdout();
-    report_best_move();
+    report_best_move(choose_played_line());
     const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "bestmove d2d4 ponder d7d5");
@@ -466,7 +485,7 @@ TEST_F(ReportTest, UnderMultiPvADeeperWorkerIsNotPlayed) {
     // move: shown as multipv 1, it would stand twice in the set.
     set_line(1, 0, {"e2e4", "c7c5"}, 90, 5);
     ::testing::internal::CaptureStdout();
-    report_best_move();
+    report_best_move(choose_played_line());
     const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "bestmove d2d4 ponder d7d5");
@@ -515,7 +534,7 @@ TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
         set_line(0, 0, c.moves, 0, 3);
         search_threads[0].lines[0].moves[c.moves.size() + 1] = mv("h7h6");   // stale entry past the end
         ::testing::internal::CaptureStdout();
-        report_best_move();
+        report_best_move(choose_played_line());
         EXPECT_EQ(split_lines(::testing::internal::GetCapturedStdout()).back(), c.expected);
     }
 
@@ -523,12 +542,12 @@ TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
     set_line(0, 0, {"g1f3", "g8f6"}, 0, 3);
     search_threads[0].lines[0].move = mv("e2e4");
     ::testing::internal::CaptureStdout();
-    report_best_move();
+    report_best_move(choose_played_line());
     EXPECT_EQ(split_lines(::testing::internal::GetCapturedStdout()).back(), "bestmove e2e4");
     set_line(0, 0, {"g1f3", "g8f6"}, 0, 3);
     search_threads[0].lines[0].moves[1] = NullMoveCode;
     ::testing::internal::CaptureStdout();
-    report_best_move();
+    report_best_move(choose_played_line());
     EXPECT_EQ(split_lines(::testing::internal::GetCapturedStdout()).back(), "bestmove g1f3");
 }
 

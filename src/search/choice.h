@@ -1,0 +1,33 @@
+// The move the search plays. A search leaves a line in every thread's record and, under
+// multi-PV, a complete set of the main thread's lines after each finished iteration; which
+// of them is played is the search's decision, made once at its end (choose_played_line).
+// The driver prints the line chosen here and answers with its move.
+#pragma once
+
+#include "search/state.h"
+
+namespace veskar {
+
+struct PlayedLine {
+    const RootLine* line;   // never null; its move is NoMove when no move was found
+    int seldepth;           // the greatest height of the search that produced it
+    int set_line;           // the root line (line_index) it is in the last complete set,
+                            // or -1 when it is a thread's line 0 outside any set
+};
+
+// A new search: no iteration has finished.
+void choice_clear();
+// The main thread finished the last line of an iteration: its lines 0..last_line are a
+// complete set of one depth, kept sorted by score (ties in line order) for the choice.
+void choice_iteration_finished();
+// The lines of the last complete set, best first; count 0 while no iteration finished.
+int choice_complete_count();
+const RootLine& choice_complete_line(int rank);
+
+// The line played: with several lines searched, the first of the last complete set (or
+// the one the strength limit picks among them); otherwise, or before any iteration has
+// finished, the deepest line 0 of all threads, then the better score, ties to the lower
+// thread number (under multi-PV only the main thread's).
+PlayedLine choose_played_line();
+
+}  // namespace veskar
