@@ -66,6 +66,25 @@ void castle_rules_standard(Board& board) {
     castle_mask_from_rules(board);
 }
 
+bool castle_mode_set(Board& board, bool chess960) {
+    if (chess960) {
+        board.chess960 = true;
+        castle_mask_from_rules(board);
+        return true;
+    }
+    for (int colour = White; colour <= Black; ++colour) {
+        const int shift = colour == White ? 0 : EighthRankOffset;
+        for (int wing = CastleShort; wing <= CastleLong; ++wing) {
+            if ((board.castle_flags & castle_right(colour, wing)) == 0) continue;
+            const CastleRule& rule = board.castle_rule[castle_index(colour, wing)];
+            const int rook_home = (wing == CastleShort ? H1 : A1) + shift;
+            if (rule.king_from != board_square(E1 + shift) || rule.rook_from != board_square(rook_home)) return true;
+        }
+    }
+    castle_rules_standard(board);
+    return false;
+}
+
 // The mask of rights a move from or to each square keeps: the king's square clears both
 // rights of its side, a rook's home square the right of that rook.
 void castle_mask_from_rules(Board& board) {

@@ -67,6 +67,12 @@ void castle_rules_standard(Board& board);
 // crosses or reaches may be attacked. For e1 and a corner rook it is the standard record.
 void castle_rule_set(Board& board, int index, int king_from, int rook_from);
 
+// Switches a board's castling between the two rule sets where its rights allow: Chess960
+// always (the standard squares are a Chess960 start too), standard chess only when every
+// right held is a standard one (king on e1/e8, rook in the corner). Returns whether the
+// board is Chess960 afterwards.
+bool castle_mode_set(Board& board, bool chess960);
+
 // Fills the board's rights mask from its four records: a move from or to a record's king
 // or rook square clears that record's right. The FEN reader calls it after the records.
 // On a Chess960 board only the records of rights held count: a record without its right

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "board/castle.h"
 #include "book/book.h"
 #include "driver/uci.h"
 #include "eval/evaluate.h"
@@ -96,6 +97,10 @@ void on_syzygy_path() {
 
 void on_clear_hash() { forget_searches(); }
 
+// A GUI sets UCI_Chess960 before it sends the position; a go without one searches the
+// board as it stands, written in the mode now set where its castling rights allow.
+void on_chess960() { castle_mode_set(root_board, option_get_bool(OptionId::UCIChess960)); }
+
 struct HookEntry {
     OptionId option;
     OptionHook hook;
@@ -122,6 +127,7 @@ constexpr HookEntry hook_table[] = {
     {OptionId::LazyEvalMargin, on_evaluation_weight},
     {OptionId::LazyEvalMobilityMargin, on_evaluation_weight},
     {OptionId::SyzygyPath, on_syzygy_path},
+    {OptionId::UCIChess960, on_chess960},
     {OptionId::ClearHash, on_clear_hash},
 };
 

@@ -341,6 +341,15 @@ CASES = [
           "position fen 4k3/8/8/8/8/8/8/4K2R w G - 0 1", "go depth 1 searchmoves e1h1 e1f1", Read(),
           "position fen 4k3/8/8/8/8/8/8/R3K3 w C - 0 1 moves e1a1", "go depth 1 searchmoves e8d8 a1a2", Read()],
          check_bestmoves("e1b1", "e8h8", "e1f1", "a1a2"), options=CHESS960),
+    # The option set after the position: a go without a new position writes the board's
+    # castling in the mode now set, unless its rights allow only Chess960.
+    Case("Chess960: the option turned on and off after the position",
+         ["position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "setoption name UCI_Chess960 value true",
+          "go depth 2 searchmoves e1h1", Read(), "setoption name UCI_Chess960 value false",
+          "go depth 2 searchmoves e1g1", Read(),
+          "setoption name UCI_Chess960 value true", "position fen 4k3/8/8/8/8/8/8/1K5R w K - 0 1",
+          "setoption name UCI_Chess960 value false", "go depth 2 searchmoves b1h1", Read()],
+         check_bestmoves("e1h1", "e1g1", "b1h1")),
     # Once the rook has left, the king's step onto its square is a king move, not castling
     # (a game of fastchess ended on it: the move was refused and the engine played White's).
     Case("Chess960: the king steps onto the square its rook has left",
