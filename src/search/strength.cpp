@@ -33,9 +33,9 @@ constexpr CalibrationPoint Calibration[] = {
 
 constexpr int ChoiceLines = 4;   // root lines searched to choose among while limited
 
-// A score gap beyond which a line is never chosen, whatever the temperature: the weight
-// would round to nothing anyway, and mate scores stay out of the arithmetic.
-constexpr double GapCutoff = 1000.0;
+// A line further behind the best than this many temperatures is never chosen: a weak
+// player's mistakes, not a gift of the game in one move. (Mate scores fall out with it.)
+constexpr double ChoiceSpread = 3.0;
 
 std::mt19937_64& generator() {
     static std::mt19937_64 engine(static_cast<std::uint64_t>(
@@ -88,7 +88,7 @@ int strength_choose(const StrengthLimit& limit, const RootLine* lines, int count
     double total = 0.0;
     for (int k = 0; k < count; ++k) {
         const double gap = static_cast<double>(lines[0].score) - lines[k].score;
-        weight[k] = gap > GapCutoff ? 0.0 : std::exp(-gap / limit.temperature);
+        weight[k] = gap > ChoiceSpread * limit.temperature ? 0.0 : std::exp(-gap / limit.temperature);
         total += weight[k];
     }
     double draw = uniform * total;

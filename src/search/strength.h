@@ -20,7 +20,8 @@ struct StrengthLimit {
     int lines;                // root lines searched to choose among (1: no choice)
     std::int64_t nodes;       // nodes of one search; 0: no budget
     double temperature;       // centipawns: a line this far behind the best is chosen
-                              // 1/e times as often as the best
+                              // 1/e times as often as the best, one three times as far
+                              // never
 };
 
 // The limit of a rating (clamped to the range), interpolated in the calibration table.
