@@ -24,12 +24,15 @@ struct CalibrationPoint {
 };
 
 constexpr CalibrationPoint Calibration[] = {
-    {1400, 400.0, 100.0},
-    {1800, 3000.0, 50.0},
-    {2200, 20000.0, 25.0},
-    {2600, 150000.0, 10.0},
-    {2800, 0.0, 0.0},   // the top: full strength, no budget, no choice
+    {1400, 1000.0, 20.0},     // measured
+    {1800, 40000.0, 15.0},    // measured
+    {2000, 150000.0, 8.0},    // between the measured points and the top
+    {2200, 0.0, 0.0},         // the top: full strength, no budget, no choice (measured)
 };
+
+// Towards the top the budget grows without end: over the last stretch it doubles this
+// many times, to far beyond what a search spends at any ordinary clock.
+constexpr double TopStretchDoublings = 6.0;
 
 constexpr int ChoiceLines = 4;   // root lines searched to choose among while limited
 
@@ -58,9 +61,7 @@ StrengthLimit strength_limit_for(int elo) {
     if (high.nodes > 0.0) {
         limit.nodes = static_cast<std::int64_t>(std::exp(std::log(low.nodes) * (1.0 - t) + std::log(high.nodes) * t));
     } else {
-        // Towards the top the budget grows without end: the last stretch doubles it
-        // again and again.
-        limit.nodes = static_cast<std::int64_t>(low.nodes * std::exp2(t * 10.0));
+        limit.nodes = static_cast<std::int64_t>(low.nodes * std::exp2(t * TopStretchDoublings));
     }
     limit.temperature = low.temperature * (1.0 - t) + high.temperature * t;
     return limit;

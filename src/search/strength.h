@@ -13,7 +13,7 @@
 namespace veskar {
 
 constexpr int StrengthEloMin = 1400;   // the range of "UCI_Elo"; its top is full strength
-constexpr int StrengthEloMax = 2800;
+constexpr int StrengthEloMax = 2200;
 
 struct StrengthLimit {
     bool active;

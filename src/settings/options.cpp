@@ -85,7 +85,7 @@ Option option_table[] = {
     // Playing strength for people: on, the engine plays at about the rating UCI_Elo (the
     // range is the one calibrated; its top is full strength).
     {OptionId::UCILimitStrength, "UCI_LimitStrength", true, "false", "check", "", nullptr},
-    {OptionId::UCIElo, "UCI_Elo", true, "2000", "spin", "min 1400 max 2800", nullptr},
+    {OptionId::UCIElo, "UCI_Elo", true, "1800", "spin", "min 1400 max 2200", nullptr},
     // A button: empties the transposition table and the histories, as a new game does.
     {OptionId::ClearHash, "Clear Hash", true, "", "button", "", nullptr},
     {OptionId::Count, nullptr, false, nullptr, nullptr, nullptr, nullptr},

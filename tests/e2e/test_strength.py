@@ -61,7 +61,7 @@ class LimitOffOrAtTheTop(unittest.TestCase):
 
         own = transcript()
         for options in ((("UCI_LimitStrength", "false"), ("UCI_Elo", "1400")),
-                        (("UCI_LimitStrength", "true"), ("UCI_Elo", "2800")),
+                        (("UCI_LimitStrength", "true"), ("UCI_Elo", "2200")),
                         (("UCI_LimitStrength", "true"), ("UCI_Elo", "99999"))):
             with self.subTest(options=options):
                 nodes, move, lines = transcript(*options)
@@ -88,7 +88,7 @@ class LimitOn(unittest.TestCase):
     def test_a_higher_rating_searches_more(self):
         engine = new_engine(("UCI_LimitStrength", "true"))
         nodes = []
-        for elo in (1400, 1800, 2200, 2600):
+        for elo in (1400, 1600, 1800, 2000):
             engine.send(f"setoption name UCI_Elo value {elo}")
             engine.send("setoption name Clear Hash")
             nodes.append(final_nodes(search(engine, MIDDLEGAME, "go depth 40")))
