@@ -25,7 +25,7 @@ struct CalibrationPoint {
 
 constexpr CalibrationPoint Calibration[] = {
     {1400, 1000.0, 20.0},     // measured
-    {1800, 40000.0, 15.0},    // measured
+    {1800, 32000.0, 15.0},    // measured
     {2000, 150000.0, 8.0},    // between the measured points and the top
     {2200, 0.0, 0.0},         // the top: full strength, no budget, no choice (measured)
 };
