@@ -17,8 +17,11 @@ namespace {
 constexpr std::uint64_t EmptyDepth = 128;
 constexpr int BoundBits = BoundUpper | BoundLower;   // the low bits of the flags-and-date byte
 // Making a table empty takes another thread for every so many bytes, up to the
-// processors: the default table is one thread's work, a large one is shared out.
+// processors: the default table is one thread's work, a large one is shared out. Beyond
+// a few threads the memory is the limit (and the page faults of a first fill contend
+// with each other), so more would only burn processor time.
 constexpr std::int64_t FillBytesPerThread = std::int64_t{16} << 20;
+constexpr int FillMaxThreads = 8;
 // Each thread's share starts on a page of its own.
 constexpr std::int64_t FillPartAlignment = 4096 / sizeof(TransEntry);
 
@@ -70,7 +73,8 @@ void fill_part_empty(int part, int parts) {
 // that make them have finished when this returns.
 void fill_empty() {
     const std::int64_t bytes = trans_table.capacity * static_cast<std::int64_t>(sizeof(TransEntry));
-    const std::int64_t parts = std::clamp<std::int64_t>(bytes / FillBytesPerThread, 1, processor_count());
+    const int most = std::min(processor_count(), FillMaxThreads);
+    const std::int64_t parts = std::clamp<std::int64_t>(bytes / FillBytesPerThread, 1, most);
     run_in_parts(fill_part_empty, static_cast<int>(parts));
 }
 
