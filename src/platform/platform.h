@@ -1,8 +1,8 @@
 // Platform services: clocks and per-thread stopwatches, the non-blocking input test,
-// the processor count, the worker threads and their wake-ups, the one lock, checked
-// allocation and the fatal-error exit. posix/ and windows/ each implement this header;
-// exactly one of them is compiled into a program. Nothing else in the engine talks to
-// the operating system.
+// the processor count, the worker threads and their wake-ups, work split over
+// short-lived threads, the one lock, checked allocation and the fatal-error exit.
+// posix/ and windows/ each implement this header; exactly one of them is compiled into
+// a program. Nothing else in the engine talks to the operating system.
 #pragma once
 
 #include <atomic>
@@ -71,6 +71,15 @@ void threads_create();   // workers 1 .. thread_count-1 come into being and wait
 void threads_resume();   // wake every worker once; a wake-up is never lost
 void threads_exit();     // make every worker leave and wait until each has exited
 extern std::atomic<bool> exit_request;
+// Runs body(part, parts) for every part 0 .. parts-1 at once (parts clamped to
+// 1..MaxThreads): part 0 on the calling thread, each other on a short-lived thread of
+// its own with a small stack (a part whose thread cannot be started runs on the caller
+// instead). Returns
+// once every part has finished, their writes then visible to the caller. For work
+// between searches that splits into independent pieces, such as filling a large table;
+// the workers above play no part in it.
+using PartBody = void (*)(int part, int parts);
+void run_in_parts(PartBody body, int parts);
 
 // ---- the report lock ----
 void report_lock_init();

@@ -1,7 +1,7 @@
 #include "search/tt.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <new>
 
 #include "board/make_move.h"
 #include "platform/platform.h"
@@ -16,6 +16,21 @@ namespace {
 
 constexpr std::uint64_t EmptyDepth = 128;
 constexpr int BoundBits = BoundUpper | BoundLower;   // the low bits of the flags-and-date byte
+// Making a table empty takes another thread for every so many bytes, up to the
+// processors: the default table is one thread's work, a large one is shared out. Beyond
+// a few threads the memory is the limit (and the page faults of a first fill contend
+// with each other), so more would only burn processor time.
+constexpr std::int64_t FillBytesPerThread = std::int64_t{16} << 20;
+constexpr int FillMaxThreads = 8;
+// Each thread's share starts on a page of its own.
+constexpr std::int64_t FillPartAlignment = 4096 / sizeof(TransEntry);
+
+inline std::uint64_t load_word(std::uint64_t& word) {
+    return std::atomic_ref<std::uint64_t>(word).load(std::memory_order_relaxed);
+}
+inline void store_word(std::uint64_t& word, std::uint64_t value) {
+    std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+}
 
 inline Move data_move(std::uint64_t d) { return static_cast<Move>(d & 0xFFFF); }
 inline int data_depth(std::uint64_t d) { return static_cast<int>((d >> 16) & 0xFF); }
@@ -41,6 +56,27 @@ void set_ages() {
 }
 
 std::uint64_t empty_data() { return make_data(NoMove, static_cast<int>(EmptyDepth), 0, 0); }
+
+std::int64_t fill_part_start(int part, int parts) {
+    if (part == parts) return trans_table.capacity;
+    const std::int64_t start = trans_table.capacity * part / parts;
+    return start - start % FillPartAlignment;
+}
+
+void fill_part_empty(int part, int parts) {
+    const TransEntry empty{0, empty_data()};
+    std::fill(trans_table.entries + fill_part_start(part, parts),
+              trans_table.entries + fill_part_start(part + 1, parts), empty);
+}
+
+// Every entry empty. Only between searches: the writes are plain, and the threads
+// that make them have finished when this returns.
+void fill_empty() {
+    const std::int64_t bytes = trans_table.capacity * static_cast<std::int64_t>(sizeof(TransEntry));
+    const int most = std::min(processor_count(), FillMaxThreads);
+    const std::int64_t parts = std::clamp<std::int64_t>(bytes / FillBytesPerThread, 1, most);
+    run_in_parts(fill_part_empty, static_cast<int>(parts));
+}
 
 void reset_header() {
     trans_table.date = 0;
@@ -74,12 +110,9 @@ void tt_alloc() {
     trans_table.capacity = static_cast<std::int64_t>(slots + TtClusterSize - 1);
     trans_table.entries = static_cast<TransEntry*>(
         my_malloc_table(static_cast<std::size_t>(trans_table.capacity) * sizeof(TransEntry)));
-    // The entries are born empty: one pass over the memory instead of a construction
-    // pass and a clearing pass (a large table is written in well under a second).
-    const std::uint64_t empty = empty_data();
-    for (std::int64_t i = 0; i < trans_table.capacity; i++) {
-        new (&trans_table.entries[i]) TransEntry{0, empty};
-    }
+    // The first writes also bring the memory into being (page faults): shared out like a
+    // clearing, they cost a large table a fraction of the time.
+    fill_empty();
     reset_header();
 }
 
@@ -92,11 +125,7 @@ void tt_free() {
 
 void tt_clear() {
     reset_header();
-    const std::uint64_t empty = empty_data();
-    for (std::int64_t i = 0; i < trans_table.capacity; i++) {
-        trans_table.entries[i].key.store(0, std::memory_order_relaxed);
-        trans_table.entries[i].data.store(empty, std::memory_order_relaxed);
-    }
+    fill_empty();
 }
 
 void tt_new_search() {
@@ -109,8 +138,8 @@ bool tt_probe(HashKey key, TtHit& hit) {
     if (trans_table.capacity == 0) return false;
     TransEntry* entry = cluster_of(key);
     for (int i = 0; i < TtClusterSize; i++, entry++) {
-        if (entry->key.load(std::memory_order_relaxed) != key) continue;
-        const std::uint64_t d = entry->data.load(std::memory_order_relaxed);
+        if (load_word(entry->key) != key) continue;
+        const std::uint64_t d = load_word(entry->data);
         hit.move = data_move(d);
         hit.depth = data_depth(d);
         hit.flags = data_flags_date(d) & BoundBits;
@@ -126,21 +155,19 @@ void tt_store(HashKey key, int move, int depth, int flags, int score) {
     TransEntry* cluster = cluster_of(key);
     for (int i = 0; i < TtClusterSize; i++) {
         TransEntry& entry = cluster[i];
-        if (entry.key.load(std::memory_order_relaxed) != key) continue;
-        const std::uint64_t d = entry.data.load(std::memory_order_relaxed);
+        if (load_word(entry.key) != key) continue;
+        const std::uint64_t d = load_word(entry.data);
         if (data_date(d) != date) trans_table.used.fetch_add(1, std::memory_order_relaxed);
         const Move old_move = data_move(d);
         if (data_depth(d) > depth) {
             // A deeper result stays; only an empty move slot and the date are refreshed.
             const int kept_move = old_move == NoMove ? move : old_move;
             const int flags_date = (data_flags_date(d) & 0x0F) | date << 4;
-            entry.data.store(make_data(kept_move, data_depth(d), flags_date, data_score(d)),
-                             std::memory_order_relaxed);
+            store_word(entry.data, make_data(kept_move, data_depth(d), flags_date, data_score(d)));
             return;
         }
         const int new_move = move == NoMove ? old_move : move;
-        entry.data.store(make_data(new_move, depth, flags + date * 16, score),
-                         std::memory_order_relaxed);
+        store_word(entry.data, make_data(new_move, depth, flags + date * 16, score));
         return;
     }
 
@@ -148,7 +175,7 @@ void tt_store(HashKey key, int move, int depth, int flags, int score) {
     int best = 0;
     int best_worth = 0;
     for (int i = 0; i < TtClusterSize; i++) {
-        const std::uint64_t d = cluster[i].data.load(std::memory_order_relaxed);
+        const std::uint64_t d = load_word(cluster[i].data);
         const int worth = (trans_table.age[data_date(d)] * 256 - data_depth(d)) * 4
                         - (data_flags_date(d) & BoundBits);
         if (i == 0 || worth > best_worth) {
@@ -157,10 +184,10 @@ void tt_store(HashKey key, int move, int depth, int flags, int score) {
         }
     }
     TransEntry& victim = cluster[best];
-    const std::uint64_t old = victim.data.load(std::memory_order_relaxed);
+    const std::uint64_t old = load_word(victim.data);
     if (data_date(old) != date) trans_table.used.fetch_add(1, std::memory_order_relaxed);
-    victim.key.store(key, std::memory_order_relaxed);
-    victim.data.store(make_data(move, depth, flags + date * 16, score), std::memory_order_relaxed);
+    store_word(victim.key, key);
+    store_word(victim.data, make_data(move, depth, flags + date * 16, score));
 }
 
 void tt_store_line(const Move* line, Board& board) {

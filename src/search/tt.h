@@ -1,9 +1,11 @@
 // The transposition table, shared by every search thread without locks. Clusters of
 // four 16-byte entries indexed by the low bits of the position key; entries are
 // replaced by age (a 4-bit date advanced at every search) and depth. Each entry is two
-// 64-bit words accessed as relaxed atomics, so concurrent probes and stores are
-// race-free; a probe may combine a key and data written by two stores, which the
-// search tolerates (hash moves are checked for legality before use).
+// 64-bit words that probes and stores access as relaxed atomics (std::atomic_ref), so
+// they are race-free; a probe may combine a key and data written by two stores, which
+// the search tolerates (hash moves are checked for legality before use). Between
+// searches, when nothing else touches the table, making it empty is plain memory
+// writes, split over several threads for a large table.
 #pragma once
 
 #include <atomic>
@@ -29,8 +31,8 @@ constexpr int TtLineScore = -ScoreMate;
 // key: key_low | key_high << 32, the position key itself.
 // data: move (bits 0-15), depth byte (16-23), flags_date (24-31), score (32-47).
 struct TransEntry {
-    std::atomic<std::uint64_t> key;
-    std::atomic<std::uint64_t> data;
+    alignas(std::atomic_ref<std::uint64_t>::required_alignment) std::uint64_t key;
+    alignas(std::atomic_ref<std::uint64_t>::required_alignment) std::uint64_t data;
 };
 
 struct TransTable {

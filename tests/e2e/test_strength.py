@@ -4,8 +4,8 @@ and the Clear Hash button.
 Off, and at the top of the UCI_Elo range, a search is the engine's own, node for node.
 On, below the top, a search ends at a node budget that grows with the rating and may play
 another of its best lines: its move is legal, comes within the clock, and the last line
-shown is the one played, with its own score. Clear Hash leaves the engine searching as a
-fresh one does."""
+shown is the one played, with its own score. Clear Hash, and "ucinewgame", leave the
+engine searching as a fresh one does, whatever the size of its table."""
 
 import re
 import subprocess
@@ -124,6 +124,22 @@ class ClearHash(unittest.TestCase):
         engine.send("setoption name Clear Hash")
         self.assertEqual(final_nodes(search(engine, MIDDLEGAME, "go depth 8")), first)
         finish(self, engine)
+
+    def test_every_size_of_table_is_emptied_by_either_command(self):
+        # A table of 64 MB is emptied by several threads at once, one of 16 MB by one.
+        for hash_mb in ("16", "64"):
+            fresh = new_engine(("Hash", hash_mb))
+            first = final_nodes(search(fresh, MIDDLEGAME, "go depth 8"))
+            finish(self, fresh)
+            engine = new_engine(("Hash", hash_mb))
+            for clearing in ("ucinewgame", "setoption name Clear Hash"):
+                with self.subTest(hash=hash_mb, clearing=clearing):
+                    search(engine, MIDDLEGAME, "go depth 8")
+                    # What the table holds saves work; once emptied, it saves none.
+                    self.assertLess(final_nodes(search(engine, MIDDLEGAME, "go depth 8")), first)
+                    engine.send(clearing)
+                    self.assertEqual(final_nodes(search(engine, MIDDLEGAME, "go depth 8")), first)
+            finish(self, engine)
 
 
 if __name__ == "__main__":

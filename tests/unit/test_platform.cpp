@@ -1,7 +1,8 @@
 // The platform layer: stopwatch arithmetic, the non-blocking input test on a real
-// pipe, the counted wake-ups of the worker threads, their exit, the thread count and
-// the fatal exits of allocation and my_fatal. The Windows program runs the same cases
-// except the input test, whose Windows form is in test_platform_windows.cpp.
+// pipe, the counted wake-ups of the worker threads, their exit, work in parts on
+// short-lived threads, the thread count and the fatal exits of allocation and my_fatal.
+// The Windows program runs the same cases except the input test, whose Windows form is
+// in test_platform_windows.cpp.
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "driver/go.h"
 #include "driver/startup.h"
@@ -230,6 +232,60 @@ TEST_F(WorkerThreads, ExitSeesEveryWorkerLeaveAndAllowsANewSet) {
     EXPECT_EQ(body_runs.load(), 1);
     threads_exit();
     EXPECT_TRUE(worker_flags[1].exited.load());
+}
+
+// ---- work in parts ----
+
+// What each part saw, one slot per part written only by the thread that runs it: the
+// caller reads the slots after run_in_parts returns, which ThreadSanitizer checks is
+// ordered by the joins.
+int part_runs[MaxThreads];
+int part_parts_seen[MaxThreads];
+bool part_on_caller[MaxThreads];
+bool part_met_the_others[MaxThreads];
+std::thread::id part_caller;
+std::atomic<int> parts_arrived{0};
+
+void recording_part(int part, int parts) {
+    part_runs[part] += 1;
+    part_parts_seen[part] = parts;
+    part_on_caller[part] = std::this_thread::get_id() == part_caller;
+    // The parts run at once: each waits here until every part has arrived.
+    parts_arrived.fetch_add(1);
+    part_met_the_others[part] = eventually([parts] { return parts_arrived.load() == parts; });
+}
+
+TEST(PartThreads, EveryPartRunsOnceAndAllAtOnceWithTheCountClamped) {
+    struct Case { int asked; int parts; };
+    const Case cases[] = {
+        {1, 1}, {2, 2}, {5, 5}, {MaxThreads, MaxThreads},
+        {0, 1}, {-3, 1}, {MaxThreads + 4, MaxThreads},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        for (int part = 0; part < MaxThreads; ++part) {
+            part_runs[part] = 0;
+            part_parts_seen[part] = 0;
+            part_on_caller[part] = false;
+            part_met_the_others[part] = false;
+        }
+        part_caller = std::this_thread::get_id();
+        parts_arrived.store(0);
+        run_in_parts(recording_part, c.asked);
+        EXPECT_EQ(parts_arrived.load(), c.parts);
+        EXPECT_TRUE(part_on_caller[0]) << "part 0 runs on the caller";
+        for (int part = 0; part < MaxThreads; ++part) {
+            SCOPED_TRACE(part);
+            const bool wanted = part < c.parts;
+            EXPECT_EQ(part_runs[part], wanted ? 1 : 0);
+            if (!wanted) continue;
+            EXPECT_EQ(part_parts_seen[part], c.parts);
+            EXPECT_TRUE(part_met_the_others[part]);
+            if (part > 0) {
+                EXPECT_FALSE(part_on_caller[part]) << "a part beyond the first has a thread of its own";
+            }
+        }
+    }
 }
 
 TEST(ThreadCount, IsTheOptionClampedToTheTablesAndTheProcessors) {

@@ -1,8 +1,10 @@
 // The transposition table: sizing from "Hash", the found-key and replacement rules of a
-// store, the date refresh and the hashfull count, and the score conversions.
+// store, the date refresh and the hashfull count, the empty table that allocation and
+// clearing leave (one fill thread or several), and the score conversions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "driver/startup.h"
 #include "search/tt.h"
@@ -174,6 +176,48 @@ TEST_F(TransTableTest, ClearEmptiesAndHashfullCountsNewDates) {
     TtHit hit;
     EXPECT_FALSE(tt_probe(cluster_key(0, 7), hit));
     EXPECT_EQ(trans_table.date, 0);
+}
+
+// Every entry of the table is empty: the key 0 and the data an empty entry reads as (the
+// first cluster's first entry, found by a probe of the key 0: no move, the empty depth,
+// no bound, date 0, score 0).
+void expect_every_entry_empty() {
+    TtHit hit;
+    ASSERT_TRUE(tt_probe(0, hit));
+    EXPECT_EQ(hit.move, NoMove);
+    EXPECT_EQ(hit.depth, 128);
+    EXPECT_EQ(hit.flags, 0);
+    EXPECT_EQ(hit.score, 0);
+    const std::uint64_t empty = trans_table.entries[0].data;
+    std::int64_t wrong = 0;
+    for (std::int64_t i = 0; i < trans_table.capacity; i++) {
+        if (trans_table.entries[i].key != 0 || trans_table.entries[i].data != empty) wrong++;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A table of several fill threads' worth (16 MB each), made and emptied between searches.
+TEST(TransTableFillThreads, AllocationAndClearingLeaveEveryEntryEmpty) {
+    for (const char* megabytes : {"4", "16", "64"}) {
+        SCOPED_TRACE(megabytes);
+        start_up_init();
+        option_set("Hash", megabytes);
+        tt_free();
+        tt_alloc();
+        expect_every_entry_empty();
+        // Entries written by searches and stray bytes alike go.
+        for (std::uint32_t i = 0; i < 1000; i++) {
+            tt_store(static_cast<HashKey>(i + 1) << 32 | i * 40503u, 0x0123, 9, 3, 77);
+        }
+        const std::int64_t tail = trans_table.capacity / 2;
+        std::memset(static_cast<void*>(trans_table.entries + tail), 0x5a,
+                    static_cast<std::size_t>(trans_table.capacity - tail) * sizeof(TransEntry));
+        tt_clear();
+        expect_every_entry_empty();
+        EXPECT_EQ(tt_used_count(), 0.0);
+    }
+    tt_free();
+    options_init();
 }
 
 TEST(ScoreConversion, TableFormShiftsMatesByPliesAndLargeScoresByForty) {

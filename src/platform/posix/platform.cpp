@@ -1,6 +1,7 @@
 // The Linux form of the platform layer: gettimeofday/getrusage clocks, select on
-// descriptor 0 for the input test, POSIX threads with a counted wake-up per worker and
-// one statically initialised mutex for the reports. Allocation and the fatal exit are
+// descriptor 0 for the input test, POSIX threads with a counted wake-up per worker,
+// short-lived ones for work in parts, and one statically initialised mutex for the
+// reports. Allocation and the fatal exit are
 // the same on every platform (memory.cpp).
 #include "platform/platform.h"
 
@@ -204,6 +205,52 @@ void threads_exit() {
     }
     created_count = 1;
     exit_request.store(false, std::memory_order_relaxed);
+}
+
+// ---- work in parts ----
+
+namespace {
+
+// One part's work, in the caller's frame until its thread is joined.
+struct PartTask {
+    PartBody body;
+    int part;
+    int parts;
+};
+
+// A part is plain work between searches and needs little stack; a small one keeps the
+// address space what the tables make it. The thread touches the heap in no way either,
+// so the C library gives it no allocation arena of its own.
+constexpr std::size_t PartStackBytes = std::size_t{256} << 10;
+
+void* part_thread_main(void* argument) {
+    const PartTask& task = *static_cast<const PartTask*>(argument);
+    task.body(task.part, task.parts);
+    return nullptr;
+}
+
+}  // namespace
+
+void run_in_parts(PartBody body, int parts) {
+    parts = std::clamp(parts, 1, MaxThreads);
+    PartTask tasks[MaxThreads];
+    pthread_t handles[MaxThreads];
+    bool started[MaxThreads] = {};
+    pthread_attr_t attributes;
+    const bool sized = pthread_attr_init(&attributes) == 0 &&
+                       pthread_attr_setstacksize(&attributes, PartStackBytes) == 0;
+    for (int part = 1; part < parts; ++part) {
+        tasks[part] = PartTask{body, part, parts};
+        started[part] = pthread_create(&handles[part], sized ? &attributes : nullptr, part_thread_main,
+                                       &tasks[part]) == 0;
+    }
+    pthread_attr_destroy(&attributes);
+    body(0, parts);
+    for (int part = 1; part < parts; ++part) {
+        // The join orders the part's writes before whatever the caller does next.
+        if (started[part]) pthread_join(handles[part], nullptr);
+        else body(part, parts);
+    }
 }
 
 // ---- the report lock ----

@@ -1,4 +1,5 @@
-// Windows worker threads, their wake-ups and the report lock.
+// Windows worker threads, their wake-ups, short-lived threads for work in parts and the
+// report lock.
 //
 // Each worker waits on a semaphore of its own whose count is the number of wake-ups
 // not yet consumed. Suspending and resuming the thread itself would lose a wake-up
@@ -131,6 +132,49 @@ void threads_exit() {
     }
     created_count = 1;
     exit_request.store(false, std::memory_order_relaxed);
+}
+
+// ---- work in parts ----
+
+namespace {
+
+// One part's work, in the caller's frame until its thread has ended.
+struct PartTask {
+    PartBody body;
+    int part;
+    int parts;
+};
+
+// A part is plain work between searches: a small stack is plenty.
+constexpr unsigned PartStackBytes = 256u << 10;
+
+unsigned __stdcall part_thread_main(void* argument) {
+    const PartTask& task = *static_cast<const PartTask*>(argument);
+    task.body(task.part, task.parts);
+    return 0;
+}
+
+}  // namespace
+
+void run_in_parts(PartBody body, int parts) {
+    parts = std::clamp(parts, 1, MaxThreads);
+    PartTask tasks[MaxThreads];
+    HANDLE handles[MaxThreads] = {};
+    for (int part = 1; part < parts; ++part) {
+        tasks[part] = PartTask{body, part, parts};
+        handles[part] = reinterpret_cast<HANDLE>(_beginthreadex(
+            nullptr, PartStackBytes, part_thread_main, &tasks[part], STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    }
+    body(0, parts);
+    for (int part = 1; part < parts; ++part) {
+        if (handles[part] == nullptr) {
+            body(part, parts);   // its thread could not be started
+            continue;
+        }
+        // The wait orders the part's writes before whatever the caller does next.
+        WaitForSingleObject(handles[part], INFINITE);
+        CloseHandle(handles[part]);
+    }
 }
 
 void report_lock_init() {
