@@ -151,9 +151,11 @@ void movelist_copy(MoveList& destination, const MoveList& source) {
     }
 }
 
-void movelist_sort(MoveList& list) {
+void movelist_sort(MoveList& list) { movelist_sort_from(list, 0); }
+
+void movelist_sort_from(MoveList& list, int first) {
     list.value[list.size] = -32768;
-    for (int i = list.size - 2; i >= 0; --i) {
+    for (int i = list.size - 2; i >= first; --i) {
         const Move m = list.move[i];
         const std::int16_t v = list.value[i];
         int j = i;

@@ -37,6 +37,21 @@ inline bool capture_is_bad(int m, Board& board) {
     return exchange_loses(m, board);
 }
 
+// A list of captures or evasions is put in order while it is walked, exactly as
+// movelist_sort would order it: the first move is selected alone, since the first
+// capture or evasion often ends the node, and only if a second move is wanted is the
+// rest sorted. The quiet moves are sorted at once: a node that reaches them nearly always
+// takes them all, and one sort costs less than a selection followed by a sort.
+// select_left counts the steps still to take: 2 (select), 1 (sort the rest), 0 (in order).
+constexpr int SelectFirst = 2;
+
+inline int select_start(const MoveList& list) { return list.size > 1 ? SelectFirst : 0; }
+
+inline void order_next(MoveList& list, int position, int& select_left) {
+    if (--select_left != 0) movelist_pick_best(list, position);
+    else if (list.size - position > 1) movelist_sort_from(list, position);
+}
+
 void value_captures(MoveList& list, const Board& board) {
     for (int i = 0; i < list.size; i++) {
         list.value[i] = static_cast<std::int16_t>(capture_order_value(list.move[i], board));
@@ -114,10 +129,11 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
     picker.position = 0;
     picker.history_value = HistoryRatioOne;
     picker.bad_count = 0;
+    picker.select_left = 0;
     if (checkers.count != 0) {
         gen_evasions(picker.list, board, checkers, true, false);
         order_moves(picker.list, board, height, hash_move, thread);
-        movelist_sort(picker.list);
+        picker.select_left = select_start(picker.list);
         picker.stage = StageEvasions;
         picker.stage_index = StartEvasions;
     } else {
@@ -138,6 +154,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
             }
         } else {
             while (picker.position < picker.list.size) {
+                if (picker.select_left != 0) order_next(picker.list, picker.position, picker.select_left);
                 const Move m = picker.list.move[picker.position++];
                 picker.history_value = HistoryRatioOne;
                 switch (picker.stage) {
@@ -174,6 +191,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
         const int code = stage_table[picker.stage_index++];
         picker.stage = code;
         picker.position = 0;
+        picker.select_left = 0;
         switch (code) {
         case StageHashMove:
             picker.list.size = 0;
@@ -183,7 +201,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
             gen_captures(picker.list, board);
             if (picker.list.size > 1) {
                 value_captures(picker.list, board);
-                movelist_sort(picker.list);
+                picker.select_left = select_start(picker.list);
             }
             break;
         case StageBadCaptures:
@@ -219,6 +237,7 @@ void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList&
     picker.checkers = &checkers;
     picker.position = 0;
     picker.stage = 0;
+    picker.select_left = 0;
     picker.list.size = 0;
     if (checkers.count != 0) picker.stage_index = StartQuiesceEvasions;
     else if (gen_checks) picker.stage_index = StartQuiesceChecks;
@@ -229,6 +248,7 @@ Move quiesce_picker_next(QuiescePicker& picker) {
     Board& board = *picker.board;
     for (;;) {
         while (picker.position < picker.list.size) {
+            if (picker.select_left != 0) order_next(picker.list, picker.position, picker.select_left);
             const Move m = picker.list.move[picker.position++];
             switch (picker.stage) {
             case StageQuiesceEvasions:
@@ -248,6 +268,7 @@ Move quiesce_picker_next(QuiescePicker& picker) {
         const int code = stage_table[picker.stage_index++];
         picker.stage = code;
         picker.position = 0;
+        picker.select_left = 0;
         switch (code) {
         case StageQuiesceEvasions:
             gen_evasions(picker.list, board, *picker.checkers, false, false);
@@ -257,14 +278,14 @@ Move quiesce_picker_next(QuiescePicker& picker) {
                     picker.list.value[i] = static_cast<std::int16_t>(
                         move_is_noisy(m, board) ? capture_order_value(m, board) : QuietBase);
                 }
-                movelist_sort(picker.list);
+                picker.select_left = select_start(picker.list);
             }
             break;
         case StageQuiesceCaptures:
             gen_captures(picker.list, board);
             if (picker.list.size > 1) {
                 value_captures(picker.list, board);
-                movelist_sort(picker.list);
+                picker.select_left = select_start(picker.list);
             }
             break;
         case StageQuiesceChecks:

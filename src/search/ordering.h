@@ -31,6 +31,7 @@ struct MovePicker {
     int stage;
     int position;
     int history_value;   // 16384, or the cutoff ratio of a move from the quiet stage
+    int select_left;     // 0 once the list is in its order; see order_next in ordering.cpp
     MoveList list;
     int bad_count;
     Move bad[MoveListCapacity];
@@ -42,6 +43,7 @@ struct QuiescePicker {
     int stage_index;
     int stage;
     int position;
+    int select_left;
     MoveList list;
 };
 
