@@ -151,11 +151,9 @@ void movelist_copy(MoveList& destination, const MoveList& source) {
     }
 }
 
-void movelist_sort(MoveList& list) { movelist_sort_from(list, 0); }
-
-void movelist_sort_from(MoveList& list, int first) {
+void movelist_sort(MoveList& list) {
     list.value[list.size] = -32768;
-    for (int i = list.size - 2; i >= first; --i) {
+    for (int i = list.size - 2; i >= 0; --i) {
         const Move m = list.move[i];
         const std::int16_t v = list.value[i];
         int j = i;

@@ -57,30 +57,14 @@ void movelist_filter(MoveList& list, Board& board, bool (*test)(int, Board&), bo
 void movelist_copy(MoveList& destination, const MoveList& source);
 // Sorts by value, greatest first; equal values keep their list order (a stable sort).
 void movelist_sort(MoveList& list);
-// The same for the moves from first on; the moves before first stay where they are.
-void movelist_sort_from(MoveList& list, int first);
-
-// One step of the same sort, done lazily: brings the first move of greatest value among
-// those from first on to first, the moves it passes moving up one place, and returns it.
-// The moves after first keep their list order, so repeated steps, or a step followed by
-// movelist_sort_from(list, first + 1), give exactly the order of movelist_sort.
-inline Move movelist_pick_best(MoveList& list, int first) {
-    int best = first;
-    std::int16_t best_value = list.value[first];
-    for (int i = first + 1; i < list.size; ++i) {
-        if (list.value[i] > best_value) {
-            best = i;
-            best_value = list.value[i];
-        }
+// The place of the first move of greatest value: the move movelist_sort brings to the
+// front. A caller that may want only one move of a list takes it without sorting.
+inline int movelist_best(const MoveList& list) {
+    int best = 0;
+    for (int i = 1; i < list.size; ++i) {
+        if (list.value[i] > list.value[best]) best = i;
     }
-    const Move m = list.move[best];
-    for (int i = best; i > first; --i) {
-        list.move[i] = list.move[i - 1];
-        list.value[i] = list.value[i - 1];
-    }
-    list.move[first] = m;
-    list.value[first] = best_value;
-    return m;
+    return best;
 }
 void movelist_value_by_code(MoveList& list);
 void add_promotions(MoveList& list, int from_to);

@@ -31,7 +31,8 @@ struct MovePicker {
     int stage;
     int position;
     int history_value;   // 16384, or the cutoff ratio of a move from the quiet stage
-    int select_left;     // 0 once the list is in its order; see order_next in ordering.cpp
+    int end;             // the list's moves [position, end) come next
+    bool sort_pending;   // the best move alone taken; see take_best_first in ordering.cpp
     MoveList list;
     int bad_count;
     Move bad[MoveListCapacity];
@@ -43,7 +44,8 @@ struct QuiescePicker {
     int stage_index;
     int stage;
     int position;
-    int select_left;
+    int end;
+    bool sort_pending;
     MoveList list;
 };
 
