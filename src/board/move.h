@@ -59,10 +59,15 @@ void movelist_copy(MoveList& destination, const MoveList& source);
 void movelist_sort(MoveList& list);
 // The place of the first move of greatest value: the move movelist_sort brings to the
 // front. A caller that may want only one move of a list takes it without sorting.
+// Written without a branch on the values, which a processor cannot predict.
 inline int movelist_best(const MoveList& list) {
     int best = 0;
+    int best_value = list.value[0];
     for (int i = 1; i < list.size; ++i) {
-        if (list.value[i] > list.value[best]) best = i;
+        const int v = list.value[i];
+        const bool better = v > best_value;
+        best = better ? i : best;
+        best_value = better ? v : best_value;
     }
     return best;
 }
