@@ -55,22 +55,7 @@ void movelist_remove(MoveList& list, int pos);
 bool movelist_contains(const MoveList& list, int m);
 void movelist_filter(MoveList& list, Board& board, bool (*test)(int, Board&), bool wanted);
 void movelist_copy(MoveList& destination, const MoveList& source);
-// Sorts by value, greatest first; equal values keep their list order (a stable sort).
 void movelist_sort(MoveList& list);
-// The place of the first move of greatest value: the move movelist_sort brings to the
-// front. A caller that may want only one move of a list takes it without sorting.
-// Written without a branch on the values, which a processor cannot predict.
-inline int movelist_best(const MoveList& list) {
-    int best = 0;
-    int best_value = list.value[0];
-    for (int i = 1; i < list.size; ++i) {
-        const int v = list.value[i];
-        const bool better = v > best_value;
-        best = better ? i : best;
-        best_value = better ? v : best_value;
-    }
-    return best;
-}
 void movelist_value_by_code(MoveList& list);
 void add_promotions(MoveList& list, int from_to);
 

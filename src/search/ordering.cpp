@@ -37,31 +37,6 @@ inline bool capture_is_bad(int m, Board& board) {
     return exchange_loses(m, board);
 }
 
-// A list of captures or evasions is sorted only when a second move is wanted: the first
-// move handed out is the first of greatest value, the one movelist_sort puts in front,
-// and the first capture or evasion often ends the node. The quiet moves are sorted at
-// once: a node that reaches them nearly always takes them all. While the sort waits, the
-// picker's window [position, end) holds the best move alone.
-template <class Picker>
-inline void take_best_first(Picker& picker) {
-    if (picker.list.size > 1) {
-        picker.position = movelist_best(picker.list);
-        picker.end = picker.position + 1;
-        picker.sort_pending = true;
-    } else {
-        picker.end = picker.list.size;
-    }
-}
-
-// After the best move: the list sorted, that move in front, the others following it.
-template <class Picker>
-inline void sort_rest(Picker& picker) {
-    picker.sort_pending = false;
-    movelist_sort(picker.list);
-    picker.position = 1;
-    picker.end = picker.list.size;
-}
-
 void value_captures(MoveList& list, const Board& board) {
     for (int i = 0; i < list.size; i++) {
         list.value[i] = static_cast<std::int16_t>(capture_order_value(list.move[i], board));
@@ -139,16 +114,14 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
     picker.position = 0;
     picker.history_value = HistoryRatioOne;
     picker.bad_count = 0;
-    picker.sort_pending = false;
     if (checkers.count != 0) {
         gen_evasions(picker.list, board, checkers, true, false);
         order_moves(picker.list, board, height, hash_move, thread);
-        take_best_first(picker);
+        movelist_sort(picker.list);
         picker.stage = StageEvasions;
         picker.stage_index = StartEvasions;
     } else {
         picker.list.size = 0;
-        picker.end = 0;
         picker.stage = 0;
         picker.stage_index = StartFullWidth;
     }
@@ -164,7 +137,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
                 if (move_keeps_king_safe(m, board)) return m;
             }
         } else {
-            while (picker.position < picker.end) {
+            while (picker.position < picker.list.size) {
                 const Move m = picker.list.move[picker.position++];
                 picker.history_value = HistoryRatioOne;
                 switch (picker.stage) {
@@ -196,16 +169,11 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
                     break;
                 }
             }
-            if (picker.sort_pending) {
-                sort_rest(picker);
-                continue;
-            }
         }
 
         const int code = stage_table[picker.stage_index++];
         picker.stage = code;
         picker.position = 0;
-        bool lazy = false;
         switch (code) {
         case StageHashMove:
             picker.list.size = 0;
@@ -215,7 +183,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
             gen_captures(picker.list, board);
             if (picker.list.size > 1) {
                 value_captures(picker.list, board);
-                lazy = true;
+                movelist_sort(picker.list);
             }
             break;
         case StageBadCaptures:
@@ -239,12 +207,9 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
         default:
             picker.stage = StageEnd;
             picker.list.size = 0;
-            picker.end = 0;
             picker.stage_index--;
             return NoMove;
         }
-        if (lazy) take_best_first(picker);
-        else picker.end = picker.list.size;
     }
 }
 
@@ -254,9 +219,7 @@ void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList&
     picker.checkers = &checkers;
     picker.position = 0;
     picker.stage = 0;
-    picker.sort_pending = false;
     picker.list.size = 0;
-    picker.end = 0;
     if (checkers.count != 0) picker.stage_index = StartQuiesceEvasions;
     else if (gen_checks) picker.stage_index = StartQuiesceChecks;
     else picker.stage_index = StartQuiesceCaptures;
@@ -265,7 +228,7 @@ void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList&
 Move quiesce_picker_next(QuiescePicker& picker) {
     Board& board = *picker.board;
     for (;;) {
-        while (picker.position < picker.end) {
+        while (picker.position < picker.list.size) {
             const Move m = picker.list.move[picker.position++];
             switch (picker.stage) {
             case StageQuiesceEvasions:
@@ -281,15 +244,10 @@ Move quiesce_picker_next(QuiescePicker& picker) {
                 break;
             }
         }
-        if (picker.sort_pending) {
-            sort_rest(picker);
-            continue;
-        }
 
         const int code = stage_table[picker.stage_index++];
         picker.stage = code;
         picker.position = 0;
-        bool lazy = false;
         switch (code) {
         case StageQuiesceEvasions:
             gen_evasions(picker.list, board, *picker.checkers, false, false);
@@ -299,14 +257,14 @@ Move quiesce_picker_next(QuiescePicker& picker) {
                     picker.list.value[i] = static_cast<std::int16_t>(
                         move_is_noisy(m, board) ? capture_order_value(m, board) : QuietBase);
                 }
-                lazy = true;
+                movelist_sort(picker.list);
             }
             break;
         case StageQuiesceCaptures:
             gen_captures(picker.list, board);
             if (picker.list.size > 1) {
                 value_captures(picker.list, board);
-                lazy = true;
+                movelist_sort(picker.list);
             }
             break;
         case StageQuiesceChecks:
@@ -315,12 +273,9 @@ Move quiesce_picker_next(QuiescePicker& picker) {
         default:
             picker.stage = StageEnd;
             picker.list.size = 0;
-            picker.end = 0;
             picker.stage_index--;
             return NoMove;
         }
-        if (lazy) take_best_first(picker);
-        else picker.end = picker.list.size;
     }
 }
 

@@ -31,8 +31,6 @@ struct MovePicker {
     int stage;
     int position;
     int history_value;   // 16384, or the cutoff ratio of a move from the quiet stage
-    int end;             // the list's moves [position, end) come next
-    bool sort_pending;   // the best move alone taken; see take_best_first in ordering.cpp
     MoveList list;
     int bad_count;
     Move bad[MoveListCapacity];
@@ -44,8 +42,6 @@ struct QuiescePicker {
     int stage_index;
     int stage;
     int position;
-    int end;
-    bool sort_pending;
     MoveList list;
 };
 

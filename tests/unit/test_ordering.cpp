@@ -3,8 +3,7 @@
 // captures by victim and attacker, killers, quiet moves by history, bad captures); in
 // check it lists the evasions once, hash move first. The quiescence picker plays only
 // winning or equal captures, and quiet checks when asked; order_moves values a list.
-// A list is sorted only when a second move is wanted; the order is exactly that of a
-// stable sort by value, ties in list order.
+// Every list is ordered exactly as a stable sort by value orders it, ties in list order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,7 +83,7 @@ protected:
     static Move code(const char* text, const Board& board) { return move_from_string(text, board); }
 };
 
-TEST_F(Ordering, BestMoveAndSortKeepTiesInListOrder) {
+TEST_F(Ordering, SortKeepsTiesInListOrder) {
     struct Case {
         const char* name;
         std::vector<int> values;
@@ -114,8 +113,6 @@ TEST_F(Ordering, BestMoveAndSortKeepTiesInListOrder) {
         movelist_copy(sorted, original);
         movelist_sort(sorted);
         EXPECT_EQ(std::vector<Move>(sorted.move, sorted.move + sorted.size), expected);
-        // The move taken before any sort is the one the sort puts first.
-        EXPECT_EQ(original.move[movelist_best(original)], expected.front());
         for (int i = 0; i < sorted.size; i++) {
             EXPECT_EQ(sorted.value[i], original.value[sorted.move[i] - 1]) << "value left its move";
         }
