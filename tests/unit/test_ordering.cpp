@@ -3,10 +3,14 @@
 // captures by victim and attacker, killers, quiet moves by history, bad captures); in
 // check it lists the evasions once, hash move first. The quiescence picker plays only
 // winning or equal captures, and quiet checks when asked; order_moves values a list.
+// Every list is ordered exactly as a stable sort by value orders it, ties in list order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/history.h"
@@ -19,6 +23,37 @@ namespace {
 using movegen_test::board_of;
 using movegen_test::move_text;
 using movegen_test::sorted_codes;
+
+// The moves of a list sorted by value, greatest first, equal values in list order.
+std::vector<Move> stable_order(const MoveList& list) {
+    std::vector<std::pair<int, Move>> entries;
+    for (int i = 0; i < list.size; i++) entries.emplace_back(list.value[i], list.move[i]);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Move> moves;
+    for (const auto& entry : entries) moves.push_back(entry.second);
+    return moves;
+}
+
+bool is_subsequence(const std::vector<Move>& part, const std::vector<Move>& whole) {
+    auto at = whole.begin();
+    for (Move m : part) {
+        at = std::find(at, whole.end(), m);
+        if (at == whole.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+// Values with many ties, in a fixed pseudo-random sequence.
+std::vector<int> tied_values(int count, int low, int high, std::uint32_t seed) {
+    std::vector<int> values;
+    for (int i = 0; i < count; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back(low + static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(high - low + 1)));
+    }
+    return values;
+}
 
 SearchThread& thread = search_threads[2];
 
@@ -47,6 +82,98 @@ protected:
     }
     static Move code(const char* text, const Board& board) { return move_from_string(text, board); }
 };
+
+TEST_F(Ordering, SortKeepsTiesInListOrder) {
+    struct Case {
+        const char* name;
+        std::vector<int> values;
+    };
+    const Case cases[] = {
+        {"one move", {5}},
+        {"all equal", {7, 7, 7, 7, 7, 7}},
+        {"greatest last behind a tie", {3, 3, 5}},
+        {"ties on three levels", {1, 2, 2, 1, 3, 3, 1, 2}},
+        {"ascending pairs", {0, 0, 1, 1, 2, 2, 3, 3}},
+        {"descending", {9, 8, 8, 4, 4, 4, 1}},
+        {"extremes", {-32768, 32767, -32768, 0, 32767, -32768}},
+        {"forty of four values", tied_values(40, 0, 3, 1)},
+        {"quiet-like values", tied_values(60, -24000, -23990, 2)},
+        {"two hundred of seven values", tied_values(200, -3, 3, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveList original;
+        movelist_clear(original);
+        for (int v : c.values) {
+            original.value[original.size] = static_cast<std::int16_t>(v);
+            movelist_append(original, original.size + 1);   // codes 1, 2, ... name the places
+        }
+        const std::vector<Move> expected = stable_order(original);
+        MoveList sorted;
+        movelist_copy(sorted, original);
+        movelist_sort(sorted);
+        EXPECT_EQ(std::vector<Move>(sorted.move, sorted.move + sorted.size), expected);
+        for (int i = 0; i < sorted.size; i++) {
+            EXPECT_EQ(sorted.value[i], original.value[sorted.move[i] - 1]) << "value left its move";
+        }
+    }
+}
+
+// Positions with many captures of equal value (pawns taking pawns, knights and bishops
+// taking pawns) and evasions among quiet moves of equal history, with their children.
+TEST_F(Ordering, PickersKeepTheStableSortOrderOfTies) {
+    const char* const fens[] = {
+        "4k3/8/8/2p1p1p1/1P1P1P1P/8/8/4K3 w - - 0 1",
+        "4k3/3p1p2/2p3p1/1N1B1N2/2p3p1/3p1p2/8/4K3 w - - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "4k3/8/8/8/1b6/8/3N4/R3K3 w Q - 0 1",
+        "rnb1kbnr/pppp1ppp/8/4p3/5P1q/8/PPPPP1PP/RNBQKBNR w KQkq - 1 3",
+    };
+    int tied_lists = 0;
+    int in_check = 0;
+    for (const char* fen : fens) {
+        auto root = board_of(fen);
+        movegen_test::walk_tree(*root, 2, [&](Board& board, int) {
+            CheckerList checkers;
+            compute_checkers(checkers, board);
+            if (checkers.count != 0) {
+                // The full-width picker hands out every evasion in the sorted order.
+                MoveList evasions;
+                gen_evasions(evasions, board, checkers, true, false);
+                order_moves(evasions, board, 4, NoMove, thread);
+                EXPECT_EQ(drain(board, NoMove), stable_order(evasions)) << fen;
+                in_check++;
+                return;
+            }
+            MoveList captures;
+            gen_captures(captures, board);
+            for (int i = 0; i < captures.size; i++) {
+                captures.value[i] = static_cast<std::int16_t>(capture_order_value(captures.move[i], board));
+            }
+            const std::vector<Move> expected = stable_order(captures);
+            for (int i = 1; i < captures.size; i++) {
+                if (std::count(captures.value, captures.value + captures.size, captures.value[i]) > 1) {
+                    tied_lists++;
+                    break;
+                }
+            }
+            QuiescePicker picker;
+            quiesce_picker_init(picker, board, checkers, false);
+            std::vector<Move> played;
+            for (Move m = quiesce_picker_next(picker); m != NoMove; m = quiesce_picker_next(picker)) {
+                played.push_back(m);
+            }
+            EXPECT_TRUE(is_subsequence(played, expected)) << fen;
+            // The full-width picker's good captures are the same moves in the same order.
+            const std::vector<Move> full = drain(board, NoMove);
+            ASSERT_GE(full.size(), played.size());
+            EXPECT_EQ(std::vector<Move>(full.begin(), full.begin() + static_cast<long>(played.size())), played)
+                << fen;
+        });
+    }
+    EXPECT_GT(tied_lists, 100);
+    EXPECT_GT(in_check, 20);
+}
 
 TEST_F(Ordering, PickerHandsOutEveryLegalMoveOnceWhateverItsHints) {
     const auto entries = movegen_test::suite_entries();
