@@ -1,7 +1,15 @@
 // Static exchange evaluation: the material outcome of a move on its destination when
 // both sides keep recapturing there with their cheapest man, each free to stop. The
-// board is never changed; recaptures pop two attacker lists kept sorted by piece code
-// (cheapest last), and sliders uncovered behind a capturer join their colour's list.
+// board is never changed. The men that reach the destination are found by looking out
+// from it along the occupancy sets (the first man of each line, the knight squares,
+// the kings and pawns beside it); recaptures pop two attacker lists kept sorted by
+// piece code (cheapest last), and the slider uncovered behind each capturer joins its
+// colour's list.
+//
+// Among men of one code the list decides who takes first, and that decides which
+// slider is uncovered when: the man that joined last goes first. Men that reach the
+// square at the start join in the order of their side's piece list, after the sliders
+// the move itself uncovers (behind the mover, behind a pawn taken en passant).
 #include <algorithm>
 
 #include "movegen/movegen.h"
@@ -18,81 +26,167 @@ constexpr int KingValue = 10000;
 constexpr int PawnValue = 100;
 constexpr int QueenValue = 1000;
 
+// The slider kind that moves along each line direction (in the order of queen_steps:
+// -17 -16 -15 -1 1 15 16 17).
+constexpr int direction_kind[LineDirections] = {BishopBit, RookBit, BishopBit, RookBit,
+                                                RookBit,   BishopBit, RookBit, BishopBit};
+
 // A colour has at most 16 men, and a man joins a list at most once; the spare room
 // only guards against a list of a position no game can reach.
+constexpr int ListCapacity = 32;
+
 struct Attackers {
     int count;
-    int square[32];
+    int square[ListCapacity];
+    int piece[ListCapacity];
 };
 
 struct Exchange {
-    explicit Exchange(const Board& b) : board(b) {
+    explicit Exchange(const Board& b) : board(b), occupied(b.occupied[White] | b.occupied[Black]) {
         list[White].count = 0;
         list[Black].count = 0;
     }
     const Board& board;
+    const Bitboard occupied;
     Attackers list[2];
 };
 
 inline int colour_of(int piece) { return (piece & WhiteBit) != 0 ? White : Black; }
 
-// Among equal codes the man inserted last stands last and is used first.
-void insert_attacker(const Board& board, Attackers& attackers, int sq) {
-    const int piece = board.square[sq];
-    int pos = attackers.count;
-    while (pos > 0 && board.square[attackers.square[pos - 1]] < piece) {
-        attackers.square[pos] = attackers.square[pos - 1];
-        --pos;
-    }
+inline void place(Attackers& attackers, int pos, int sq, int piece) {
     attackers.square[pos] = sq;
+    attackers.piece[pos] = piece;
     ++attackers.count;
 }
 
-// The first man behind used (seen from target) joins its colour's list when it slides
-// along that line.
-void add_x_ray(Exchange& ex, int target, int used) {
+inline void shift_up(Attackers& attackers, int pos) {
+    attackers.square[pos] = attackers.square[pos - 1];
+    attackers.piece[pos] = attackers.piece[pos - 1];
+}
+
+// A man uncovered during the exchange: among equal codes it stands last and is used
+// first.
+void insert_latest(Attackers& attackers, int sq, int piece) {
+    int pos = attackers.count;
+    while (pos > 0 && attackers.piece[pos - 1] < piece) {
+        shift_up(attackers, pos);
+        --pos;
+    }
+    place(attackers, pos, sq, piece);
+}
+
+// A man uncovered by the move itself, listed after the men that reach the square:
+// among equal codes it stands first and is used last.
+void insert_earliest(Attackers& attackers, int sq, int piece) {
+    int pos = attackers.count;
+    while (pos > 0 && attackers.piece[pos - 1] <= piece) {
+        shift_up(attackers, pos);
+        --pos;
+    }
+    place(attackers, pos, sq, piece);
+}
+
+// A man that reaches the square at the start: among equal codes, in the order of the
+// piece list.
+void insert_by_list(const Board& board, Attackers& attackers, int sq, int piece) {
+    const int index = board.list_index[sq];
+    int pos = attackers.count;
+    while (pos > 0 && (attackers.piece[pos - 1] < piece ||
+                       (attackers.piece[pos - 1] == piece && board.list_index[attackers.square[pos - 1]] > index))) {
+        shift_up(attackers, pos);
+        --pos;
+    }
+    place(attackers, pos, sq, piece);
+}
+
+// The first man behind used (seen from target) on the board as it stands, when it
+// slides along that line; 0 for none.
+inline int man_behind(const Exchange& ex, int target, int used) {
     const int step = line_step(target - used);
-    if (step == 0) return;
-    const int behind = first_occupied(ex.board, used, -step);
+    if (step == 0) return 0;
+    const int dir = step_direction(-step);
+    const Bitboard hits = ray_table[dir][square_to_64[used]] & ex.occupied;
+    if (hits == 0) return 0;
+    const int behind = square_from_64[dir >= 4 ? lowest_bit(hits) : highest_bit(hits)];
+    return (ex.board.square[behind] & step_kind_mask(step)) != 0 ? behind : 0;
+}
+
+void add_x_ray(Exchange& ex, int target, int used) {
+    const int behind = man_behind(ex, target, used);
+    if (behind == 0) return;
     const int piece = ex.board.square[behind];
-    if ((piece & step_kind_mask(step)) != 0) insert_attacker(ex.board, ex.list[colour_of(piece)], behind);
+    insert_latest(ex.list[colour_of(piece)], behind, piece);
 }
 
-void add_attackers(Exchange& ex, int colour, int target) {
+void add_x_ray_of_move(Exchange& ex, int target, int lifted) {
+    const int behind = man_behind(ex, target, lifted);
+    if (behind == 0) return;
+    const int piece = ex.board.square[behind];
+    insert_earliest(ex.list[colour_of(piece)], behind, piece);
+}
+
+// Every man but the mover (on from) that reaches target on the board as it stands.
+void add_attackers(Exchange& ex, int target, int from) {
     const Board& board = ex.board;
-    Attackers& attackers = ex.list[colour];
-    for (const int* entry = board.piece_list[colour]; *entry != 0; ++entry) {
-        const int from = *entry;
-        if (man_reaches(board, from, target, board.square[from])) insert_attacker(board, attackers, from);
+    const int t64 = square_to_64[target];
+    const Bitboard occupied = ex.occupied;
+
+    for (int dir = 0; dir < LineDirections; ++dir) {
+        const Bitboard hits = ray_table[dir][t64] & occupied;
+        if (hits == 0) continue;
+        const int sq = square_from_64[dir >= 4 ? lowest_bit(hits) : highest_bit(hits)];
+        const int piece = board.square[sq];
+        if ((piece & direction_kind[dir]) != 0 && sq != from) {
+            insert_by_list(board, ex.list[colour_of(piece)], sq, piece);
+        }
     }
-    const int base = target - pawn_push_step[colour];
-    const int own_pawn = pawn_of_colour[colour];
-    if (board.square[base + 1] == own_pawn) insert_attacker(board, attackers, base + 1);
-    if (board.square[base - 1] == own_pawn) insert_attacker(board, attackers, base - 1);
+
+    const Bitboard pawns = board.pawns[White] | board.pawns[Black];
+    for (Bitboard b = knight_reach[t64] & occupied & ~pawns & ~square_bit[from]; b != 0; b &= b - 1) {
+        const int sq = square_from_64[lowest_bit(b)];
+        const int piece = board.square[sq];
+        if ((piece & KnightBit) != 0) insert_by_list(board, ex.list[colour_of(piece)], sq, piece);
+    }
+
+    for (int colour = White; colour <= Black; ++colour) {
+        const int king = board.piece_list[colour][0];
+        if (king != from && distance(king, target) == 1) {
+            insert_by_list(board, ex.list[colour], king, board.square[king]);
+        }
+        const int base = target - pawn_push_step[colour];
+        const int own_pawn = pawn_of_colour[colour];
+        if (board.square[base + 1] == own_pawn && base + 1 != from) insert_latest(ex.list[colour], base + 1, own_pawn);
+        if (board.square[base - 1] == own_pawn && base - 1 != from) insert_latest(ex.list[colour], base - 1, own_pawn);
+    }
 }
 
-void remove_attacker(Attackers& attackers, int sq) {
-    for (int n = 0; n < attackers.count; ++n) {
-        if (attackers.square[n] != sq) continue;
-        for (int k = n + 1; k < attackers.count; ++k) attackers.square[k - 1] = attackers.square[k];
-        --attackers.count;
-        return;
-    }
-}
-
-// value: what the man now standing on target is worth to the side that may take it.
+// side takes first; value: what the man now standing on target is worth to it.
 int exchange(Exchange& ex, int side, int target, int value) {
-    Attackers& attackers = ex.list[side];
-    if (attackers.count == 0) return 0;
-    const int used = attackers.square[--attackers.count];
-    add_x_ray(ex, target, used);
-    if (value == KingValue) return KingValue;
-    int taker_value = piece_value[ex.board.square[used]];
-    if (taker_value == PawnValue && promotion_rank[target] != 0) {
-        taker_value = QueenValue;
-        value += QueenValue - PawnValue;
+    int offered[2 * ListCapacity + 1];
+    int depth = 0;
+    int result = 0;
+    for (;;) {
+        Attackers& attackers = ex.list[side];
+        if (attackers.count == 0) break;
+        --attackers.count;
+        if (value == KingValue) {
+            result = KingValue;
+            break;
+        }
+        const int used = attackers.square[attackers.count];
+        int taker_value = piece_value[attackers.piece[attackers.count]];
+        add_x_ray(ex, target, used);
+        if (taker_value == PawnValue && promotion_rank[target] != 0) {
+            taker_value = QueenValue;
+            value += QueenValue - PawnValue;
+        }
+        offered[depth++] = value;
+        value = taker_value;
+        side ^= 1;
     }
-    return std::max(0, value - exchange(ex, side ^ 1, target, taker_value));
+    // Each side takes only when what it wins beats what it then loses.
+    while (depth > 0) result = std::max(0, offered[--depth] - result);
+    return result;
 }
 
 }  // namespace
@@ -103,24 +197,24 @@ int exchange_value(int m, const Board& board) {
     const int piece = board.square[from];
     const int colour = colour_of(piece);
     const int kind = move_kind(m);
+    const int opponent = colour ^ 1;
 
     const int arriving = kind == KindPromotion ? piece_value[move_promote(m)] : piece_value[piece];
 
-    Exchange ex(board);
-    add_x_ray(ex, to, from);
-
     int gain = piece_value[board.square[to]];
     if (kind == KindPromotion) gain += arriving - PawnValue;
-    if (kind == KindEnPassant) {
-        gain += PawnValue;
-        add_x_ray(ex, to, to ^ 16);
-    }
+    if (kind == KindEnPassant) gain += PawnValue;
 
-    const int opponent = colour ^ 1;
-    add_attackers(ex, opponent, to);
+    // Every man that could ever take on the square stands on one of its lines or
+    // knight squares.
+    const int t64 = square_to_64[to];
+    if (((bishop_lines[t64] | rook_lines[t64] | knight_reach[t64]) & board.occupied[opponent]) == 0) return gain;
+
+    Exchange ex(board);
+    add_attackers(ex, to, from);
+    if (kind == KindEnPassant) add_x_ray_of_move(ex, to, to ^ 16);
+    add_x_ray_of_move(ex, to, from);
     if (ex.list[opponent].count == 0) return gain;
-    add_attackers(ex, colour, to);
-    remove_attacker(ex.list[colour], from);
     return gain - exchange(ex, opponent, to, arriving);
 }
 
