@@ -1,15 +1,16 @@
 // Static exchange evaluation: the material outcome of a move on its destination when
 // both sides keep recapturing there with their cheapest man, each free to stop. The
-// board is never changed. The men that reach the destination are found by looking out
-// from it along the occupancy sets (the first man of each line, the knight squares,
-// the kings and pawns beside it); recaptures pop two attacker lists kept sorted by
-// piece code (cheapest last), and the slider uncovered behind each capturer joins its
-// colour's list.
+// board is never changed. The men that reach the destination are found from the
+// occupancy sets: only the men on its lines and knight squares are tested, and the
+// pawns beside it. Recaptures pop two attacker lists kept sorted by piece code
+// (cheapest last); the slider uncovered behind each capturer, the first man behind it
+// on the occupancy sets, joins its colour's list.
 //
 // Among men of one code the list decides who takes first, and that decides which
 // slider is uncovered when: the man that joined last goes first. Men that reach the
-// square at the start join in the order of their side's piece list, after the sliders
-// the move itself uncovers (behind the mover, behind a pawn taken en passant).
+// square at the start join in the order of their side's piece list (its pawns: the one
+// towards the h-file first), after the sliders the move itself uncovers (behind the
+// mover, behind a pawn taken en passant).
 #include <algorithm>
 
 #include "movegen/movegen.h"
@@ -118,46 +119,25 @@ void add_x_ray(Exchange& ex, int target, int used) {
     insert_latest(ex.list[colour_of(piece)], behind, piece);
 }
 
-void add_x_ray_of_move(Exchange& ex, int target, int lifted) {
-    const int behind = man_behind(ex, target, lifted);
-    if (behind == 0) return;
-    const int piece = ex.board.square[behind];
-    insert_earliest(ex.list[colour_of(piece)], behind, piece);
-}
-
-// Every man but the mover (on from) that reaches target on the board as it stands.
-void add_attackers(Exchange& ex, int target, int from) {
+// The men of colour that reach target on the board as it stands: among men (its
+// pawns aside) on the lines and knight squares of target, those with the step and a
+// clear path, then the pawns beside it; the mover on from stays out.
+void add_attackers(Exchange& ex, int colour, int target, int from, Bitboard men) {
     const Board& board = ex.board;
+    Attackers& attackers = ex.list[colour];
     const int t64 = square_to_64[target];
-    const Bitboard occupied = ex.occupied;
-
-    for (int dir = 0; dir < LineDirections; ++dir) {
-        const Bitboard hits = ray_table[dir][t64] & occupied;
-        if (hits == 0) continue;
-        const int sq = square_from_64[dir >= 4 ? lowest_bit(hits) : highest_bit(hits)];
+    for (; men != 0; men &= men - 1) {
+        const int i = lowest_bit(men);
+        const int sq = square_from_64[i];
         const int piece = board.square[sq];
-        if ((piece & direction_kind[dir]) != 0 && sq != from) {
-            insert_by_list(board, ex.list[colour_of(piece)], sq, piece);
+        if ((reach_mask(target - sq) & piece) != 0 && (between_table[i][t64] & ex.occupied) == 0) {
+            insert_by_list(board, attackers, sq, piece);
         }
     }
-
-    const Bitboard pawns = board.pawns[White] | board.pawns[Black];
-    for (Bitboard b = knight_reach[t64] & occupied & ~pawns & ~square_bit[from]; b != 0; b &= b - 1) {
-        const int sq = square_from_64[lowest_bit(b)];
-        const int piece = board.square[sq];
-        if ((piece & KnightBit) != 0) insert_by_list(board, ex.list[colour_of(piece)], sq, piece);
-    }
-
-    for (int colour = White; colour <= Black; ++colour) {
-        const int king = board.piece_list[colour][0];
-        if (king != from && distance(king, target) == 1) {
-            insert_by_list(board, ex.list[colour], king, board.square[king]);
-        }
-        const int base = target - pawn_push_step[colour];
-        const int own_pawn = pawn_of_colour[colour];
-        if (board.square[base + 1] == own_pawn && base + 1 != from) insert_latest(ex.list[colour], base + 1, own_pawn);
-        if (board.square[base - 1] == own_pawn && base - 1 != from) insert_latest(ex.list[colour], base - 1, own_pawn);
-    }
+    const int base = target - pawn_push_step[colour];
+    const int own_pawn = pawn_of_colour[colour];
+    if (board.square[base + 1] == own_pawn && base + 1 != from) insert_latest(attackers, base + 1, own_pawn);
+    if (board.square[base - 1] == own_pawn && base - 1 != from) insert_latest(attackers, base - 1, own_pawn);
 }
 
 // side takes first; value: what the man now standing on target is worth to it.
@@ -205,16 +185,24 @@ int exchange_value(int m, const Board& board) {
     if (kind == KindPromotion) gain += arriving - PawnValue;
     if (kind == KindEnPassant) gain += PawnValue;
 
-    // Every man that could ever take on the square stands on one of its lines or
-    // knight squares.
-    const int t64 = square_to_64[to];
-    if (((bishop_lines[t64] | rook_lines[t64] | knight_reach[t64]) & board.occupied[opponent]) == 0) return gain;
-
     Exchange ex(board);
-    add_attackers(ex, to, from);
-    if (kind == KindEnPassant) add_x_ray_of_move(ex, to, to ^ 16);
-    add_x_ray_of_move(ex, to, from);
-    if (ex.list[opponent].count == 0) return gain;
+    const int t64 = square_to_64[to];
+    const Bitboard men = (bishop_lines[t64] | rook_lines[t64] | knight_reach[t64]) & ex.occupied &
+                         ~(board.pawns[White] | board.pawns[Black] | square_bit[from]);
+    add_attackers(ex, opponent, to, from, men & board.occupied[opponent]);
+
+    // The sliders the move uncovers: behind the mover, and behind a pawn taken en passant.
+    const int behind_mover = man_behind(ex, to, from);
+    const int behind_taken = kind == KindEnPassant ? man_behind(ex, to, to ^ 16) : 0;
+    const int opponent_bit = colour_bit(opponent);
+    if (ex.list[opponent].count == 0 && (board.square[behind_mover] & opponent_bit) == 0 &&
+        (board.square[behind_taken] & opponent_bit) == 0) {
+        return gain;
+    }
+
+    add_attackers(ex, colour, to, from, men & board.occupied[colour]);
+    if (behind_taken != 0) insert_earliest(ex.list[colour_of(board.square[behind_taken])], behind_taken, board.square[behind_taken]);
+    if (behind_mover != 0) insert_earliest(ex.list[colour_of(board.square[behind_mover])], behind_mover, board.square[behind_mover]);
     return gain - exchange(ex, opponent, to, arriving);
 }
 
