@@ -322,7 +322,7 @@ TEST_F(ExchangeValue, AgreesWithASlowCountOnTheSquares) {
 // Boards crowded with men (both kings, then up to 24 men anywhere a man may stand,
 // from a fixed seed), where equal men, batteries and uncovered sliders of either side
 // meet on one square far more often than in play: every pseudo-legal move of each
-// gets the slow count's value.
+// gets the slow count's value, and the loss test its sign.
 TEST_F(ExchangeValue, AgreesWithASlowCountOnCrowdedBoards) {
     const char letters[] = "PNBRQpnbrq";
     std::mt19937 random(20240601u);
@@ -372,7 +372,9 @@ TEST_F(ExchangeValue, AgreesWithASlowCountOnCrowdedBoards) {
         for (int n = 0; n < list.size; ++n) {
             const int m = list.move[n];
             SlowExchange slow(*board, m);
-            ASSERT_EQ(exchange_value(m, *board), slow.value()) << fen << " " << move_text(m);
+            const int value = slow.value();
+            ASSERT_EQ(exchange_value(m, *board), value) << fen << " " << move_text(m);
+            ASSERT_EQ(exchange_loses(m, *board), value < 0) << fen << " " << move_text(m);
             ++moves;
             uncovered_takers += slow.uncovered_takers;
             equal_choices += slow.equal_choices;
