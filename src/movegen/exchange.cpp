@@ -1,7 +1,16 @@
 // Static exchange evaluation: the material outcome of a move on its destination when
 // both sides keep recapturing there with their cheapest man, each free to stop. The
-// board is never changed; recaptures pop two attacker lists kept sorted by piece code
-// (cheapest last), and sliders uncovered behind a capturer join their colour's list.
+// board is never changed. The men that reach the destination are found from the
+// occupancy sets: only the men on its lines and knight squares are tested, and the
+// pawns beside it. Recaptures pop two attacker lists kept sorted by piece code
+// (cheapest last); the slider uncovered behind each capturer, the first man behind it
+// on the occupancy sets, joins its colour's list.
+//
+// Among men of one code the list decides who takes first, and that decides which
+// slider is uncovered when: the man that joined last goes first. Men that reach the
+// square at the start join in the order of their side's piece list (its pawns: the one
+// towards the h-file first), after the sliders the move itself uncovers (behind the
+// mover, behind a pawn taken en passant).
 #include <algorithm>
 
 #include "movegen/movegen.h"
@@ -18,81 +27,146 @@ constexpr int KingValue = 10000;
 constexpr int PawnValue = 100;
 constexpr int QueenValue = 1000;
 
+// The slider kind that moves along each line direction (in the order of queen_steps:
+// -17 -16 -15 -1 1 15 16 17).
+constexpr int direction_kind[LineDirections] = {BishopBit, RookBit, BishopBit, RookBit,
+                                                RookBit,   BishopBit, RookBit, BishopBit};
+
 // A colour has at most 16 men, and a man joins a list at most once; the spare room
 // only guards against a list of a position no game can reach.
+constexpr int ListCapacity = 32;
+
 struct Attackers {
     int count;
-    int square[32];
+    int square[ListCapacity];
+    int piece[ListCapacity];
 };
 
 struct Exchange {
-    explicit Exchange(const Board& b) : board(b) {
+    explicit Exchange(const Board& b) : board(b), occupied(b.occupied[White] | b.occupied[Black]) {
         list[White].count = 0;
         list[Black].count = 0;
     }
     const Board& board;
+    const Bitboard occupied;
     Attackers list[2];
 };
 
 inline int colour_of(int piece) { return (piece & WhiteBit) != 0 ? White : Black; }
 
-// Among equal codes the man inserted last stands last and is used first.
-void insert_attacker(const Board& board, Attackers& attackers, int sq) {
-    const int piece = board.square[sq];
-    int pos = attackers.count;
-    while (pos > 0 && board.square[attackers.square[pos - 1]] < piece) {
-        attackers.square[pos] = attackers.square[pos - 1];
-        --pos;
-    }
+inline void place(Attackers& attackers, int pos, int sq, int piece) {
     attackers.square[pos] = sq;
+    attackers.piece[pos] = piece;
     ++attackers.count;
 }
 
-// The first man behind used (seen from target) joins its colour's list when it slides
-// along that line.
-void add_x_ray(Exchange& ex, int target, int used) {
-    const int step = line_step(target - used);
-    if (step == 0) return;
-    const int behind = first_occupied(ex.board, used, -step);
-    const int piece = ex.board.square[behind];
-    if ((piece & step_kind_mask(step)) != 0) insert_attacker(ex.board, ex.list[colour_of(piece)], behind);
+inline void shift_up(Attackers& attackers, int pos) {
+    attackers.square[pos] = attackers.square[pos - 1];
+    attackers.piece[pos] = attackers.piece[pos - 1];
 }
 
-void add_attackers(Exchange& ex, int colour, int target) {
+// A man uncovered during the exchange: among equal codes it stands last and is used
+// first.
+void insert_latest(Attackers& attackers, int sq, int piece) {
+    int pos = attackers.count;
+    while (pos > 0 && attackers.piece[pos - 1] < piece) {
+        shift_up(attackers, pos);
+        --pos;
+    }
+    place(attackers, pos, sq, piece);
+}
+
+// A man uncovered by the move itself, listed after the men that reach the square:
+// among equal codes it stands first and is used last.
+void insert_earliest(Attackers& attackers, int sq, int piece) {
+    int pos = attackers.count;
+    while (pos > 0 && attackers.piece[pos - 1] <= piece) {
+        shift_up(attackers, pos);
+        --pos;
+    }
+    place(attackers, pos, sq, piece);
+}
+
+// A man that reaches the square at the start: among equal codes, in the order of the
+// piece list.
+void insert_by_list(const Board& board, Attackers& attackers, int sq, int piece) {
+    const int index = board.list_index[sq];
+    int pos = attackers.count;
+    while (pos > 0 && (attackers.piece[pos - 1] < piece ||
+                       (attackers.piece[pos - 1] == piece && board.list_index[attackers.square[pos - 1]] > index))) {
+        shift_up(attackers, pos);
+        --pos;
+    }
+    place(attackers, pos, sq, piece);
+}
+
+// The first man behind used (seen from target) on the board as it stands, when it
+// slides along that line; 0 for none.
+inline int man_behind(const Exchange& ex, int target, int used) {
+    const int step = line_step(target - used);
+    if (step == 0) return 0;
+    const int dir = step_direction(-step);
+    const Bitboard hits = ray_table[dir][square_to_64[used]] & ex.occupied;
+    if (hits == 0) return 0;
+    const int behind = square_from_64[dir >= 4 ? lowest_bit(hits) : highest_bit(hits)];
+    return (ex.board.square[behind] & step_kind_mask(step)) != 0 ? behind : 0;
+}
+
+void add_x_ray(Exchange& ex, int target, int used) {
+    const int behind = man_behind(ex, target, used);
+    if (behind == 0) return;
+    const int piece = ex.board.square[behind];
+    insert_latest(ex.list[colour_of(piece)], behind, piece);
+}
+
+// The men of colour that reach target on the board as it stands: among men (its
+// pawns aside) on the lines and knight squares of target, those with the step and a
+// clear path, then the pawns beside it; the mover on from stays out.
+void add_attackers(Exchange& ex, int colour, int target, int from, Bitboard men) {
     const Board& board = ex.board;
     Attackers& attackers = ex.list[colour];
-    for (const int* entry = board.piece_list[colour]; *entry != 0; ++entry) {
-        const int from = *entry;
-        if (man_reaches(board, from, target, board.square[from])) insert_attacker(board, attackers, from);
+    const int t64 = square_to_64[target];
+    for (; men != 0; men &= men - 1) {
+        const int i = lowest_bit(men);
+        const int sq = square_from_64[i];
+        const int piece = board.square[sq];
+        if ((reach_mask(target - sq) & piece) != 0 && (between_table[i][t64] & ex.occupied) == 0) {
+            insert_by_list(board, attackers, sq, piece);
+        }
     }
     const int base = target - pawn_push_step[colour];
     const int own_pawn = pawn_of_colour[colour];
-    if (board.square[base + 1] == own_pawn) insert_attacker(board, attackers, base + 1);
-    if (board.square[base - 1] == own_pawn) insert_attacker(board, attackers, base - 1);
+    if (board.square[base + 1] == own_pawn && base + 1 != from) insert_latest(attackers, base + 1, own_pawn);
+    if (board.square[base - 1] == own_pawn && base - 1 != from) insert_latest(attackers, base - 1, own_pawn);
 }
 
-void remove_attacker(Attackers& attackers, int sq) {
-    for (int n = 0; n < attackers.count; ++n) {
-        if (attackers.square[n] != sq) continue;
-        for (int k = n + 1; k < attackers.count; ++k) attackers.square[k - 1] = attackers.square[k];
-        --attackers.count;
-        return;
-    }
-}
-
-// value: what the man now standing on target is worth to the side that may take it.
+// side takes first; value: what the man now standing on target is worth to it.
 int exchange(Exchange& ex, int side, int target, int value) {
-    Attackers& attackers = ex.list[side];
-    if (attackers.count == 0) return 0;
-    const int used = attackers.square[--attackers.count];
-    add_x_ray(ex, target, used);
-    if (value == KingValue) return KingValue;
-    int taker_value = piece_value[ex.board.square[used]];
-    if (taker_value == PawnValue && promotion_rank[target] != 0) {
-        taker_value = QueenValue;
-        value += QueenValue - PawnValue;
+    int offered[2 * ListCapacity + 1];
+    int depth = 0;
+    int result = 0;
+    for (;;) {
+        Attackers& attackers = ex.list[side];
+        if (attackers.count == 0) break;
+        --attackers.count;
+        if (value == KingValue) {
+            result = KingValue;
+            break;
+        }
+        const int used = attackers.square[attackers.count];
+        int taker_value = piece_value[attackers.piece[attackers.count]];
+        add_x_ray(ex, target, used);
+        if (taker_value == PawnValue && promotion_rank[target] != 0) {
+            taker_value = QueenValue;
+            value += QueenValue - PawnValue;
+        }
+        offered[depth++] = value;
+        value = taker_value;
+        side ^= 1;
     }
-    return std::max(0, value - exchange(ex, side ^ 1, target, taker_value));
+    // Each side takes only when what it wins beats what it then loses.
+    while (depth > 0) result = std::max(0, offered[--depth] - result);
+    return result;
 }
 
 }  // namespace
@@ -103,24 +177,32 @@ int exchange_value(int m, const Board& board) {
     const int piece = board.square[from];
     const int colour = colour_of(piece);
     const int kind = move_kind(m);
+    const int opponent = colour ^ 1;
 
     const int arriving = kind == KindPromotion ? piece_value[move_promote(m)] : piece_value[piece];
 
-    Exchange ex(board);
-    add_x_ray(ex, to, from);
-
     int gain = piece_value[board.square[to]];
     if (kind == KindPromotion) gain += arriving - PawnValue;
-    if (kind == KindEnPassant) {
-        gain += PawnValue;
-        add_x_ray(ex, to, to ^ 16);
+    if (kind == KindEnPassant) gain += PawnValue;
+
+    Exchange ex(board);
+    const int t64 = square_to_64[to];
+    const Bitboard men = (bishop_lines[t64] | rook_lines[t64] | knight_reach[t64]) & ex.occupied &
+                         ~(board.pawns[White] | board.pawns[Black] | square_bit[from]);
+    add_attackers(ex, opponent, to, from, men & board.occupied[opponent]);
+
+    // The sliders the move uncovers: behind the mover, and behind a pawn taken en passant.
+    const int behind_mover = man_behind(ex, to, from);
+    const int behind_taken = kind == KindEnPassant ? man_behind(ex, to, to ^ 16) : 0;
+    const int opponent_bit = colour_bit(opponent);
+    if (ex.list[opponent].count == 0 && (board.square[behind_mover] & opponent_bit) == 0 &&
+        (board.square[behind_taken] & opponent_bit) == 0) {
+        return gain;
     }
 
-    const int opponent = colour ^ 1;
-    add_attackers(ex, opponent, to);
-    if (ex.list[opponent].count == 0) return gain;
-    add_attackers(ex, colour, to);
-    remove_attacker(ex.list[colour], from);
+    add_attackers(ex, colour, to, from, men & board.occupied[colour]);
+    if (behind_taken != 0) insert_earliest(ex.list[colour_of(board.square[behind_taken])], behind_taken, board.square[behind_taken]);
+    if (behind_mover != 0) insert_earliest(ex.list[colour_of(board.square[behind_mover])], behind_mover, board.square[behind_mover]);
     return gain - exchange(ex, opponent, to, arriving);
 }
 
