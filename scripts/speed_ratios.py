@@ -10,8 +10,8 @@ the same processor, so that both see the same load; each line printed is one pai
 the summary gives the median of the pairs' ratios.
 
 Search: the nodes per second veskar-bench reports (its search time only), against
-  - a reference engine's own bench (--ethereal: any program whose "bench" command prints
-    its speed as "<number> nps"; the default is ethereal-chess from the PATH or from
+  - a reference engine's own bench (--ethereal: any program whose "bench" command ends
+    with its speed as "NPS : <number>", "Nodes/second : <number>" or "<number> nps"; the default is ethereal-chess from the PATH or from
     /usr/games, where Debian installs it; without one the script says so and gives
     no such ratio), and
   - another veskar-bench build (--baseline-bench, for instance one built from an older
@@ -49,12 +49,20 @@ def bench_nps(bench):
     return int(re.search(r"^Nodes/second: (\d+)$", out, re.M).group(1))
 
 
+# The speed line of a bench's summary: "NPS : 772329" (Ethereal), "Nodes/second : N",
+# or a line that ends "<number> nps". The info lines before it carry "nodes N nps M" and
+# must not be read: the number before "nps" there is a node count.
+BENCH_SPEED = (re.compile(r"^\s*(?:NPS|Nodes/second)\s*:\s*(\d+)\s*$", re.M | re.I),
+               re.compile(r"^(?!info).*?(\d+)[ \t]*nps[ \t]*$", re.M | re.I))
+
+
 def reference_nps(program):
     out, _ = run_timed([program, "bench"])
-    found = re.findall(r"(\d+)\s*nps", out, re.I)
-    if not found:
-        raise SystemExit(f"{program} bench printed no '<number> nps' figure")
-    return int(found[-1])
+    for pattern in BENCH_SPEED:
+        found = pattern.findall(out)
+        if found:
+            return int(found[-1])
+    raise SystemExit(f"{program} bench printed no speed line ('NPS : N', 'Nodes/second : N' or '<number> nps')")
 
 
 def installed(name):
