@@ -36,10 +36,14 @@ inline Move* put_pawn_move(Move* out, int from_code, int t) {
     return promotion_rank[t] != 0 ? put_promotions(out, from_code, t) : put(out, from_code, t);
 }
 
-// Captures only. A man none of whose lines (or steps) holds an enemy man has none; a
-// slider's capture along a line is the first man on it when that man is an enemy. The
-// occupancy sets find both without walking the empty squares, and a code is written
-// at the cursor every time and kept only when it is a capture.
+// Captures only, from the occupancy sets. The piece list runs king, queens, rooks,
+// bishops, knights (highest type first), so the men of each kind are walked as a group,
+// their counts from kind_count, without a test of each man's kind. A man none of whose
+// lines (or steps) holds an enemy man has none. A slider's capture along a line is the
+// first man on it when that man is an enemy: the occupancy sets find both without
+// walking the empty squares, and a code is written at the cursor every time and kept
+// only when it is a capture. The knight's and the king's steps run in increasing square
+// order, so their steps onto enemy men, lowest square first, are in step order.
 template <int Dir>
 inline Move* ray_capture(Move* out, int from64, Bitboard occupied, Bitboard enemies) {
     const int first = first_or_stop(from64, Dir, occupied);
@@ -47,46 +51,43 @@ inline Move* ray_capture(Move* out, int from64, Bitboard occupied, Bitboard enem
     return out + ((enemies >> first) & 1);
 }
 
-template <int... Dirs>
-inline Move* slider_captures(Move* out, int from64, Bitboard occupied, Bitboard enemies) {
-    ((out = ray_capture<Dirs>(out, from64, occupied, enemies)), ...);
+// The men from entry up to end, all of one slider kind: its diagonals, its files and
+// ranks, its directions.
+template <bool Diagonal, bool Straight, int... Dirs>
+inline Move* slider_captures(Move* out, const int* entry, const int* end, Bitboard occupied, Bitboard enemies) {
+    for (; entry != end; ++entry) {
+        const int from64 = square_to_64[*entry];
+        const Bitboard lines = (Diagonal ? bishop_lines[from64] : 0) | (Straight ? rook_lines[from64] : 0);
+        if ((lines & enemies) == 0) continue;
+        ((out = ray_capture<Dirs>(out, from64, occupied, enemies)), ...);
+    }
     return out;
 }
 
-inline Move* step_captures(Move* out, int from, const int* steps, Bitboard enemies) {
-    const int from_code = square_to_64[from] << 6;
-    for (; *steps != 0; ++steps) {
-        const int t = from + *steps;
-        *out = static_cast<Move>(from_code | (square_to_64[t] & 63));
-        out += (square_bit[t] & enemies) != 0 ? 1 : 0;
-    }
+inline Move* step_captures(Move* out, int from64, Bitboard targets) {
+    const int from_code = from64 << 6;
+    for (; targets != 0; targets &= targets - 1) *out++ = static_cast<Move>(from_code | lowest_bit(targets));
     return out;
 }
 
 Move* gen_piece_captures(Move* out, const Board& board, int colour) {
     const Bitboard enemies = board.occupied[colour ^ 1];
     const Bitboard occupied = enemies | board.occupied[colour];
-    const int* square = board.square;
-    for (const int* entry = board.piece_list[colour]; *entry != 0; ++entry) {
-        const int from = *entry;
-        const int from64 = square_to_64[from];
-        const int piece = square[from];
-        if ((piece & SliderBits) == SliderBits) {
-            if (((bishop_lines[from64] | rook_lines[from64]) & enemies) == 0) continue;
-            out = slider_captures<0, 1, 2, 3, 4, 5, 6, 7>(out, from64, occupied, enemies);
-        } else if ((piece & RookBit) != 0) {
-            if ((rook_lines[from64] & enemies) == 0) continue;
-            out = slider_captures<1, 3, 4, 6>(out, from64, occupied, enemies);
-        } else if ((piece & BishopBit) != 0) {
-            if ((bishop_lines[from64] & enemies) == 0) continue;
-            out = slider_captures<0, 2, 5, 7>(out, from64, occupied, enemies);
-        } else if ((piece & KnightBit) != 0) {
-            if ((knight_reach[from64] & enemies) == 0) continue;
-            out = step_captures(out, from, knight_steps, enemies);
-        } else {
-            if ((king_reach[from64] & enemies) == 0) continue;
-            out = step_captures(out, from, king_steps, enemies);
-        }
+    const int* kinds = board.kind_count + colour;   // a kind's count at 2 * its type
+    const int* entry = board.piece_list[colour];
+    const int king64 = square_to_64[*entry++];
+    out = step_captures(out, king64, king_reach[king64] & enemies);
+    const int* end = entry + kinds[2 * QueenType];
+    out = slider_captures<true, true, 0, 1, 2, 3, 4, 5, 6, 7>(out, entry, end, occupied, enemies);
+    entry = end;
+    end += kinds[2 * RookType];
+    out = slider_captures<false, true, 1, 3, 4, 6>(out, entry, end, occupied, enemies);
+    entry = end;
+    end += kinds[2 * BishopType];
+    out = slider_captures<true, false, 0, 2, 5, 7>(out, entry, end, occupied, enemies);
+    for (entry = end, end += kinds[2 * KnightType]; entry != end; ++entry) {
+        const int from64 = square_to_64[*entry];
+        out = step_captures(out, from64, knight_reach[from64] & enemies);
     }
     return out;
 }

@@ -1,6 +1,6 @@
 // The generators and tests checked against each other, and against playing the moves,
 // over every position of the suite's perft trees to a small depth: captures plus
-// quiets are all moves; the legal list is the pseudo-legal list filtered by playing
+// quiets are all moves, each in the order of the full list; the legal list is the pseudo-legal list filtered by playing
 // each move; the legal evasions are the pseudo-legal evasions that pass the legality
 // test; the quiet checks are the quiet moves that really check; move_gives_check
 // agrees with playing the move; make_move keeps every derived field equal to a recount
@@ -57,6 +57,8 @@ MoveList filtered(const MoveList& list, Board& board, bool (*keep)(Board&, int))
 }
 
 bool keeps_king_safe(Board& board, int m) { return move_keeps_king_safe(m, board); }
+bool is_noisy(Board& board, int m) { return move_is_noisy(m, board); }
+bool is_quiet(Board& board, int m) { return !move_is_noisy(m, board); }
 
 // Castling out of check is against the rules; the pseudo-legal generator leaves that
 // to the evasion generator, which runs instead of it in check.
@@ -136,6 +138,9 @@ void check_position(Board& board, bool check_moves_played) {
     EXPECT_EQ(sorted_codes(joined), sorted_codes(all));
     for (int n = 0; n < captures.size; ++n) EXPECT_TRUE(move_is_noisy(captures.move[n], board));
     for (int n = 0; n < quiets.size; ++n) EXPECT_FALSE(move_is_noisy(quiets.move[n], board));
+    // Each stage's generator keeps the order its moves have in the full list.
+    EXPECT_EQ(list_text(captures), list_text(filtered(all, board, is_noisy)));
+    EXPECT_EQ(list_text(quiets), list_text(filtered(all, board, is_quiet)));
 
     CheckerList checkers;
     compute_checkers(checkers, board);
