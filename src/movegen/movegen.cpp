@@ -131,18 +131,39 @@ Move* gen_piece_moves(Move* out, const Board& board, int colour) {
     return out;
 }
 
+// The pawns that take towards the a-file, take towards the h-file, or push to promote.
+inline Bitboard pawns_with_captures(const Board& board, int colour) {
+    const Bitboard pawns = board.pawns[colour];
+    const Bitboard enemies = board.occupied[colour ^ 1];
+    const Bitboard empty = ~(enemies | board.occupied[colour]);
+    const Bitboard sevenths = pawns & SeventhRankBits[colour];
+    if (colour == White) {
+        return (pawns & ~FileABits & (enemies >> 7)) | (pawns & ~FileHBits & (enemies >> 9)) |
+               (sevenths & (empty >> 8));
+    }
+    return (pawns & ~FileABits & (enemies << 9)) | (pawns & ~FileHBits & (enemies << 7)) | (sevenths & (empty << 8));
+}
+
 template <Stage S>
 Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
-    // Captures only: most often no pawn can take and none stands on its seventh rank.
-    if (S == Stage::Captures && (pawn_attacks(board.pawns[colour], colour) & board.occupied[colour ^ 1]) == 0 &&
-        (board.pawns[colour] & SeventhRankBits[colour]) == 0) {
-        return out;
+    // Captures only: most often no pawn can take and none can promote; the others are
+    // passed over without a look at their squares.
+    Bitboard active = ~Bitboard{0};
+    if constexpr (S == Stage::Captures) {
+        if constexpr (WideWords) {
+            active = pawns_with_captures(board, colour);
+            if (active == 0) return out;
+        } else if ((pawn_attacks(board.pawns[colour], colour) & board.occupied[colour ^ 1]) == 0 &&
+                   (board.pawns[colour] & SeventhRankBits[colour]) == 0) {
+            return out;
+        }
     }
     const int enemy = colour_bit(colour ^ 1);
     const int push = pawn_push_step[colour];
     const int* square = board.square;
     for (const int* entry = board.pawn_list[colour]; *entry != 0; ++entry) {
         const int from = *entry;
+        if (S == Stage::Captures && WideWords && (square_bit[from] & active) == 0) continue;
         const int from_code = square_to_64[from] << 6;
         const int t = from + push;
         if (S != Stage::Quiets) {
