@@ -2,6 +2,7 @@
 #include "eval/king_safety.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "board/attack.h"
 #include "board/bitboard.h"
@@ -107,6 +108,26 @@ void king_zone_build(KingZoneReach& reach, int max_routes) {
             }
         }
     }
+
+    for (int kind = 1; kind <= 3; ++kind) {
+        for (int delta = 0; delta < 239; ++delta) {
+            unsigned directions = 0;
+            for (const std::int8_t* route = reach.route[kind][delta]; *route != 0; ++route)
+                directions |= 1u << step_direction(line_step(*route));
+            reach.slider_directions[kind - 1][delta] = static_cast<std::uint8_t>(directions);
+        }
+    }
+    for (int king64 = 0; king64 < 64; ++king64) {
+        const int king = square_from_64[king64];
+        Bitboard attackers = 0;
+        for (int s64 = 0; s64 < 64; ++s64) {
+            const int s = square_from_64[s64];
+            for (const std::int8_t* route = reach.route[KindKnight][king - s + 119]; *route != 0; ++route) {
+                if (square_on_board(s + *route)) attackers |= Bitboard{1} << s64;
+            }
+        }
+        reach.knight_attackers[king64] = attackers;
+    }
 }
 
 void king_zone_init() { king_zone_build(king_zone_reach, KingZoneRoutesKept); }
@@ -141,9 +162,12 @@ int king_shelter(const Board& board, int king_square, int colour) {
 int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     const int o = colour ^ 1;
     const int king = board.piece_list[colour][0];
-    // A slider's route reaches the king's zone when one of the squares up to the first
-    // man on it, that man's too, is within two steps of the king.
-    const Bitboard zone = near_squares[square_to_64[king]];
+    const int king64 = square_to_64[king];
+    // A knight counts when one of its routes ends on the board; a slider when along one of
+    // its routes' lines one of the squares up to the first man, that man's too, is within
+    // two steps of the king.
+    const Bitboard zone = near_squares[king64];
+    const Bitboard knights = reach.knight_attackers[king64];
     const Bitboard occupied = board.occupied[White] | board.occupied[Black];
     int weight = 0;
     int count = 0;
@@ -152,15 +176,14 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
         const int piece = board.square[s];
         const int kind = KingZoneKinds.value[piece];
         if (kind == NoKind) continue;
-        const std::int8_t* route = reach.route[kind][king - s + 119];
-        bool attacker = false;
-        for (; *route != 0 && !attacker; ++route) {
-            const int x = *route;
-            if (kind == KindKnight) {
-                attacker = square_on_board(s + x);
-                continue;
-            }
-            attacker = (line_until_man(square_to_64[s], step_direction(line_step(x)), occupied) & zone) != 0;
+        const int s64 = square_to_64[s];
+        bool attacker;
+        if (kind == KindKnight) {
+            attacker = ((knights >> s64) & 1) != 0;
+        } else {
+            attacker = false;
+            for (unsigned dirs = reach.slider_directions[kind - 1][king - s + 119]; dirs != 0 && !attacker; dirs &= dirs - 1)
+                attacker = (line_until_man(s64, std::countr_zero(dirs), occupied) & zone) != 0;
         }
         if (attacker) {
             weight += attacker_weight[piece];

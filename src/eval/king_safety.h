@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/board.h"
 #include "eval/material.h"
 
@@ -19,6 +20,12 @@ constexpr int KingZoneRouteCapacity = 8;
 
 struct KingZoneReach {
     std::int8_t route[4][239][KingZoneRouteCapacity + 1];
+    // What king_attack reads, derived from the routes by king_zone_build: for a bishop,
+    // rook and queen (index kind - 1) and a square difference, the line directions of its
+    // routes, one bit each; for each king square (64-square number), the squares a
+    // knight attacks the zone from (one of its routes stays on the board).
+    std::uint8_t slider_directions[3][239];
+    Bitboard knight_attackers[64];
 };
 
 extern KingZoneReach king_zone_reach;
