@@ -1,6 +1,7 @@
 // Mobility, outposts, rook and queen placement, and the fixed trapped-piece patterns.
 #include "eval/activity.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "eval/eval_squares.h"
@@ -41,15 +42,18 @@ constexpr int WingKingside = 0xE0;   // files f..h
 template <int Dir>
 inline int line_mobility(int s64, Bitboard occupied, Bitboard others) {
     const int first = first_or_stop(s64, Dir, occupied);
-    return distance(square_from_64[s64], square_from_64[first]) - static_cast<int>((others >> first) & 1);
+    // The steps from s64 to first: along a rank the file difference, along any other line
+    // the rank difference (0 when the line has no square).
+    int steps;
+    if constexpr (Dir == 3) steps = s64 - first;
+    else if constexpr (Dir == 4) steps = first - s64;
+    else if constexpr (Dir < 4) steps = (s64 >> 3) - (first >> 3);
+    else steps = (first >> 3) - (s64 >> 3);
+    return steps - static_cast<int>((others >> first) & 1);
 }
 
-inline bool has_pawn_on_files(const Board& board, int colour, int first, int last) {
-    for (int f = first; f <= last; ++f) {
-        if (board.pawn_file[colour][f] != 0) return true;
-    }
-    return false;
-}
+constexpr Bitboard QueensideFileBits = FileABits * 0x07;   // files a..c
+constexpr Bitboard KingsideFileBits = FileABits * 0xE0;    // files f..h
 
 // Rooks and queens on the seventh rank matter when they hit pawns at home or hold the king.
 inline bool seventh_rank_bites(const Board& board, const PawnEntry& pawns, int c, int o) {
@@ -77,8 +81,13 @@ void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityB
 
     // Empty squares and enemy men the enemy pawns do not guard.
     const Bitboard open = ~(mb.own | mb.pawn_attacked);
-    int m = 0;
-    for (int d : KnightJumps) m += (square_bit[s + d] & open) != 0 ? 1 : 0;
+    int m;
+    if constexpr (WideWords) {
+        m = std::popcount(knight_reach[square_to_64[s]] & open);
+    } else {
+        m = 0;
+        for (int d : KnightJumps) m += (square_bit[s + d] & open) != 0 ? 1 : 0;
+    }
     out.opening += 4 * (m - 4);
     out.endgame += 4 * (m - 4);
 
@@ -97,7 +106,8 @@ void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityB
     }
 
     // A knight is a short-range piece: pawns and passers on both wings stretch it.
-    const bool both_wings = has_pawn_on_files(board, o, 4, 6) && has_pawn_on_files(board, o, 9, 11);
+    const Bitboard enemy_pawns = board.pawns[o];
+    const bool both_wings = (enemy_pawns & QueensideFileBits) != 0 && (enemy_pawns & KingsideFileBits) != 0;
     const int passed = pawns.passed_files[o];
     const bool two_passers = (passed & WingKingside) != 0 && (passed & WingQueenside) != 0;
     if (both_wings && two_passers) out.endgame -= 16;
