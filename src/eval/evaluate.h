@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "eval/cache.h"
+#include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 
@@ -32,6 +33,7 @@ struct EvalCaches {
     MaterialTable material;
     PawnTable pawns;
     EvalTable scores;
+    ShelterTable shelters;
 };
 
 void eval_caches_alloc(EvalCaches& caches);   // every table, cleared

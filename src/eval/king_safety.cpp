@@ -193,9 +193,7 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     return 20 * weight * KingAttackScale[count] / 256;
 }
 
-KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
-                           const KingZoneReach& reach) {
-    if ((material.cflags[colour] & ColourFlagKingDanger) == 0) return {0, 0};
+int king_sheltering(const Board& board, int colour) {
     const int king = board.piece_list[colour][0];
     const int v = king_shelter(board, king, colour);
     int m = v;
@@ -207,8 +205,20 @@ KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, in
     if ((board.castle_flags & castle_right(colour, CastleLong)) != 0) {
         m = std::min(m, castled_shelter(board, colour, FileB, FileC, FileA));
     }
-    const int sheltering = (v + m) / 2 + storm(board, colour, file_index(king));
-    return {sheltering, king_attack(board, colour, reach)};
+    return (v + m) / 2 + storm(board, colour, file_index(king));
+}
+
+KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
+                           const KingZoneReach& reach, ShelterTable& shelters) {
+    if ((material.cflags[colour] & ColourFlagKingDanger) == 0) return {0, 0};
+    const std::uint16_t tag = shelter_tag(board, colour);
+    ShelterEntry& slot = shelter_slot(board, colour, shelters);
+    if (slot.pawn_key != board.pawn_key || slot.tag != tag) {
+        slot.pawn_key = board.pawn_key;
+        slot.tag = tag;
+        slot.sheltering = static_cast<std::int16_t>(king_sheltering(board, colour));
+    }
+    return {slot.sheltering, king_attack(board, colour, reach)};
 }
 
 }  // namespace veskar

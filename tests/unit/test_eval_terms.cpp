@@ -210,6 +210,39 @@ TEST_F(KingSafety, AttackFollowsTheRoutes) {
     EXPECT_GT(attacked, checked / 20);
 }
 
+// The kept shelter values are those computed afresh, through the moves of random games
+// (kings that walk, rights that go, pawns that move), in the table a search thread has and
+// in one of four slots that positions keep overwriting.
+TEST_F(KingSafety, KeptShelterIsTheComputedOne) {
+    MaterialEntry danger{};
+    danger.cflags[White] = danger.cflags[Black] = ColourFlagKingDanger;
+    ShelterTable tables[2] = {{nullptr, 0, 0}, {nullptr, 0, 0}};
+    cache_table_alloc(tables[0], ShelterTableSize);
+    cache_table_alloc(tables[1], 4);
+    std::mt19937 random(77);
+    for (const auto& fen : suite_fens()) {
+        auto board = board_of(fen);
+        for (int ply = 0; ply < 60; ++ply) {
+            for (ShelterTable& table : tables) {
+                for (int colour = White; colour <= Black; ++colour) {
+                    // Twice: the first call may compute and keep, the second reads what was kept.
+                    for (int call = 0; call < 2; ++call) {
+                        const KingSafetyTerm term = king_safety(*board, danger, colour, king_zone_reach, table);
+                        ASSERT_EQ(term.shelter, king_sheltering(*board, colour)) << fen << " ply " << ply;
+                        ASSERT_EQ(term.attack, king_attack(*board, colour, king_zone_reach)) << fen << " ply " << ply;
+                    }
+                }
+            }
+            MoveList list;
+            gen_legal_moves(list, *board);
+            if (list.size == 0) break;
+            UndoRecord undo;
+            make_move(*board, list.move[random() % static_cast<unsigned>(list.size)], undo);
+        }
+    }
+    for (ShelterTable& table : tables) cache_table_free(table);
+}
+
 TEST_F(KingSafety, WeightDoublesTheTerm) {
     const char* fen = "rnbq1rk1/pppppp1p/6p1/8/8/8/PPPPPPPP/RNBQ1RK1 w - - 0 1";
     const EvalBreakdown normal = breakdown_of(fen);
