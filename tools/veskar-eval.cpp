@@ -136,11 +136,12 @@ int run_bench(const char* path) {
                 // Every call evaluates: the kept score of the position is dropped.
                 caches.scores.entries[static_cast<std::uint32_t>(board.key) & static_cast<std::uint32_t>(caches.scores.mask)].known = 0;
                 if (cold != 0) {
-                    // Force both table misses for this position.
+                    // Force every table miss for this position.
                     caches.material.entries[static_cast<std::uint32_t>(board.material_key) &
                                             static_cast<std::uint32_t>(caches.material.mask)].lock = 0;
                     caches.pawns.entries[static_cast<std::uint32_t>(board.pawn_key) &
                                          static_cast<std::uint32_t>(caches.pawns.mask)].lock = 0;
+                    for (int colour = White; colour <= Black; ++colour) shelter_slot(board, colour, caches.shelters).tag = 0;
                 }
                 checksum += evaluate(board, INT_MIN, INT_MAX, caches);
                 ++evaluations;

@@ -1,6 +1,7 @@
 // Mobility, outposts, rook and queen placement, and the fixed trapped-piece patterns.
 #include "eval/activity.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "eval/eval_squares.h"
@@ -41,15 +42,30 @@ constexpr int WingKingside = 0xE0;   // files f..h
 template <int Dir>
 inline int line_mobility(int s64, Bitboard occupied, Bitboard others) {
     const int first = first_or_stop(s64, Dir, occupied);
-    return distance(square_from_64[s64], square_from_64[first]) - static_cast<int>((others >> first) & 1);
+    // The steps from s64 to first: along a rank the file difference, along any other line
+    // the rank difference (0 when the line has no square).
+    int steps;
+    if constexpr (Dir == 3) steps = s64 - first;
+    else if constexpr (Dir == 4) steps = first - s64;
+    else if constexpr (Dir < 4) steps = (s64 >> 3) - (first >> 3);
+    else steps = (first >> 3) - (s64 >> 3);
+    return steps - static_cast<int>((others >> first) & 1);
 }
 
-inline bool has_pawn_on_files(const Board& board, int colour, int first, int last) {
-    for (int f = first; f <= last; ++f) {
-        if (board.pawn_file[colour][f] != 0) return true;
-    }
-    return false;
-}
+// The bit of a board square in the occupancy sets.
+constexpr Bitboard bit_of(int sq) { return Bitboard{1} << (((sq >> 4) - 4) * 8 + (sq & 15) - 4); }
+
+// Where a bishop must stand for one of the fixed patterns: trapped on the enemy's side, or
+// at home behind a blocked centre pawn.
+constexpr Bitboard WhiteBishopTrapSquares =
+    bit_of(sq::a7) | bit_of(sq::h7) | bit_of(sq::b8) | bit_of(sq::g8) | bit_of(sq::a6) | bit_of(sq::h6);
+constexpr Bitboard WhiteBishopHomeSquares = bit_of(sq::c1) | bit_of(sq::f1);
+constexpr Bitboard BlackBishopTrapSquares =
+    bit_of(sq::a2) | bit_of(sq::h2) | bit_of(sq::b1) | bit_of(sq::g1) | bit_of(sq::a3) | bit_of(sq::h3);
+constexpr Bitboard BlackBishopHomeSquares = bit_of(sq::c8) | bit_of(sq::f8);
+
+constexpr Bitboard QueensideFileBits = FileABits * 0x07;   // files a..c
+constexpr Bitboard KingsideFileBits = FileABits * 0xE0;    // files f..h
 
 // Rooks and queens on the seventh rank matter when they hit pawns at home or hold the king.
 inline bool seventh_rank_bites(const Board& board, const PawnEntry& pawns, int c, int o) {
@@ -77,8 +93,13 @@ void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityB
 
     // Empty squares and enemy men the enemy pawns do not guard.
     const Bitboard open = ~(mb.own | mb.pawn_attacked);
-    int m = 0;
-    for (int d : KnightJumps) m += (square_bit[s + d] & open) != 0 ? 1 : 0;
+    int m;
+    if constexpr (WideWords) {
+        m = std::popcount(knight_reach[square_to_64[s]] & open);
+    } else {
+        m = 0;
+        for (int d : KnightJumps) m += (square_bit[s + d] & open) != 0 ? 1 : 0;
+    }
     out.opening += 4 * (m - 4);
     out.endgame += 4 * (m - 4);
 
@@ -97,7 +118,8 @@ void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityB
     }
 
     // A knight is a short-range piece: pawns and passers on both wings stretch it.
-    const bool both_wings = has_pawn_on_files(board, o, 4, 6) && has_pawn_on_files(board, o, 9, 11);
+    const Bitboard enemy_pawns = board.pawns[o];
+    const bool both_wings = (enemy_pawns & QueensideFileBits) != 0 && (enemy_pawns & KingsideFileBits) != 0;
     const int passed = pawns.passed_files[o];
     const bool two_passers = (passed & WingKingside) != 0 && (passed & WingQueenside) != 0;
     if (both_wings && two_passers) out.endgame -= 16;
@@ -188,39 +210,47 @@ TermPair pattern_term(const Board& board) {
         t.endgame += endgame;
     };
 
-    if (board.kind_count[4] > 0) {  // white bishops
+    const Bitboard white = board.occupied[White];
+    const Bitboard black = board.occupied[Black];
+    const int white_king = board.piece_list[White][0];
+    const int black_king = board.piece_list[Black][0];
+    if (board.kind_count[4] > 0 && (white & WhiteBishopTrapSquares) != 0) {  // white bishops trapped
         if ((b[sq::a7] == WhiteBishop && b[sq::b6] == BlackPawn) || (b[sq::h7] == WhiteBishop && b[sq::g6] == BlackPawn))
             add(-100, -100);
         if ((b[sq::b8] == WhiteBishop && b[sq::c7] == BlackPawn) || (b[sq::g8] == WhiteBishop && b[sq::f7] == BlackPawn))
             add(-100, -100);
         if (b[sq::a6] == WhiteBishop && b[sq::b5] == BlackPawn) add(-50, -50);
         if (b[sq::h6] == WhiteBishop && b[sq::g5] == BlackPawn) add(-50, -50);
+    }
+    if (board.kind_count[4] > 0 && (white & WhiteBishopHomeSquares) != 0) {  // white bishops blocked
         if (b[sq::d2] == WhitePawn && b[sq::d3] != Empty && b[sq::c1] == WhiteBishop) add(-50, 0);
         if (b[sq::e2] == WhitePawn && b[sq::e3] != Empty && b[sq::f1] == WhiteBishop) add(-50, 0);
     }
     if (board.kind_count[6] > 0) {  // white rooks
-        if ((b[sq::c1] == WhiteKing || b[sq::b1] == WhiteKing) &&
+        if ((white_king == sq::c1 || white_king == sq::b1) &&
             (b[sq::a1] == WhiteRook || b[sq::a2] == WhiteRook || b[sq::b1] == WhiteRook))
             add(-50, 0);
-        if ((b[sq::f1] == WhiteKing || b[sq::g1] == WhiteKing) &&
+        if ((white_king == sq::f1 || white_king == sq::g1) &&
             (b[sq::h1] == WhiteRook || b[sq::h2] == WhiteRook || b[sq::g1] == WhiteRook))
             add(-50, 0);
     }
-    if (board.kind_count[5] > 0) {  // black bishops
+    if (board.kind_count[5] > 0 && (black & BlackBishopTrapSquares) != 0) {  // black bishops trapped
         if ((b[sq::a2] == BlackBishop && b[sq::b3] == WhitePawn) || (b[sq::h2] == BlackBishop && b[sq::g3] == WhitePawn))
             add(100, 100);
         if ((b[sq::b1] == BlackBishop && b[sq::c2] == WhitePawn) || (b[sq::g1] == BlackBishop && b[sq::f2] == WhitePawn))
             add(100, 100);
         if (b[sq::a3] == BlackBishop && b[sq::b4] == WhitePawn) add(50, 50);
         if (b[sq::h3] == BlackBishop && b[sq::g4] == WhitePawn) add(50, 50);
+    }
+    if (board.kind_count[5] > 0 && (black & BlackBishopHomeSquares) != 0) {  // black bishops blocked
         if (b[sq::d7] == BlackPawn && b[sq::d6] != Empty && b[sq::c8] == BlackBishop) add(50, 0);
         if (b[sq::e7] == BlackPawn && b[sq::e6] != Empty && b[sq::f8] == BlackBishop) add(50, 0);
     }
     if (board.kind_count[7] > 0) {  // black rooks
-        if ((b[sq::c8] == BlackKing || b[sq::b8] == BlackKing) &&
+        if ((black_king == sq::c8 || black_king == sq::b8) &&
             (b[sq::a8] == BlackRook || b[sq::a7] == BlackRook || b[sq::b8] == BlackRook))
             add(50, 0);
-        if ((b[sq::f8] == BlackKing || b[sq::g8] == BlackKing) &&
+        if ((black_king == sq::f8 || black_king == sq::g8) &&
             (b[sq::h8] == BlackRook || b[sq::h7] == BlackRook || b[sq::g8] == BlackRook))
             add(50, 0);
     }

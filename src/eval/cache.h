@@ -1,4 +1,4 @@
-// The caches of the evaluation (the material and the pawn entries): tables of a fixed
+// The caches of the evaluation (the material, pawn, score and shelter entries): tables of a fixed
 // power-of-two size, indexed by the low bits of a key and checked by a lock word kept in
 // each entry. An all-zero entry is empty. Each search thread owns a set of its own.
 #pragma once

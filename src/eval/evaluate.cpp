@@ -148,8 +148,8 @@ int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBre
         if (first_lazy_exit(s, alpha, beta)) return finish(s, ExitLazyFirst);
     }
 
-    const KingSafetyTerm king_white = king_safety(board, material, White, reach);
-    const KingSafetyTerm king_black = king_safety(board, material, Black, reach);
+    const KingSafetyTerm king_white = king_safety(board, material, White, reach, caches.shelters);
+    const KingSafetyTerm king_black = king_safety(board, material, Black, reach, caches.shelters);
     const int king_term = -(king_white.shelter + king_white.attack) + (king_black.shelter + king_black.attack);
     op += apply_weight(king_term, eval_weights.weight_king_safety);
 
@@ -215,18 +215,21 @@ void eval_caches_alloc(EvalCaches& caches) {
     cache_table_alloc(caches.material, MaterialTableSize);
     cache_table_alloc(caches.pawns, PawnTableSize);
     cache_table_alloc(caches.scores, EvalTableSize);
+    cache_table_alloc(caches.shelters, ShelterTableSize);
 }
 
 void eval_caches_clear(EvalCaches& caches) {
     cache_table_clear(caches.material);
     cache_table_clear(caches.pawns);
     cache_table_clear(caches.scores);
+    cache_table_clear(caches.shelters);
 }
 
 void eval_caches_free(EvalCaches& caches) {
     cache_table_free(caches.material);
     cache_table_free(caches.pawns);
     cache_table_free(caches.scores);
+    cache_table_free(caches.shelters);
 }
 
 void eval_read_options() {

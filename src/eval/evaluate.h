@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "eval/cache.h"
+#include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 
@@ -32,6 +33,7 @@ struct EvalCaches {
     MaterialTable material;
     PawnTable pawns;
     EvalTable scores;
+    ShelterTable shelters;
 };
 
 void eval_caches_alloc(EvalCaches& caches);   // every table, cleared
@@ -39,6 +41,13 @@ void eval_caches_clear(EvalCaches& caches);   // after a change of the weights
 void eval_caches_free(EvalCaches& caches);
 
 int evaluate(Board& board, int alpha, int beta, EvalCaches& caches);
+
+// Starts loading the score and pawn entries of the position, so that an evaluation a
+// little later finds them cached.
+inline void eval_prefetch(const Board& board, const EvalCaches& caches) {
+    __builtin_prefetch(caches.scores.entries + (static_cast<std::uint32_t>(board.key) & static_cast<std::uint32_t>(caches.scores.mask)));
+    __builtin_prefetch(caches.pawns.entries + (static_cast<std::uint32_t>(board.pawn_key) & static_cast<std::uint32_t>(caches.pawns.mask)));
+}
 bool is_recognised_draw(const Board& board, EvalCaches& caches);
 
 void eval_init();

@@ -2,6 +2,7 @@
 #include "eval/king_safety.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "board/attack.h"
 #include "board/bitboard.h"
@@ -107,6 +108,26 @@ void king_zone_build(KingZoneReach& reach, int max_routes) {
             }
         }
     }
+
+    for (int kind = 1; kind <= 3; ++kind) {
+        for (int delta = 0; delta < 239; ++delta) {
+            unsigned directions = 0;
+            for (const std::int8_t* route = reach.route[kind][delta]; *route != 0; ++route)
+                directions |= 1u << step_direction(line_step(*route));
+            reach.slider_directions[kind - 1][delta] = static_cast<std::uint8_t>(directions);
+        }
+    }
+    for (int king64 = 0; king64 < 64; ++king64) {
+        const int king = square_from_64[king64];
+        Bitboard attackers = 0;
+        for (int s64 = 0; s64 < 64; ++s64) {
+            const int s = square_from_64[s64];
+            for (const std::int8_t* route = reach.route[KindKnight][king - s + 119]; *route != 0; ++route) {
+                if (square_on_board(s + *route)) attackers |= Bitboard{1} << s64;
+            }
+        }
+        reach.knight_attackers[king64] = attackers;
+    }
 }
 
 void king_zone_init() { king_zone_build(king_zone_reach, KingZoneRoutesKept); }
@@ -141,9 +162,12 @@ int king_shelter(const Board& board, int king_square, int colour) {
 int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     const int o = colour ^ 1;
     const int king = board.piece_list[colour][0];
-    // A slider's route reaches the king's zone when one of the squares up to the first
-    // man on it, that man's too, is within two steps of the king.
-    const Bitboard zone = near_squares[square_to_64[king]];
+    const int king64 = square_to_64[king];
+    // A knight counts when one of its routes ends on the board; a slider when along one of
+    // its routes' lines one of the squares up to the first man, that man's too, is within
+    // two steps of the king.
+    const Bitboard zone = near_squares[king64];
+    const Bitboard knights = reach.knight_attackers[king64];
     const Bitboard occupied = board.occupied[White] | board.occupied[Black];
     int weight = 0;
     int count = 0;
@@ -152,15 +176,14 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
         const int piece = board.square[s];
         const int kind = KingZoneKinds.value[piece];
         if (kind == NoKind) continue;
-        const std::int8_t* route = reach.route[kind][king - s + 119];
-        bool attacker = false;
-        for (; *route != 0 && !attacker; ++route) {
-            const int x = *route;
-            if (kind == KindKnight) {
-                attacker = square_on_board(s + x);
-                continue;
-            }
-            attacker = (line_until_man(square_to_64[s], step_direction(line_step(x)), occupied) & zone) != 0;
+        const int s64 = square_to_64[s];
+        bool attacker;
+        if (kind == KindKnight) {
+            attacker = ((knights >> s64) & 1) != 0;
+        } else {
+            attacker = false;
+            for (unsigned dirs = reach.slider_directions[kind - 1][king - s + 119]; dirs != 0 && !attacker; dirs &= dirs - 1)
+                attacker = (line_until_man(s64, std::countr_zero(dirs), occupied) & zone) != 0;
         }
         if (attacker) {
             weight += attacker_weight[piece];
@@ -170,9 +193,7 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     return 20 * weight * KingAttackScale[count] / 256;
 }
 
-KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
-                           const KingZoneReach& reach) {
-    if ((material.cflags[colour] & ColourFlagKingDanger) == 0) return {0, 0};
+int king_sheltering(const Board& board, int colour) {
     const int king = board.piece_list[colour][0];
     const int v = king_shelter(board, king, colour);
     int m = v;
@@ -184,8 +205,20 @@ KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, in
     if ((board.castle_flags & castle_right(colour, CastleLong)) != 0) {
         m = std::min(m, castled_shelter(board, colour, FileB, FileC, FileA));
     }
-    const int sheltering = (v + m) / 2 + storm(board, colour, file_index(king));
-    return {sheltering, king_attack(board, colour, reach)};
+    return (v + m) / 2 + storm(board, colour, file_index(king));
+}
+
+KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
+                           const KingZoneReach& reach, ShelterTable& shelters) {
+    if ((material.cflags[colour] & ColourFlagKingDanger) == 0) return {0, 0};
+    const std::uint16_t tag = shelter_tag(board, colour);
+    ShelterEntry& slot = shelter_slot(board, colour, shelters);
+    if (slot.pawn_key != board.pawn_key || slot.tag != tag) {
+        slot.pawn_key = board.pawn_key;
+        slot.tag = tag;
+        slot.sheltering = static_cast<std::int16_t>(king_sheltering(board, colour));
+    }
+    return {slot.sheltering, king_attack(board, colour, reach)};
 }
 
 }  // namespace veskar

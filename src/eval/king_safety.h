@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/board.h"
+#include "eval/cache.h"
 #include "eval/material.h"
 
 namespace veskar {
@@ -19,6 +21,12 @@ constexpr int KingZoneRouteCapacity = 8;
 
 struct KingZoneReach {
     std::int8_t route[4][239][KingZoneRouteCapacity + 1];
+    // What king_attack reads, derived from the routes by king_zone_build: for a bishop,
+    // rook and queen (index kind - 1) and a square difference, the line directions of its
+    // routes, one bit each; for each king square (64-square number), the squares a
+    // knight attacks the zone from (one of its routes stays on the board).
+    std::uint8_t slider_directions[3][239];
+    Bitboard knight_attackers[64];
 };
 
 extern KingZoneReach king_zone_reach;
@@ -35,10 +43,35 @@ struct KingSafetyTerm {
     int attack;    // attack on the king zone, as a positive penalty
 };
 
+// The shelter part of a colour's term (shelter and storm, the squares it may still
+// castle to included): a function of the pawns, the colour's king square and its castling
+// rights alone, so each search thread keeps the values it found under the pawn key and a
+// tag of the rest (never 0: a king square is not).
+struct ShelterEntry {
+    HashKey pawn_key;
+    std::uint16_t tag;       // king square | colour << 8 | the colour's castling rights << 9
+    std::int16_t sheltering;
+};
+using ShelterTable = CacheTable<ShelterEntry>;
+constexpr int ShelterTableSize = 4096;
+
+inline std::uint16_t shelter_tag(const Board& board, int colour) {
+    return static_cast<std::uint16_t>(board.piece_list[colour][0] | colour << 8 |
+                                      (board.castle_flags & castle_rights_of(colour)) << 9);
+}
+
+// The slot a colour's shelter value of this position is kept in.
+inline ShelterEntry& shelter_slot(const Board& board, int colour, ShelterTable& shelters) {
+    const std::uint32_t index = static_cast<std::uint32_t>(board.pawn_key) ^ shelter_tag(board, colour);
+    return shelters.entries[index & static_cast<std::uint32_t>(shelters.mask)];
+}
+
+int king_sheltering(const Board& board, int colour);
+
 // The term of one colour (0 unless its material entry has ColourFlagKingDanger); the
-// penalty is -(shelter + attack).
+// penalty is -(shelter + attack). The shelter part is read from or written to shelters.
 KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
-                           const KingZoneReach& reach);
+                           const KingZoneReach& reach, ShelterTable& shelters);
 
 // The attack penalty alone, against the king of colour.
 int king_attack(const Board& board, int colour, const KingZoneReach& reach);

@@ -69,6 +69,7 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
                    int check_limit) {
     Board& board = thread.state.board;
     pv_out[0] = NoMove;
+    eval_prefetch(board, thread.caches);
     node_enter(height, thread);
 
     if (board_is_draw(board) || is_recognised_draw(board, thread.caches)) return ScoreDraw;

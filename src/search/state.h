@@ -96,7 +96,7 @@ struct SearchThread {
     KillerTable killers;
     std::uint16_t order_history[HistorySize];
     PruneCounter prune_history[HistorySize];
-    EvalCaches caches;   // the evaluation's material and pawn tables
+    EvalCaches caches;   // the evaluation's material, pawn, score and shelter tables
 };
 
 extern SearchThread search_threads[MaxThreads];   // indexed by the thread number, 0 = main

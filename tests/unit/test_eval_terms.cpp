@@ -1,5 +1,10 @@
 // The positional terms: piece activity and the fixed patterns, king safety, passed pawns.
+#include <random>
+
+#include "board/attack.h"
+#include "board/make_move.h"
 #include "eval_fixture.h"
+#include "movegen/movegen.h"
 
 namespace veskar::test {
 namespace {
@@ -138,6 +143,104 @@ TEST_F(KingSafety, ShelterOfASquare) {
     // Storm: black pawns on their fourth, fifth and sixth ranks around the king.
     auto storm = board_of("4k3/8/8/3p4/4p3/5p2/8/4K3 w - - 0 1");
     EXPECT_EQ(king_shelter(*storm, SquareA1 + 4, White), 72 + 36 + 36 + 30 + 20 + 10);
+}
+
+// The attack on the king zone as the routes define it, square by square on the mailbox:
+// a knight counts when one of its routes ends on the board, a slider when along the line
+// of one of its routes a square up to the first man, that man's too, is within two king
+// steps.
+int attack_by_routes(const Board& board, int colour, const KingZoneReach& reach) {
+    static constexpr int Scale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+    const int o = colour ^ 1;
+    const int king = board.piece_list[colour][0];
+    int weight = 0;
+    int count = 0;
+    for (int i = 1; i < board.piece_count[o]; ++i) {
+        const int s = board.piece_list[o][i];
+        const int type = piece_to_type[board.square[s]];
+        if (type < KnightType || type > QueenType) continue;
+        bool attacker = false;
+        for (const std::int8_t* route = reach.route[type - KnightType][king - s + 119]; *route != 0; ++route) {
+            if (type == KnightType) {
+                attacker = attacker || square_on_board(s + *route);
+                continue;
+            }
+            const int step = line_step(*route);
+            for (int t = s + step; square_on_board(t) && !attacker; t += step) {
+                attacker = distance(king, t) <= 2;
+                if (board.square[t] != Empty) break;
+            }
+        }
+        if (attacker) {
+            weight += attacker_weight[board.square[s]];
+            ++count;
+        }
+    }
+    return 20 * weight * Scale[count] / 256;
+}
+
+// Over the suite positions and the positions of random games from them, with the
+// engine's table of two routes and with one that keeps every route.
+TEST_F(KingSafety, AttackFollowsTheRoutes) {
+    static KingZoneReach every_route;
+    king_zone_build(every_route, KingZoneRouteCapacity);
+    const KingZoneReach* tables[] = {&king_zone_reach, &every_route};
+    std::mt19937 random(2024);
+    int attacked = 0;
+    int checked = 0;
+    for (const auto& fen : suite_fens()) {
+        auto board = board_of(fen);
+        for (int ply = 0; ply < 80; ++ply) {
+            for (const KingZoneReach* reach : tables) {
+                for (int colour = White; colour <= Black; ++colour) {
+                    const int expected = attack_by_routes(*board, colour, *reach);
+                    ASSERT_EQ(king_attack(*board, colour, *reach), expected) << fen << " ply " << ply << " colour " << colour;
+                    attacked += expected != 0;
+                    ++checked;
+                }
+            }
+            MoveList list;
+            gen_legal_moves(list, *board);
+            if (list.size == 0) break;
+            UndoRecord undo;
+            make_move(*board, list.move[random() % static_cast<unsigned>(list.size)], undo);
+        }
+    }
+    // The games reach attacked kings often enough for the comparison to mean something.
+    EXPECT_GT(attacked, checked / 20);
+}
+
+// The kept shelter values are those computed afresh, through the moves of random games
+// (kings that walk, rights that go, pawns that move), in the table a search thread has and
+// in one of four slots that positions keep overwriting.
+TEST_F(KingSafety, KeptShelterIsTheComputedOne) {
+    MaterialEntry danger{};
+    danger.cflags[White] = danger.cflags[Black] = ColourFlagKingDanger;
+    ShelterTable tables[2] = {{nullptr, 0, 0}, {nullptr, 0, 0}};
+    cache_table_alloc(tables[0], ShelterTableSize);
+    cache_table_alloc(tables[1], 4);
+    std::mt19937 random(77);
+    for (const auto& fen : suite_fens()) {
+        auto board = board_of(fen);
+        for (int ply = 0; ply < 60; ++ply) {
+            for (ShelterTable& table : tables) {
+                for (int colour = White; colour <= Black; ++colour) {
+                    // Twice: the first call may compute and keep, the second reads what was kept.
+                    for (int call = 0; call < 2; ++call) {
+                        const KingSafetyTerm term = king_safety(*board, danger, colour, king_zone_reach, table);
+                        ASSERT_EQ(term.shelter, king_sheltering(*board, colour)) << fen << " ply " << ply;
+                        ASSERT_EQ(term.attack, king_attack(*board, colour, king_zone_reach)) << fen << " ply " << ply;
+                    }
+                }
+            }
+            MoveList list;
+            gen_legal_moves(list, *board);
+            if (list.size == 0) break;
+            UndoRecord undo;
+            make_move(*board, list.move[random() % static_cast<unsigned>(list.size)], undo);
+        }
+    }
+    for (ShelterTable& table : tables) cache_table_free(table);
 }
 
 TEST_F(KingSafety, WeightDoublesTheTerm) {
