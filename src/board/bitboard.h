@@ -34,6 +34,7 @@ extern std::int8_t step_direction_table[35];      // by step + 17; -1 for no lin
 inline int step_direction(int step) { return step_direction_table[step + 17]; }
 inline int lowest_bit(Bitboard b) { return __builtin_ctzll(b); }
 inline int highest_bit(Bitboard b) { return 63 ^ __builtin_clzll(b); }
+inline int bit_count(Bitboard b) { return __builtin_popcountll(b); }
 
 // The 64-square number of the first man along direction dir from sq64, without a
 // branch: the ray's farthest square stands in for a line without a man, the start square

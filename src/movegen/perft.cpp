@@ -12,9 +12,9 @@ namespace veskar {
 
 std::uint64_t perft(Board& board, int depth) {
     if (depth <= 0) return 1;
+    if (depth == 1) return static_cast<std::uint64_t>(count_legal_moves(board));
     MoveList list;
     gen_legal_moves(list, board);
-    if (depth == 1) return static_cast<std::uint64_t>(list.size);
     std::uint64_t nodes = 0;
     for (int n = 0; n < list.size; ++n) {
         const int m = list.move[n];

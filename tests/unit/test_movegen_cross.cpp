@@ -1,11 +1,12 @@
 // The generators and tests checked against each other, and against playing the moves,
 // over every position of the suite's perft trees to a small depth: captures plus
 // quiets are all moves; the legal list is the pseudo-legal list filtered by playing
-// each move; the legal evasions are the pseudo-legal evasions that pass the legality
-// test; the quiet checks are the quiet moves that really check; move_gives_check
-// agrees with playing the move; make_move keeps every derived field equal to a recount
-// and unmake_move restores the record byte for byte. The plausibility tests are
-// compared with list membership for all 65536 codes on the suite's positions.
+// each move, and perft's legal count is its size; the legal evasions are the
+// pseudo-legal evasions that pass the legality test; the quiet checks are the quiet
+// moves that really check; move_gives_check agrees with playing the move; make_move
+// keeps every derived field equal to a recount and unmake_move restores the record
+// byte for byte. The plausibility tests are compared with list membership for all
+// 65536 codes on the suite's positions.
 #include <bitset>
 
 #include "board/attack.h"
@@ -129,6 +130,8 @@ void check_position(Board& board, bool check_moves_played) {
     gen_captures(captures, board);
     gen_quiets(quiets, board);
     gen_legal_moves(legal, board);
+    // Perft's count of the last ply, made without listing the moves.
+    EXPECT_EQ(count_legal_moves(board), legal.size);
 
     // Captures and quiets partition all moves.
     MoveList joined = captures;
