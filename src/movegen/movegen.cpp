@@ -231,6 +231,63 @@ inline Bitboard piece_reach(int piece, int from64, Bitboard occupied) {
     return knight_reach[from64];
 }
 
+// The squares a man other than a pawn or the king would attack on an empty board.
+inline Bitboard piece_lines(int piece, int from64) {
+    if ((piece & SliderBits) == 0) return knight_reach[from64];
+    return ((piece & BishopBit) != 0 ? bishop_lines[from64] : 0) | ((piece & RookBit) != 0 ? rook_lines[from64] : 0);
+}
+
+// The squares of wanted that the enemy attacks, as is_attacked tells them: one pass
+// over the enemy men, each man's reach taken only when its lines cross a square of
+// wanted not yet known to be attacked.
+Bitboard enemy_attacks_on(const Board& board, int enemy, Bitboard occupied, Bitboard wanted) {
+    const int* entry = board.piece_list[enemy];
+    Bitboard attacked = (pawn_attacks(board.pawns[enemy], enemy) | king_reach[square_to_64[*entry]]) & wanted;
+    for (++entry; *entry != 0; ++entry) {
+        const int piece = board.square[*entry];
+        const int from64 = square_to_64[*entry];
+        if ((piece_lines(piece, from64) & wanted & ~attacked) == 0) continue;
+        attacked |= piece_reach(piece, from64, occupied) & wanted;
+    }
+    return attacked;
+}
+
+// The king's legal steps and castling moves outside check. The squares to test (the
+// steps' destinations; the castling squares gen_castles tests and the destination the
+// legality filter tests) are looked up in one attack set, or a single one is tested
+// alone.
+int count_king_moves(const Board& board, int colour, Bitboard occupied) {
+    const int enemy = colour ^ 1;
+    const Bitboard steps = king_reach[square_to_64[board.piece_list[colour][0]]] & ~board.occupied[colour];
+    Bitboard wanted = steps;
+    const CastleRule* open[2];
+    int open_count = 0;
+    // The side's rights moved down to White's bits, as in gen_castles.
+    const int rights = board.castle_flags >> castle_index(colour, CastleShort);
+    if ((rights & CastleWhiteRights) != 0) {
+        for (int wing = CastleShort; wing <= CastleLong; ++wing) {
+            const CastleRule& rule = board.castle_rule[castle_index(colour, wing)];
+            if ((rights & (1 << wing)) == 0 || (occupied & rule.must_be_empty) != 0) continue;
+            open[open_count++] = &rule;
+            wanted |= rule.must_not_be_attacked | square_bit[rule.king_to];
+        }
+    }
+    Bitboard attacked = 0;
+    if ((wanted & (wanted - 1)) != 0) {
+        attacked = enemy_attacks_on(board, enemy, occupied, wanted);
+    } else if (wanted != 0 && is_attacked(board, square_from_64[lowest_bit(wanted)], enemy)) {
+        attacked = wanted;
+    }
+    int count = bit_count(steps & ~attacked);
+    for (int n = 0; n < open_count; ++n) {
+        const CastleRule& rule = *open[n];
+        if (((rule.must_not_be_attacked | square_bit[rule.king_to]) & attacked) != 0) continue;
+        if (board.chess960 && !castle_rank_is_safe(board, rule, enemy)) continue;
+        ++count;
+    }
+    return count;
+}
+
 constexpr Bitboard ThirdRankBits[2] = {0xFFULL << 16, 0xFFULL << 40};   // as each side's pawns see it
 constexpr Bitboard EighthRankBits[2] = {0xFFULL << 56, 0xFFULL};
 
@@ -255,21 +312,17 @@ int pawn_moves_count(Bitboard pawns, int colour, Bitboard occupied, Bitboard ene
            pawn_move_count(west_captures & allowed, colour) + pawn_move_count(east_captures & allowed, colour);
 }
 
-// The legal moves among those of gen_basic_moves: the king's steps to unattacked squares,
-// the other men's moves, pinned men kept on their pin line.
-int count_basic_moves(const Board& board, int colour, const Pins& pins) {
+// The legal moves of the men other than the king among those of gen_basic_moves:
+// pinned men kept on their pin line.
+int count_men_moves(const Board& board, int colour, const Pins& pins) {
     const Bitboard own = board.occupied[colour];
     const Bitboard enemies = board.occupied[colour ^ 1];
     const Bitboard occupied = own | enemies;
     Bitboard pinned = 0;
     for (int p = 0; p < pins.count; ++p) pinned |= square_bit[pins.square[p]];
 
-    const int* entry = board.piece_list[colour];
     int count = 0;
-    for (Bitboard b = king_reach[square_to_64[*entry]] & ~own; b != 0; b &= b - 1) {
-        count += is_attacked(board, square_from_64[lowest_bit(b)], colour ^ 1) ? 0 : 1;
-    }
-    for (++entry; *entry != 0; ++entry) {
+    for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
         const int from = *entry;
         Bitboard targets = piece_reach(board.square[from], square_to_64[from], occupied) & ~own;
         if ((square_bit[from] & pinned) != 0) [[unlikely]] {
@@ -303,7 +356,7 @@ void keep_safe_specials(MoveList& list, int first, Board& board, int colour) {
 }
 
 // gen_legal_moves, or with Count only the number of its moves (the list then holds
-// no more than the legal en-passant and castling moves, or the evasions).
+// no more than the legal en-passant captures, or the evasions).
 //
 // The moves of gen_moves come in their order, in three parts: the king's steps first
 // (the king leads the piece list), then the other men and the pawns, then en passant
@@ -326,11 +379,11 @@ int legal_moves(MoveList& list, Board& board) {
     list.size = 0;
 
     if constexpr (Count) {
-        const int basic = count_basic_moves(board, colour, pins);
+        const int count = count_king_moves(board, colour, board.occupied[White] | board.occupied[Black]) +
+                          count_men_moves(board, colour, pins);
         gen_en_passant(list, board, colour);
-        gen_castles(list, board);
         keep_safe_specials(list, 0, board, colour);
-        return basic + list.size;
+        return count + list.size;
     }
 
     gen_basic_moves<Stage::All>(list, board, colour);
