@@ -1,4 +1,5 @@
-// Perft with bulk counting at the last ply, and the reader of perft suite lines.
+// Perft with bulk counting at the last ply, and the reader of perft suite lines. The
+// tree is walked with the bare make and unmake: its moves need no keys or sums.
 #include "movegen/perft.h"
 
 #include <cctype>
@@ -19,9 +20,9 @@ std::uint64_t perft(Board& board, int depth) {
     for (int n = 0; n < list.size; ++n) {
         const int m = list.move[n];
         UndoRecord undo;
-        make_move(board, m, undo);
+        make_move_bare(board, m, undo);
         nodes += perft(board, depth - 1);
-        unmake_move(board, m, undo);
+        unmake_move_bare(board, m, undo);
     }
     return nodes;
 }

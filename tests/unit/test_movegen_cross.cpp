@@ -5,7 +5,8 @@
 // pseudo-legal evasions that pass the legality test; the quiet checks are the quiet
 // moves that really check; move_gives_check agrees with playing the move; make_move
 // keeps every derived field equal to a recount and unmake_move restores the record
-// byte for byte. The plausibility tests are compared with list membership for all
+// byte for byte, and its bare form (perft's) leads to the same moves and restores the
+// record as well. The plausibility tests are compared with list membership for all
 // 65536 codes on the suite's positions.
 #include <bitset>
 
@@ -185,7 +186,18 @@ void check_position(Board& board, bool check_moves_played) {
         EXPECT_EQ(board.history_size, before->history_size + 1);
         EXPECT_EQ(board.history[before->history_size], before->key);
         EXPECT_EQ(recount_difference(board), "") << move_text(m);
+        MoveList after;
+        gen_legal_moves(after, board);
         unmake_move(board, m, undo);
+        EXPECT_TRUE(same_board(board, *before)) << move_text(m);
+
+        // The bare pair of perft: the same moves follow, and the board comes back whole.
+        make_move_bare(board, m, undo);
+        MoveList after_bare;
+        gen_legal_moves(after_bare, board);
+        EXPECT_EQ(list_text(after_bare), list_text(after)) << move_text(m);
+        EXPECT_EQ(count_legal_moves(board), after.size) << move_text(m);
+        unmake_move_bare(board, m, undo);
         EXPECT_TRUE(same_board(board, *before)) << move_text(m);
     }
 }
