@@ -1,6 +1,6 @@
 // Move generation: pseudo-legal generators in their fixed order (all moves, captures
 // and promotions, quiet moves, castling), check evasions, quiet checking moves, the
-// full legal list, and the legality and position tests built on them.
+// full legal list and its count, and the legality and position tests built on them.
 #pragma once
 
 #include "board/attack.h"
