@@ -34,6 +34,18 @@ extern std::int8_t step_direction_table[35];      // by step + 17; -1 for no lin
 inline int step_direction(int step) { return step_direction_table[step + 17]; }
 inline int lowest_bit(Bitboard b) { return __builtin_ctzll(b); }
 inline int highest_bit(Bitboard b) { return 63 ^ __builtin_clzll(b); }
+// Without the processor's count instruction (x86-64 code for any processor) the
+// compiler calls a library routine for the builtin; the same sum in place costs less.
+inline int bit_count(Bitboard b) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    b -= (b >> 1) & 0x5555555555555555ULL;
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+#else
+    return __builtin_popcountll(b);
+#endif
+}
 
 // The 64-square number of the first man along direction dir from sq64, without a
 // branch: the ray's farthest square stands in for a line without a man, the start square

@@ -33,8 +33,13 @@ inline void list_insert(Board& board, int* list, int& count, int pos, int sq) {
     list[count] = 0;
 }
 
+// Full: every derived field is kept exact. Without it (perft) only what the move
+// generators and the attack tests read is: the mailbox, the occupancy sets, the lists,
+// the side to move, the castling rights and the en-passant square.
+
 // Takes a man off the board with every incremental update; used for captures and
 // for the pawn that promotes.
+template <bool Full>
 inline void remove_man(Board& board, int sq, int piece) {
     const int c = colour_of(piece);
     const int index = piece_to_index[piece];
@@ -45,11 +50,14 @@ inline void remove_man(Board& board, int sq, int piece) {
     if (is_pawn(piece)) {
         board.pawns[c] ^= square_bit[sq];
         list_remove(board, board.pawn_list[c], board.pawn_count[c], pos);
-        board.pawn_file[c][file_index(sq)] ^= pawn_file_bit(sq, c);
-        board.pawn_key ^= piece_square_key(piece, sq);
+        if constexpr (Full) {
+            board.pawn_file[c][file_index(sq)] ^= pawn_file_bit(sq, c);
+            board.pawn_key ^= piece_square_key(piece, sq);
+        }
     } else {
         list_remove(board, board.piece_list[c], board.piece_count[c], pos);
     }
+    if constexpr (!Full) return;
     --board.man_count;
     --board.kind_count[index];
     board.material[c] -= piece_value[piece];
@@ -59,6 +67,7 @@ inline void remove_man(Board& board, int sq, int piece) {
 }
 
 // Puts a man back at its saved list position; keys and sums are restored by copy.
+template <bool Full>
 inline void restore_man(Board& board, int sq, int piece, int pos) {
     const int c = colour_of(piece);
     board.square[sq] = piece;
@@ -66,10 +75,11 @@ inline void restore_man(Board& board, int sq, int piece, int pos) {
     if (is_pawn(piece)) {
         board.pawns[c] |= square_bit[sq];
         list_insert(board, board.pawn_list[c], board.pawn_count[c], pos, sq);
-        board.pawn_file[c][file_index(sq)] |= pawn_file_bit(sq, c);
+        if constexpr (Full) board.pawn_file[c][file_index(sq)] |= pawn_file_bit(sq, c);
     } else {
         list_insert(board, board.piece_list[c], board.piece_count[c], pos, sq);
     }
+    if constexpr (!Full) return;
     ++board.man_count;
     ++board.kind_count[piece_to_index[piece]];
     board.material[c] += piece_value[piece];
@@ -119,9 +129,9 @@ inline void castle_men(Board& board, int king_from, int king_to, int rook_from, 
     }
 }
 
-}  // namespace
-
-void move_man(Board& board, int from, int to, int piece, bool update) {
+// move_man; the pawn files only when Full.
+template <bool Full>
+inline void shift_man(Board& board, int from, int to, int piece, bool update) {
     const int c = colour_of(piece);
     const int pos = board.list_index[from];
     board.square[from] = Empty;
@@ -132,8 +142,10 @@ void move_man(Board& board, int from, int to, int piece, bool update) {
     if (is_pawn(piece)) {
         board.pawns[c] ^= square_bit[from] | square_bit[to];
         board.pawn_list[c][pos] = to;
-        board.pawn_file[c][file_index(from)] ^= pawn_file_bit(from, c);
-        board.pawn_file[c][file_index(to)] |= pawn_file_bit(to, c);
+        if constexpr (Full) {
+            board.pawn_file[c][file_index(from)] ^= pawn_file_bit(from, c);
+            board.pawn_file[c][file_index(to)] |= pawn_file_bit(to, c);
+        }
         if (update) board.pawn_key ^= piece_square_key(piece, from) ^ piece_square_key(piece, to);
     } else {
         board.piece_list[c][pos] = to;
@@ -145,31 +157,35 @@ void move_man(Board& board, int from, int to, int piece, bool update) {
     }
 }
 
-void make_move(Board& board, int m, UndoRecord& undo) {
+// Both forms are compiled whole into their public functions, as one function each.
+template <bool Full>
+[[gnu::always_inline]] inline void play(Board& board, int m, UndoRecord& undo) {
     undo.capture = false;
     undo.turn = board.turn;
     undo.castle_flags = board.castle_flags;
     undo.ep_square = board.ep_square;
-    undo.halfmove_clock = board.halfmove_clock;
-    undo.pst_opening = board.pst_opening;
-    undo.pst_endgame = board.pst_endgame;
-    undo.key = board.key;
-    undo.pawn_key = board.pawn_key;
-    undo.material_key = board.material_key;
+    if constexpr (Full) {
+        undo.halfmove_clock = board.halfmove_clock;
+        undo.pst_opening = board.pst_opening;
+        undo.pst_endgame = board.pst_endgame;
+        undo.key = board.key;
+        undo.pawn_key = board.pawn_key;
+        undo.material_key = board.material_key;
+    }
 
     const int from = move_from(m);
     const int to = move_to(m);
     const int piece = board.square[from];
 
-    push_key(board);
+    if constexpr (Full) push_key(board);
     board.turn ^= 1;
 
     const int flags = board.castle_flags & board.castle_mask[m & 63] & board.castle_mask[(m >> 6) & 63];
-    board.key ^= key_table[SideKeyEntry] ^ castle_keys[board.castle_flags ^ flags];
+    if constexpr (Full) board.key ^= key_table[SideKeyEntry] ^ castle_keys[board.castle_flags ^ flags];
     board.castle_flags = flags;
 
     if (board.ep_square != 0) {
-        board.key ^= en_passant_key(board.ep_square);
+        if constexpr (Full) board.key ^= en_passant_key(board.ep_square);
         board.ep_square = 0;
     }
 
@@ -180,18 +196,18 @@ void make_move(Board& board, int m, UndoRecord& undo) {
             const int enemy_pawn = pawn_of_colour[board.turn];
             if (board.square[to - 1] == enemy_pawn || board.square[to + 1] == enemy_pawn) {
                 board.ep_square = (from + to) / 2;
-                board.key ^= en_passant_key(board.ep_square);
+                if constexpr (Full) board.key ^= en_passant_key(board.ep_square);
             }
         }
-        board.halfmove_clock = 0;
-    } else {
+        if constexpr (Full) board.halfmove_clock = 0;
+    } else if constexpr (Full) {
         board.halfmove_clock += board.halfmove_clock < HalfmoveClockLimit ? 1 : 0;
     }
 
     const int kind = move_kind(m);
     if (kind == KindCastle) [[unlikely]] {
         if (const CastleRule* rule = castle_rule_by_king_to(board, to)) {
-            castle_men(board, from, to, rule->rook_from, rule->rook_to, true);
+            castle_men(board, from, to, rule->rook_from, rule->rook_to, Full);
         }
         return;
     }
@@ -202,15 +218,15 @@ void make_move(Board& board, int m, UndoRecord& undo) {
         undo.capture_square = cs;
         undo.captured = captured;
         undo.captured_index = board.list_index[cs];
-        remove_man(board, cs, captured);
-        board.halfmove_clock = 0;
+        remove_man<Full>(board, cs, captured);
+        if constexpr (Full) board.halfmove_clock = 0;
     }
 
     if (kind == KindPromotion) {
         const int c = colour_of(piece);
         undo.pawn_index = board.list_index[from];
-        remove_man(board, from, piece);
-        ++board.man_count;   // the man stays on the board as the new piece
+        remove_man<Full>(board, from, piece);
+        if constexpr (Full) ++board.man_count;   // the man stays on the board as the new piece
 
         const int promoted = move_promote(m);
         int* list = board.piece_list[c];
@@ -219,6 +235,7 @@ void make_move(Board& board, int m, UndoRecord& undo) {
         list_insert(board, list, board.piece_count[c], pos, to);
         board.square[to] = promoted;
         board.occupied[c] |= square_bit[to];
+        if constexpr (!Full) return;
         const int index = piece_to_index[promoted];
         board.material_key ^= key_table[index * 16 + board.kind_count[index]];
         ++board.kind_count[index];
@@ -228,10 +245,11 @@ void make_move(Board& board, int m, UndoRecord& undo) {
         return;
     }
 
-    move_man(board, from, to, piece, true);
+    shift_man<Full>(board, from, to, piece, Full);
 }
 
-void unmake_move(Board& board, int m, const UndoRecord& undo) {
+template <bool Full>
+[[gnu::always_inline]] inline void take_back(Board& board, int m, const UndoRecord& undo) {
     const int from = move_from(m);
     const int to = move_to(m);
     const int kind = move_kind(m);
@@ -247,20 +265,23 @@ void unmake_move(Board& board, int m, const UndoRecord& undo) {
         board.square[to] = Empty;
         board.occupied[c] ^= square_bit[to];
         board.list_index[to] = -1;
-        --board.kind_count[piece_to_index[promoted]];
-        board.material[c] -= piece_value[promoted];
+        if constexpr (Full) {
+            --board.kind_count[piece_to_index[promoted]];
+            board.material[c] -= piece_value[promoted];
+        }
         const int pawn = pawn_of_colour[undo.turn];
-        restore_man(board, from, pawn, undo.pawn_index);
-        --board.man_count;   // the piece it became is gone: the count is unchanged
+        restore_man<Full>(board, from, pawn, undo.pawn_index);
+        if constexpr (Full) --board.man_count;   // the piece it became is gone: the count is unchanged
     } else {
-        move_man(board, to, from, board.square[to], false);
+        shift_man<Full>(board, to, from, board.square[to], false);
     }
 
-    if (undo.capture) restore_man(board, undo.capture_square, undo.captured, undo.captured_index);
+    if (undo.capture) restore_man<Full>(board, undo.capture_square, undo.captured, undo.captured_index);
 
     board.castle_flags = undo.castle_flags;
     board.ep_square = undo.ep_square;
     board.turn = undo.turn;
+    if constexpr (!Full) return;
     board.halfmove_clock = undo.halfmove_clock;
     board.pst_opening = undo.pst_opening;
     board.pst_endgame = undo.pst_endgame;
@@ -269,6 +290,15 @@ void unmake_move(Board& board, int m, const UndoRecord& undo) {
     board.material_key = undo.material_key;
     --board.history_size;
 }
+
+}  // namespace
+
+void move_man(Board& board, int from, int to, int piece, bool update) { shift_man<true>(board, from, to, piece, update); }
+
+void make_move(Board& board, int m, UndoRecord& undo) { play<true>(board, m, undo); }
+void unmake_move(Board& board, int m, const UndoRecord& undo) { take_back<true>(board, m, undo); }
+void make_move_bare(Board& board, int m, UndoRecord& undo) { play<false>(board, m, undo); }
+void unmake_move_bare(Board& board, int m, const UndoRecord& undo) { take_back<false>(board, m, undo); }
 
 void make_null_move(Board& board, UndoRecord& undo) {
     undo.turn = board.turn;

@@ -158,9 +158,9 @@ void gen_checking_castles(MoveList& list, Board& board, int colour) {
         if (!castle_is_open(board, rule, colour ^ 1)) continue;
         const int m = code_from_to(rule.king_from, rule.king_to) | KindCastle;
         UndoRecord undo;
-        make_move(board, m, undo);
+        make_move_bare(board, m, undo);
         const bool checks = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
-        unmake_move(board, m, undo);
+        unmake_move_bare(board, m, undo);
         if (checks) list.move[list.size++] = static_cast<Move>(m);
     }
 }

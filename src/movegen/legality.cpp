@@ -76,9 +76,9 @@ bool move_keeps_king_safe(int m, Board& board) {
     // Both pawns leave their rank at once: only playing the move shows the king's fate.
     if (move_kind(m) == KindEnPassant) {
         UndoRecord undo;
-        make_move(board, m, undo);
+        make_move_bare(board, m, undo);
         const bool safe = !is_attacked(board, board.piece_list[colour][0], colour ^ 1);
-        unmake_move(board, m, undo);
+        unmake_move_bare(board, m, undo);
         return safe;
     }
 
@@ -89,9 +89,9 @@ bool move_gives_check(int m, Board& board) {
     const int colour = board.turn;
     if (move_kind(m) != KindNormal) {
         UndoRecord undo;
-        make_move(board, m, undo);
+        make_move_bare(board, m, undo);
         const bool check = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
-        unmake_move(board, m, undo);
+        unmake_move_bare(board, m, undo);
         return check;
     }
     const int from = move_from(m);

@@ -1,6 +1,6 @@
 // Move generation: pseudo-legal generators in their fixed order (all moves, captures
 // and promotions, quiet moves, castling), check evasions, quiet checking moves, the
-// full legal list, and the legality and position tests built on them.
+// full legal list and its count, and the legality and position tests built on them.
 #pragma once
 
 #include "board/attack.h"
@@ -16,6 +16,9 @@ void gen_castles(MoveList& list, const Board& board);
 // Whether m is one of the moves gen_castles gives for the board.
 bool castle_is_generated(int m, const Board& board);
 void gen_legal_moves(MoveList& list, Board& board);
+// The size of the list gen_legal_moves gives, mostly counted without listing the moves
+// (perft's last ply).
+int count_legal_moves(Board& board);
 
 // Evasions; legal: test each move; stop: return true at the first one instead of listing.
 bool gen_evasions(MoveList& list, Board& board, const CheckerList& checkers, bool legal, bool stop);

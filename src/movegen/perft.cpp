@@ -1,4 +1,5 @@
-// Perft with bulk counting at the last ply, and the reader of perft suite lines.
+// Perft with bulk counting at the last ply, and the reader of perft suite lines. The
+// tree is walked with the bare make and unmake: its moves need no keys or sums.
 #include "movegen/perft.h"
 
 #include <cctype>
@@ -12,16 +13,16 @@ namespace veskar {
 
 std::uint64_t perft(Board& board, int depth) {
     if (depth <= 0) return 1;
+    if (depth == 1) return static_cast<std::uint64_t>(count_legal_moves(board));
     MoveList list;
     gen_legal_moves(list, board);
-    if (depth == 1) return static_cast<std::uint64_t>(list.size);
     std::uint64_t nodes = 0;
     for (int n = 0; n < list.size; ++n) {
         const int m = list.move[n];
         UndoRecord undo;
-        make_move(board, m, undo);
+        make_move_bare(board, m, undo);
         nodes += perft(board, depth - 1);
-        unmake_move(board, m, undo);
+        unmake_move_bare(board, m, undo);
     }
     return nodes;
 }

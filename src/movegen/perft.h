@@ -1,7 +1,7 @@
 // Perft: the number of legal move sequences of a given length from a position, the
-// truth test of the move generator. The last ply is counted in bulk (the size of the
-// legal list); every other ply is played with make_move and taken back. Also reads the
-// lines of a perft suite file ("FEN ;D1 n ;D2 n ...").
+// truth test of the move generator. The last ply is counted in bulk (count_legal_moves:
+// the size the legal list would have); every other ply is played with the bare make and
+// unmake and taken back. Also reads the lines of a perft suite file ("FEN ;D1 n ;D2 n ...").
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,13 @@
 // The generators and tests checked against each other, and against playing the moves,
 // over every position of the suite's perft trees to a small depth: captures plus
-// quiets are all moves, each in the order of the full list; the legal list is the pseudo-legal list filtered by playing
-// each move; the legal evasions are the pseudo-legal evasions that pass the legality
-// test; the quiet checks are the quiet moves that really check; move_gives_check
-// agrees with playing the move; make_move keeps every derived field equal to a recount
-// and unmake_move restores the record byte for byte. The plausibility tests are
-// compared with list membership for all 65536 codes on the suite's positions.
+// quiets are all moves, each in the order of the full list; the legal list is the
+// pseudo-legal list filtered by playing each move, and perft's legal count is its size;
+// the legal evasions are the pseudo-legal evasions that pass the legality test; the
+// quiet checks are the quiet moves that really check; move_gives_check agrees with
+// playing the move; make_move keeps every derived field equal to a recount and
+// unmake_move restores the record byte for byte, and its bare form (perft's) leads to
+// the same moves and restores the record as well. The plausibility tests are compared
+// with list membership for all 65536 codes on the suite's positions.
 #include <bitset>
 
 #include "board/attack.h"
@@ -131,6 +133,8 @@ void check_position(Board& board, bool check_moves_played) {
     gen_captures(captures, board);
     gen_quiets(quiets, board);
     gen_legal_moves(legal, board);
+    // Perft's count of the last ply, made without listing the moves.
+    EXPECT_EQ(count_legal_moves(board), legal.size);
 
     // Captures and quiets partition all moves.
     MoveList joined = captures;
@@ -187,7 +191,18 @@ void check_position(Board& board, bool check_moves_played) {
         EXPECT_EQ(board.history_size, before->history_size + 1);
         EXPECT_EQ(board.history[before->history_size], before->key);
         EXPECT_EQ(recount_difference(board), "") << move_text(m);
+        MoveList after;
+        gen_legal_moves(after, board);
         unmake_move(board, m, undo);
+        EXPECT_TRUE(same_board(board, *before)) << move_text(m);
+
+        // The bare pair of perft: the same moves follow, and the board comes back whole.
+        make_move_bare(board, m, undo);
+        MoveList after_bare;
+        gen_legal_moves(after_bare, board);
+        EXPECT_EQ(list_text(after_bare), list_text(after)) << move_text(m);
+        EXPECT_EQ(count_legal_moves(board), after.size) << move_text(m);
+        unmake_move_bare(board, m, undo);
         EXPECT_TRUE(same_board(board, *before)) << move_text(m);
     }
 }
