@@ -76,13 +76,10 @@ void board_clear(Board& board) {
 
 namespace {
 
-int init_list(Board& board);
+// Each field reader starts at fen[pos] and returns the position just past its field.
 
-int parse_fen(Board& board, const char* fen, bool chess960) {
-    board_clear(board);
-    int pos = 0;
-
-    // 1. Piece placement, rank 8 down to rank 1.
+// Piece placement, rank 8 down to rank 1.
+int read_placement(Board& board, const char* fen, int pos) {
     int rank = 11;
     int file = 4;
     for (;;) {
@@ -100,19 +97,16 @@ int parse_fen(Board& board, const char* fen, bool chess960) {
         }
         ++pos;
         if (file == 12) {
-            if (rank == 4) break;
+            if (rank == 4) return pos;
             if (fen[pos] != '/') bad_fen(pos);
             ++pos;
             --rank;
             file = 4;
         }
     }
+}
 
-    // 2. Separator.
-    if (fen[pos] != ' ') bad_fen(pos);
-    ++pos;
-
-    // 3. Side to move.
+int read_turn(Board& board, const char* fen, int pos) {
     if (fen[pos] == 'w') {
         board.turn = White;
     } else if (fen[pos] == 'b') {
@@ -120,179 +114,203 @@ int parse_fen(Board& board, const char* fen, bool chess960) {
     } else {
         bad_fen(pos);
     }
-    ++pos;
-    if (fen[pos] != ' ') bad_fen(pos);
-    ++pos;
+    return pos + 1;
+}
 
-    // 4. Castling rights. K Q k q, accepted only in that order, name the outermost rook
-    // of their wing; a file letter (A-H White, a-h Black) names the rook on that file,
-    // the wing given by its side of the king. A right without its king and rook on the
-    // back rank is dropped. Without chess960 the letters K Q k q keep the standard
-    // squares (king e1/e8, rooks in the corners); a file letter makes the board Chess960.
+// One right of the castling field as the king and rook it names.
+struct CastleLetter {
+    int index;   // the right's record, or -1 when the right is dropped
+    int king;
+    int rook;
+};
+
+// The right that letter c names. K Q k q name the outermost rook of their wing (the
+// standard corner without chess960); a file letter (A-H White, a-h Black) names the rook
+// on that file, the wing given by its side of the king, and makes the board Chess960.
+// A right without its king and rook on the back rank is dropped.
+CastleLetter read_castle_letter(Board& board, char c, bool chess960) {
+    const bool white = (c >= 'A' && c <= 'Z');
+    const char lower = white ? static_cast<char>(c - 'A' + 'a') : c;
+    const int colour = white ? White : Black;
+    const int back_rank = colour == White ? 4 : 11;
+    const int own_king = colour == White ? WhiteKing : BlackKing;
+    const int own_rook = colour == White ? WhiteRook : BlackRook;
+    CastleLetter found{-1, 0, 0};
+    for (int f = 4; f < 12; ++f) {
+        if (board.square[back_rank * 16 + f] == own_king) found.king = back_rank * 16 + f;
+    }
+    if (lower == 'k' || lower == 'q') {
+        const int wing = lower == 'k' ? CastleShort : CastleLong;
+        const int letter = castle_index(colour, wing);
+        if (!chess960) {
+            const CastleRule& rule = board.castle_rule[letter];
+            if (board.square[rule.king_from] == own_king && board.square[rule.rook_from] == own_rook) {
+                found = {letter, rule.king_from, rule.rook_from};
+            }
+        } else if (found.king != 0) {
+            const int step = wing == CastleShort ? 1 : -1;
+            for (int t = found.king + step; board.square[t] != Edge; t += step) {
+                if (board.square[t] == own_rook) found.rook = t;
+            }
+            if (found.rook != 0) found.index = letter;
+        }
+    } else {
+        board.chess960 = true;
+        found.rook = back_rank * 16 + (lower - 'a') + 4;
+        if (found.king != 0 && found.rook != found.king && board.square[found.rook] == own_rook) {
+            found.index = castle_index(colour, found.rook > found.king ? CastleShort : CastleLong);
+        }
+    }
+    return found;
+}
+
+bool is_castle_letter(char c) {
+    return c == 'K' || c == 'Q' || c == 'k' || c == 'q' || (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h');
+}
+
+// The castling rights: "-", or letters; K Q k q are accepted only in that order.
+int read_castling(Board& board, const char* fen, int pos, bool chess960) {
     castle_rules_standard(board);
     board.chess960 = chess960;
     if (fen[pos] == '-') {
         ++pos;
     } else {
         int last_letter = -1;
-        int held_king[CastleRuleCount] = {};
-        int held_rook[CastleRuleCount] = {};
-        for (;; ++pos) {
+        CastleLetter held[CastleRuleCount] = {};
+        for (; is_castle_letter(fen[pos]); ++pos) {
             const char c = fen[pos];
-            const bool white = (c >= 'A' && c <= 'Z');
-            const char lower = white ? static_cast<char>(c - 'A' + 'a') : c;
-            int index = -1;
-            int rook = 0;
-            const int colour = white ? White : Black;
-            const int back_rank = colour == White ? 4 : 11;
-            const int own_king = colour == White ? WhiteKing : BlackKing;
-            const int own_rook = colour == White ? WhiteRook : BlackRook;
-            int king = 0;
-            for (int f = 4; f < 12; ++f) {
-                if (board.square[back_rank * 16 + f] == own_king) king = back_rank * 16 + f;
-            }
+            const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
             if (lower == 'k' || lower == 'q') {
-                const int wing = lower == 'k' ? CastleShort : CastleLong;
-                const int letter = castle_index(colour, wing);
+                const int letter = castle_index(c == lower ? Black : White, lower == 'k' ? CastleShort : CastleLong);
                 if (letter <= last_letter) break;
                 last_letter = letter;
-                if (!chess960) {
-                    const CastleRule& rule = board.castle_rule[letter];
-                    if (board.square[rule.king_from] == own_king && board.square[rule.rook_from] == own_rook) {
-                        index = letter;
-                        king = rule.king_from;
-                        rook = rule.rook_from;
-                    }
-                } else if (king != 0) {
-                    const int step = wing == CastleShort ? 1 : -1;
-                    for (int t = king + step; board.square[t] != Edge; t += step) {
-                        if (board.square[t] == own_rook) rook = t;
-                    }
-                    if (rook != 0) index = letter;
-                }
-            } else if (lower >= 'a' && lower <= 'h') {
-                board.chess960 = true;
-                rook = back_rank * 16 + (lower - 'a') + 4;
-                if (king != 0 && rook != king && board.square[rook] == own_rook) {
-                    index = castle_index(colour, rook > king ? CastleShort : CastleLong);
-                }
-            } else {
-                break;
             }
-            if (index < 0) continue;
-            board.castle_flags |= 1 << index;
-            held_king[index] = king;
-            held_rook[index] = rook;
+            const CastleLetter found = read_castle_letter(board, c, chess960);
+            if (found.index < 0) continue;
+            board.castle_flags |= 1 << found.index;
+            held[found.index] = found;
         }
         if (board.chess960) {
             for (int i = 0; i < CastleRuleCount; ++i) {
-                if ((board.castle_flags & (1 << i)) != 0) castle_rule_set(board, i, held_king[i], held_rook[i]);
+                if ((board.castle_flags & (1 << i)) != 0) castle_rule_set(board, i, held[i].king, held[i].rook);
             }
         }
     }
     castle_mask_from_rules(board);
-    if (fen[pos] != ' ') bad_fen(pos);
+    return pos;
+}
+
+// The en-passant square, kept only when a capture there is possible.
+int read_en_passant(Board& board, const char* fen, int pos) {
+    if (fen[pos] == '-') return pos + 1;
+    if (fen[pos] < 'a' || fen[pos] > 'h') bad_fen(pos);
+    const int ep_file = fen[pos] - 'a' + 4;
     ++pos;
+    const char wanted_rank = board.turn == White ? '6' : '3';
+    if (fen[pos] != wanted_rank) bad_fen(pos);
+    const int ep = (fen[pos] - '1' + 4) * 16 + ep_file;
+    if (en_passant_possible(board, ep)) board.ep_square = ep;
+    return pos + 1;
+}
 
-    // 5. En-passant square, kept only when a capture there is possible.
-    if (fen[pos] == '-') {
-        ++pos;
-    } else {
-        if (fen[pos] < 'a' || fen[pos] > 'h') bad_fen(pos);
-        const int ep_file = fen[pos] - 'a' + 4;
-        ++pos;
-        const char wanted_rank = board.turn == White ? '6' : '3';
-        if (fen[pos] != wanted_rank) bad_fen(pos);
-        const int ep = (fen[pos] - '1' + 4) * 16 + ep_file;
-        ++pos;
-        if (en_passant_possible(board, ep)) board.ep_square = ep;
-    }
+// The halfmove clock, when present; the move number is not read.
+void read_halfmove_clock(Board& board, const char* fen, int pos) {
+    if (fen[pos] != ' ' || !is_digit(fen[pos + 1])) return;
+    errno = 0;
+    long clock = std::strtol(fen + pos + 1, nullptr, 10);
+    if (errno == ERANGE || clock > HalfmoveClockLimit) clock = HalfmoveClockLimit;
+    board.halfmove_clock = static_cast<int>(clock);
+}
 
-    // 6. Halfmove clock, when present; the move number is not read.
-    if (fen[pos] == ' ' && is_digit(fen[pos + 1])) {
-        errno = 0;
-        long clock = std::strtol(fen + pos + 1, nullptr, 10);
-        if (errno == ERANGE || clock > HalfmoveClockLimit) clock = HalfmoveClockLimit;
-        board.halfmove_clock = static_cast<int>(clock);
-    }
+int read_separator(const char* fen, int pos) {
+    if (fen[pos] != ' ') bad_fen(pos);
+    return pos + 1;
+}
 
+int init_list(Board& board);
+
+int parse_fen(Board& board, const char* fen, bool chess960) {
+    board_clear(board);
+    int pos = read_placement(board, fen, 0);          // 1. pieces
+    pos = read_turn(board, fen, read_separator(fen, pos));   // 2. side to move
+    pos = read_castling(board, fen, read_separator(fen, pos), chess960);   // 3. castling
+    pos = read_en_passant(board, fen, read_separator(fen, pos));   // 4. en passant
+    read_halfmove_clock(board, fen, pos);              // 5. halfmove clock
     return init_list(board);
 }
 
-int init_list(Board& board) {
-    int odd_passes = 0;
-    for (int& i : board.list_index) i = -1;
-    board.man_count = 0;
-    for (int& n : board.kind_count) n = 0;
-
-    for (int c = White; c <= Black; ++c) {
-        const int bit = colour_bit(c);
-        board.material[c] = 0;
-        board.occupied[c] = 0;
-        board.pawns[c] = 0;
-        for (int i = 0; i < 64; ++i) {
-            const int piece = board.square[square_from_64[i]];
-            if ((piece & bit) != 0) board.occupied[c] |= Bitboard{1} << i;
-            if (piece == pawn_of_colour[c]) board.pawns[c] |= Bitboard{1} << i;
-        }
-
-        // Pieces in a1..h8 order.
-        int count = 0;
-        for (int i = 0; i < 64; ++i) {
-            const int sq = square_from_64[i];
-            const int piece = board.square[sq];
-            if (piece == Empty) continue;
-            if (!piece_code_valid(piece)) illegal_position();
-            if ((piece & bit) == 0 || (piece & (WhitePawnBit | BlackPawnBit)) != 0) continue;
-            if (count >= 16) illegal_position();
-            board.list_index[sq] = count;
-            board.piece_list[c][count++] = sq;
-            ++board.man_count;
-            ++board.kind_count[piece_to_index[piece]];
-            if ((piece & KingBit) == 0) board.material[c] += piece_value[piece];
-        }
-        if (board.kind_count[piece_to_index[KingBit | bit]] != 1) illegal_position();
-        if (board.kind_count[piece_to_index[WhiteBishop]] > 9) ++odd_passes;
-
-        // Slots behind the terminator are zeroed too, so that a record restored by
-        // unmake_move compares equal byte for byte.
-        for (int i = count; i < 32; ++i) board.piece_list[c][i] = 0;
-        board.piece_count[c] = count;
-        // Stable insertion sort, highest piece type first: the king lands at index 0.
-        int* list = board.piece_list[c];
-        for (int i = 1; i < count; ++i) {
-            const int sq = list[i];
-            const int type = piece_to_type[board.square[sq]];
-            int j = i;
-            while (j > 0 && piece_to_type[board.square[list[j - 1]]] < type) {
-                list[j] = list[j - 1];
-                board.list_index[list[j]] = j;
-                --j;
-            }
-            list[j] = sq;
-            board.list_index[sq] = j;
-        }
-
-        // Pawns in a1..h8 order.
-        for (int& bits : board.pawn_file[c]) bits = 0;
-        int pawns = 0;
-        const int pawn = pawn_of_colour[c];
-        for (int i = 0; i < 64; ++i) {
-            const int sq = square_from_64[i];
-            if (board.square[sq] != pawn) continue;
-            if (pawns >= 8 || promotion_rank[sq]) illegal_position();
-            board.list_index[sq] = pawns;
-            board.pawn_list[c][pawns++] = sq;
-            ++board.man_count;
-            ++board.kind_count[piece_to_index[pawn]];
-            board.pawn_file[c][file_index(sq)] |= 1 << (relative_rank_index(sq, c) - 4);
-            board.material[c] += piece_value[pawn];
-        }
-        for (int i = pawns; i < 16; ++i) board.pawn_list[c][i] = 0;
-        board.pawn_count[c] = pawns;
-        if (count + pawns > 16) illegal_position();
+// The occupancy and pawn sets of colour c.
+void list_sets(Board& board, int c) {
+    const int bit = colour_bit(c);
+    board.occupied[c] = 0;
+    board.pawns[c] = 0;
+    for (int i = 0; i < 64; ++i) {
+        const int piece = board.square[square_from_64[i]];
+        if ((piece & bit) != 0) board.occupied[c] |= Bitboard{1} << i;
+        if (piece == pawn_of_colour[c]) board.pawns[c] |= Bitboard{1} << i;
     }
+}
 
+// The pieces of colour c (pawns aside) in a1..h8 order, then stably sorted highest
+// type first, so that the king lands at index 0. Returns their number.
+int list_pieces(Board& board, int c) {
+    const int bit = colour_bit(c);
+    int count = 0;
+    for (int i = 0; i < 64; ++i) {
+        const int sq = square_from_64[i];
+        const int piece = board.square[sq];
+        if (piece == Empty) continue;
+        if (!piece_code_valid(piece)) illegal_position();
+        if ((piece & bit) == 0 || (piece & (WhitePawnBit | BlackPawnBit)) != 0) continue;
+        if (count >= 16) illegal_position();
+        board.list_index[sq] = count;
+        board.piece_list[c][count++] = sq;
+        ++board.man_count;
+        ++board.kind_count[piece_to_index[piece]];
+        if ((piece & KingBit) == 0) board.material[c] += piece_value[piece];
+    }
+    // Slots behind the terminator are zeroed too, so that a record restored by
+    // unmake_move compares equal byte for byte.
+    for (int i = count; i < 32; ++i) board.piece_list[c][i] = 0;
+    board.piece_count[c] = count;
+    int* list = board.piece_list[c];
+    for (int i = 1; i < count; ++i) {
+        const int sq = list[i];
+        const int type = piece_to_type[board.square[sq]];
+        int j = i;
+        while (j > 0 && piece_to_type[board.square[list[j - 1]]] < type) {
+            list[j] = list[j - 1];
+            board.list_index[list[j]] = j;
+            --j;
+        }
+        list[j] = sq;
+        board.list_index[sq] = j;
+    }
+    return count;
+}
+
+// The pawns of colour c in a1..h8 order, with their files. Returns their number.
+int list_pawns(Board& board, int c) {
+    for (int& bits : board.pawn_file[c]) bits = 0;
+    int pawns = 0;
+    const int pawn = pawn_of_colour[c];
+    for (int i = 0; i < 64; ++i) {
+        const int sq = square_from_64[i];
+        if (board.square[sq] != pawn) continue;
+        if (pawns >= 8 || promotion_rank[sq]) illegal_position();
+        board.list_index[sq] = pawns;
+        board.pawn_list[c][pawns++] = sq;
+        ++board.man_count;
+        ++board.kind_count[piece_to_index[pawn]];
+        board.pawn_file[c][file_index(sq)] |= 1 << (relative_rank_index(sq, c) - 4);
+        board.material[c] += piece_value[pawn];
+    }
+    for (int i = pawns; i < 16; ++i) board.pawn_list[c][i] = 0;
+    board.pawn_count[c] = pawns;
+    return pawns;
+}
+
+void list_square_tables(Board& board) {
     board.pst_opening = 0;
     board.pst_endgame = 0;
     for (int c = White; c <= Black; ++c) {
@@ -305,21 +323,48 @@ int init_list(Board& board) {
             pst_add(board, board.square[sq], sq);
         }
     }
+}
 
-    // A clock set directly on the record is bounded the same way as a FEN clock.
+// Builds the lists, sets, counts, keys and history of a board whose squares, side to
+// move, rights, en-passant square and clock are set; rejects a position no game reaches.
+// Returns the passes that found the set-up odd (see FenResult::odd_passes).
+int init_list(Board& board) {
+    // 1. Empty lists and counts.
+    int odd_passes = 0;
+    for (int& i : board.list_index) i = -1;
+    board.man_count = 0;
+    for (int& n : board.kind_count) n = 0;
+
+    // 2. Each side's sets, pieces and pawns; each side's pass looks at the white bishops.
+    for (int c = White; c <= Black; ++c) {
+        board.material[c] = 0;
+        list_sets(board, c);
+        const int count = list_pieces(board, c);
+        if (board.kind_count[piece_to_index[KingBit | colour_bit(c)]] != 1) illegal_position();
+        if (board.kind_count[piece_to_index[WhiteBishop]] > 9) ++odd_passes;
+        const int pawns = list_pawns(board, c);
+        if (count + pawns > 16) illegal_position();
+    }
+
+    // 3. Square-table sums.
+    list_square_tables(board);
+
+    // 4. The repetition history, as long as the clock (a clock set directly on the record
+    // is bounded as a FEN clock is).
     if (board.halfmove_clock > HalfmoveClockLimit) board.halfmove_clock = HalfmoveClockLimit;
     if (board.halfmove_clock < 0) board.halfmove_clock = 0;
     board.history_size = board.halfmove_clock;
     for (int i = 0; i < board.halfmove_clock; ++i) board.history[i] = 0;
 
+    // 5. Keys.
     board.key = compute_key(board);
     board.pawn_key = compute_pawn_key(board);
     board.material_key = compute_material_key(board);
 
+    // 6. Legality. No game reaches a check by three men or more, and the move generators
+    // know two checkers at most: with a third one unseen, a king step along its line would
+    // pass for legal. Such a set-up is as impossible as a king left en prise.
     if (!board_is_legal(board)) illegal_position();
-    // No game reaches a check by three men or more, and the move generators know two
-    // checkers at most: with a third one unseen, a king step along its line would pass
-    // for legal. Such a set-up is as impossible as a king left en prise.
     if (checker_count(board) > MaxCheckers) illegal_position();
     return odd_passes;
 }
