@@ -224,80 +224,85 @@ bool is_recognised_draw(const Board& board, EvalCaches& caches) {
     }
 }
 
-void endgame_scales(const Board& board, const MaterialEntry& material, const PawnEntry& pawns, int scale[2]) {
-    for (int c = White; c <= Black; ++c) {
-        const int o = c ^ 1;
-        const int flags = material.cflags[c];
-        const int enemy_king = board.piece_list[o][0];
-        const int single = pawns.single_file_square[c];
-        if ((flags & ColourFlagPawnsBishops) != 0 && single != 0) {
-            const int f = single & 15;
-            if (f == FileA || f == FileH) {
-                const int promo = (11 ^ relative_rank_xor[c]) * 16 + f;
-                if (distance(enemy_king, promo) <= 1 && !any_bishop_on_colour(board, c, square_colour(promo)))
-                    scale[c] = 0;
-            }
-        }
-        if ((flags & ColourFlagBlockade) != 0 && single != 0) {
-            if (file_of(enemy_king) == (single & 15) && relative_rank_index(enemy_king, c) > (single >> 4) &&
-                !any_bishop_on_colour(board, c, square_colour(enemy_king)) && scale[c] > 1)
-                scale[c] = 1;
-        }
-        if ((flags & ColourFlagKnightPawn) != 0) {
-            const int pawn = board.pawn_list[c][0];
-            const int r = relative_rank_index(pawn, c);
-            if (file_of(enemy_king) == file_of(pawn) && relative_rank_index(enemy_king, c) > r && r <= 9 &&
-                scale[c] > 1)
-                scale[c] = 1;
+namespace {
+
+// The scale of colour c's winning chances from its pawn structure: a lone rook's pawn
+// with only bishops of the wrong colour, a blockade on a single file, a knight's pawn
+// stopped by the king.
+void pawn_structure_scale(const Board& board, const MaterialEntry& material, const PawnEntry& pawns, int c,
+                          int scale[2]) {
+    const int o = c ^ 1;
+    const int flags = material.cflags[c];
+    const int enemy_king = board.piece_list[o][0];
+    const int single = pawns.single_file_square[c];
+    if ((flags & ColourFlagPawnsBishops) != 0 && single != 0) {
+        const int f = single & 15;
+        if (f == FileA || f == FileH) {
+            const int promo = (11 ^ relative_rank_xor[c]) * 16 + f;
+            if (distance(enemy_king, promo) <= 1 && !any_bishop_on_colour(board, c, square_colour(promo)))
+                scale[c] = 0;
         }
     }
+    if ((flags & ColourFlagBlockade) != 0 && single != 0) {
+        if (file_of(enemy_king) == (single & 15) && relative_rank_index(enemy_king, c) > (single >> 4) &&
+            !any_bishop_on_colour(board, c, square_colour(enemy_king)) && scale[c] > 1)
+            scale[c] = 1;
+    }
+    if ((flags & ColourFlagKnightPawn) != 0) {
+        const int pawn = board.pawn_list[c][0];
+        const int r = relative_rank_index(pawn, c);
+        if (file_of(enemy_king) == file_of(pawn) && relative_rank_index(enemy_king, c) > r && r <= 9 &&
+            scale[c] > 1)
+            scale[c] = 1;
+    }
+}
 
+// Whether a recognised piece-against-pawn ending is a known draw for the side without
+// the pawn.
+bool recognised_drawish(const Board& board, const MaterialEntry& material) {
     int pawn_side = White;
-    bool drawish = false;
-    RecognizerList list;
     switch (material.recogniser_code) {
         case RecogKQKP: case RecogKRKP: case RecogKBKP: case RecogKNKP: case RecogKKNP: case RecogKRKRP:
         case RecogKBKBP:
             pawn_side = Black;
             break;
         default:
-            pawn_side = White;
             break;
     }
     const bool pawn_to_move = board.turn == pawn_side;
+    RecognizerList list;
     switch (material.recogniser_code) {
         case RecogKQKP: case RecogKPKQ:
             recognizer_list_build(list, board, pawn_side);
-            drawish = recognise_kqkp(list, pawn_to_move);
-            break;
+            return recognise_kqkp(list, pawn_to_move);
         case RecogKRKP: case RecogKPKR:
             recognizer_list_build(list, board, pawn_side);
-            drawish = recognise_krkp(list, pawn_to_move);
-            break;
+            return recognise_krkp(list, pawn_to_move);
         case RecogKBKP: case RecogKPKB:
             recognizer_list_build(list, board, pawn_side);
-            drawish = recognise_kbkp(list);
-            break;
+            return recognise_kbkp(list);
         case RecogKNKP: case RecogKPKN:
             recognizer_list_build(list, board, pawn_side);
-            drawish = recognise_knkp(list);
-            break;
+            return recognise_knkp(list);
         case RecogKNPK: case RecogKKNP:
             recognizer_list_build(list, board, pawn_side);
-            drawish = list.square[2] == sq::a7 && distance(list.square[3], sq::a8) <= 1;
-            break;
+            return list.square[2] == sq::a7 && distance(list.square[3], sq::a8) <= 1;
         case RecogKRPKR: case RecogKRKRP:
             recognizer_list_build(list, board, pawn_side);
-            drawish = recognise_krpkr(list);
-            break;
+            return recognise_krpkr(list);
         case RecogKBPKB: case RecogKBKBP:
             recognizer_list_build(list, board, pawn_side);
-            drawish = recognise_kbpkb(list);
-            break;
+            return recognise_kbpkb(list);
         default:
-            break;
+            return false;
     }
-    if (drawish) scale[White] = scale[Black] = 1;
+}
+
+}  // namespace
+
+void endgame_scales(const Board& board, const MaterialEntry& material, const PawnEntry& pawns, int scale[2]) {
+    for (int c = White; c <= Black; ++c) pawn_structure_scale(board, material, pawns, c, scale);
+    if (recognised_drawish(board, material)) scale[White] = scale[Black] = 1;
 }
 
 }  // namespace veskar
