@@ -19,10 +19,10 @@ constexpr int HistoryRatioOne = 16384;
 
 // Quiet for these tables: no promotion or en passant, destination empty (castling is).
 inline bool history_move_is_quiet(int m, const Board& board) {
-    return (m & 0x8000) == 0 && board.square[move_to(m)] == Empty;
+    return !move_is_promotion_or_en_passant(m) && board.square[move_to(m)] == Empty;
 }
 inline int history_index(int m, const Board& board) {
-    return piece_to_index[board.square[move_from(m)]] * 64 + (m & 63);
+    return piece_to_index[board.square[move_from(m)]] * 64 + move_to_64(m);
 }
 
 void history_clear(SearchThread& thread);

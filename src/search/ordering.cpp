@@ -20,7 +20,7 @@ constexpr int BadCaptureBase = -28000;
 constexpr int QuietBase = -24000;
 constexpr int EnPassantValue = 4005;
 
-inline bool is_queen_promotion(int m) { return (m & 0xF000) == PromoteQueen; }
+inline bool is_queen_promotion(int m) { return move_promotion_code(m) == PromoteQueen; }
 
 // A capture that the full-width search defers to the bad-capture stage and the
 // quiescence search never plays.
@@ -80,7 +80,7 @@ void order_moves(MoveList& list, Board& board, int height, int hash_move, Search
         int value;
         if (m == hash_move) {
             value = HashMoveValue;
-        } else if ((m & 0x8000) == 0 && victim == Empty) {
+        } else if (!move_is_promotion_or_en_passant(m) && victim == Empty) {
             if (m == killer1) value = 4;
             else if (m == killer2) value = 2;
             else value = history[history_index(m, board)] + QuietBase;
