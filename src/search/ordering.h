@@ -30,7 +30,7 @@ struct MovePicker {
     int stage_index;
     int stage;
     int position;
-    int history_value;   // 16384, or the cutoff ratio of a move from the quiet stage
+    int history_value;   // HistoryRatioOne, or the cutoff ratio of a move from the quiet stage
     MoveList list;
     int bad_count;
     Move bad[MoveListCapacity];

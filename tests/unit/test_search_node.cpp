@@ -215,7 +215,7 @@ TEST(PruningOptions, ComboTextsAndThresholds) {
     option_set("History Threshold", "70");
     option_set("Vesk History Threshold", "1");
     pruning_config_read();
-    EXPECT_EQ(pruning_config.history_threshold, 11469);   // 70 percent of 16384, rounded
+    EXPECT_EQ(pruning_config.history_threshold, 11469);   // 70 percent of HistoryRatioOne, rounded
     EXPECT_EQ(pruning_config.extended_history_threshold, 164);
     options_init();
     pruning_config_read();
