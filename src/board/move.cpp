@@ -16,7 +16,7 @@ int square_from_text(char file, char rank) { return (rank - 45) * 16 + (file - 9
 }  // namespace
 
 int move_promote(int m) {
-    const int colour = rank_index(move_to(m)) == 11 ? WhiteBit : BlackBit;
+    const int colour = rank_index(move_to(m)) == EighthRank ? WhiteBit : BlackBit;
     return PromotionPieces[move_promotion_index(m)] | colour;
 }
 
