@@ -19,6 +19,9 @@ constexpr int GoodCaptureBase = 4000;
 constexpr int BadCaptureBase = -28000;
 constexpr int QuietBase = -24000;
 constexpr int EnPassantValue = 4005;
+// The killers of a ready list: above every other quiet move, below every good capture.
+constexpr int FirstKillerValue = 4;
+constexpr int SecondKillerValue = 2;
 
 inline bool is_queen_promotion(int m) { return move_promotion_code(m) == PromoteQueen; }
 
@@ -81,8 +84,8 @@ void order_moves(MoveList& list, Board& board, int height, int hash_move, Search
         if (m == hash_move) {
             value = HashMoveValue;
         } else if (!move_is_promotion_or_en_passant(m) && victim == Empty) {
-            if (m == killer1) value = 4;
-            else if (m == killer2) value = 2;
+            if (m == killer1) value = FirstKillerValue;
+            else if (m == killer2) value = SecondKillerValue;
             else value = history[history_index(m, board)] + QuietBase;
         } else if (kind == KindEnPassant) {
             value = EnPassantValue;
