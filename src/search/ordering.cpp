@@ -1,5 +1,9 @@
 #include "search/ordering.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+
 #include "board/square.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
@@ -8,11 +12,39 @@ namespace veskar {
 
 namespace {
 
-constexpr int StartEvasions = 1;   // the evasions themselves are listed by picker_init
-constexpr int StartFullWidth = 2;
-constexpr int StartQuiesceEvasions = 8;
-constexpr int StartQuiesceChecks = 10;
-constexpr int StartQuiesceCaptures = 13;
+// The stage sequences of stage_table, each ended by StageEnd and laid end to end in
+// this order; their start indices follow from their lengths.
+constexpr int EvasionStages[] = {StageEvasions, StageEnd};   // search_node in check
+constexpr int FullWidthStages[] = {StageHashMove, StageGoodCaptures, StageKillers, StageQuiets,
+                                   StageBadCaptures, StageEnd};
+constexpr int QuiesceEvasionStages[] = {StageQuiesceEvasions, StageEnd};
+constexpr int QuiesceCheckStages[] = {StageQuiesceCaptures, StageQuiesceChecks, StageEnd};
+constexpr int QuiesceCaptureStages[] = {StageQuiesceCaptures, StageEnd};
+
+constexpr int EvasionSequence = 0;
+constexpr int StartFullWidth = EvasionSequence + static_cast<int>(std::size(EvasionStages));
+constexpr int StartQuiesceEvasions = StartFullWidth + static_cast<int>(std::size(FullWidthStages));
+constexpr int StartQuiesceChecks = StartQuiesceEvasions + static_cast<int>(std::size(QuiesceEvasionStages));
+constexpr int StartQuiesceCaptures = StartQuiesceChecks + static_cast<int>(std::size(QuiesceCheckStages));
+constexpr int StagesUsed = StartQuiesceCaptures + static_cast<int>(std::size(QuiesceCaptureStages));
+static_assert(StagesUsed <= StageTableSize);
+// In check the picker starts past the evasion stage: picker_init lists the evasions itself.
+constexpr int StartEvasions = EvasionSequence + 1;
+
+template <std::size_t N>
+constexpr void place_stages(std::array<int, StageTableSize>& table, int start, const int (&sequence)[N]) {
+    for (std::size_t i = 0; i < N; ++i) table[static_cast<std::size_t>(start) + i] = sequence[i];
+}
+
+constexpr std::array<int, StageTableSize> build_stage_table() {
+    std::array<int, StageTableSize> table{};   // the entries past the sequences stay 0
+    place_stages(table, EvasionSequence, EvasionStages);
+    place_stages(table, StartFullWidth, FullWidthStages);
+    place_stages(table, StartQuiesceEvasions, QuiesceEvasionStages);
+    place_stages(table, StartQuiesceChecks, QuiesceCheckStages);
+    place_stages(table, StartQuiesceCaptures, QuiesceCaptureStages);
+    return table;
+}
 
 constexpr int HashMoveValue = 32766;
 constexpr int GoodCaptureBase = 4000;
@@ -48,16 +80,8 @@ void value_captures(MoveList& list, const Board& board) {
 
 }  // namespace
 
-// The stage sequences; the rest of the table stays 0. Built at compile time: it never
-// changes.
-const int stage_table[256] = {
-    StageEvasions, StageEnd,                                                      // 0: in check
-    StageHashMove, StageGoodCaptures, StageKillers, StageQuiets, StageBadCaptures,
-    StageEnd,                                                                     // 2
-    StageQuiesceEvasions, StageEnd,                                               // 8
-    StageQuiesceCaptures, StageQuiesceChecks, StageEnd,                           // 10
-    StageQuiesceCaptures, StageEnd,                                               // 13
-};
+// Built at compile time: it never changes.
+constexpr std::array<int, StageTableSize> stage_table = build_stage_table();
 
 int capture_order_value(int m, const Board& board) {
     const int kind = m & KindMask;

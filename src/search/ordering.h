@@ -4,6 +4,8 @@
 // order_moves, which values a ready list (evasions, the root list).
 #pragma once
 
+#include <array>
+
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/move.h"
@@ -17,7 +19,8 @@ constexpr int StageEvasions = 1, StageHashMove = 2, StageGoodCaptures = 3, Stage
               StageKillers = 5, StageQuiets = 6, StageQuiesceEvasions = 7,
               StageQuiesceCaptures = 8, StageQuiesceChecks = 9, StageEnd = 10;
 
-extern const int stage_table[256];
+constexpr int StageTableSize = 256;
+extern const std::array<int, StageTableSize> stage_table;
 
 struct MovePicker {
     Board* board;
