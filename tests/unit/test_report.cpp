@@ -10,6 +10,7 @@
 #include "driver/go.h"
 #include "driver/report.h"
 #include "driver/startup.h"
+#include "eval/score.h"
 #include "search/choice.h"
 #include "search/state.h"
 
@@ -38,7 +39,7 @@ void set_elapsed(int thread, double seconds) {
 }
 
 // Root line `index` of `thread`: the given moves, score, bound and depth.
-void set_line(int thread, int index, std::vector<const char*> moves, int score, int depth, int bound = 3) {
+void set_line(int thread, int index, std::vector<const char*> moves, int score, int depth, int bound = BoundExact) {
     RootLine& line = search_threads[thread].lines[index];
     line.move = moves.empty() ? NoMove : mv(moves[0]);
     line.score = score;
@@ -156,18 +157,18 @@ TEST_F(ReportTest, BoundWordsAndMateScores) {
         const char* expected;
     };
     const Case cases[] = {
-        {-12, 3, "info multipv 1 depth 3 seldepth 0 score cp -12 time 0 nodes 0 pv g1f3"},
-        {-12, 2, "info multipv 1 depth 3 seldepth 0 score cp -12 lowerbound time 0 nodes 0 pv g1f3"},
-        {-12, 1, "info multipv 1 depth 3 seldepth 0 score cp -12 upperbound time 0 nodes 0 pv g1f3"},
-        {29999, 3, "info multipv 1 depth 3 seldepth 0 score mate 1 time 0 nodes 0 pv g1f3"},
-        {29997, 2, "info multipv 1 depth 3 seldepth 0 score mate 2 lowerbound time 0 nodes 0 pv g1f3"},
-        {-29998, 1, "info multipv 1 depth 3 seldepth 0 score mate -1 upperbound time 0 nodes 0 pv g1f3"},
+        {-12, BoundExact, "info multipv 1 depth 3 seldepth 0 score cp -12 time 0 nodes 0 pv g1f3"},
+        {-12, BoundLower, "info multipv 1 depth 3 seldepth 0 score cp -12 lowerbound time 0 nodes 0 pv g1f3"},
+        {-12, BoundUpper, "info multipv 1 depth 3 seldepth 0 score cp -12 upperbound time 0 nodes 0 pv g1f3"},
+        {29999, BoundExact, "info multipv 1 depth 3 seldepth 0 score mate 1 time 0 nodes 0 pv g1f3"},
+        {29997, BoundLower, "info multipv 1 depth 3 seldepth 0 score mate 2 lowerbound time 0 nodes 0 pv g1f3"},
+        {-29998, BoundUpper, "info multipv 1 depth 3 seldepth 0 score mate -1 upperbound time 0 nodes 0 pv g1f3"},
     };
     for (const Case& c : cases) {
         set_line(0, 0, {"g1f3"}, c.score, 3, c.bound);
         EXPECT_EQ(report(0), std::vector<std::string>{c.expected});
     }
-    set_line(0, 0, {"g1f3"}, 5, 3, 0);   // a line without a bound prints nothing
+    set_line(0, 0, {"g1f3"}, 5, 3, BoundNone);   // a line without a bound prints nothing
     EXPECT_TRUE(report(0).empty());
 }
 
@@ -204,7 +205,7 @@ TEST_F(ReportTest, MultiPvSlotsAreSortedAmongTheLinesAbove) {
                          }));
     // Line 2 scores better than line 1: it moves up, line 1 moves down, slot 2 is kept;
     // every slot carries the bound word of the line just stored.
-    set_line(0, 1, {"e2e4", "e7e5"}, 45, 5, 2);
+    set_line(0, 1, {"e2e4", "e7e5"}, 45, 5, BoundLower);
     EXPECT_EQ(report(1), (std::vector<std::string>{
                              "info multipv 1 depth 5 seldepth 0 score cp 45 lowerbound time 0 nodes 0 pv e2e4 e7e5",
                              "info multipv 2 depth 5 seldepth 0 score cp 40 lowerbound time 0 nodes 0 pv d2d4",
