@@ -28,7 +28,7 @@ constexpr int MoveFromToMask = 0xFFF;
 constexpr int PromotionPieceShift = 12;
 constexpr int PromotionPieceMask = 0x3000;
 // The bit that both the promotion and the en-passant kind have set.
-constexpr int KindPromotionOrEnPassantBit = 0x8000;
+constexpr int KindPromotionOrEnPassantBit = KindPromotion & KindEnPassant;
 constexpr int PromoteQueen = 0xB000, PromoteKnight = 0x8000, PromoteRook = 0xA000, PromoteBishop = 0x9000;
 
 constexpr int MoveListCapacity = 256;
