@@ -137,10 +137,10 @@ TEST_F(SquareTables, PieceValuesAreWhatTheBoardCounts) {
     EXPECT_EQ(piece_value[3], -1);   // no man has this code
 }
 
-// Each man's steps are its kind's moves: walked once from d4 they reach exactly the
-// squares of the kind's geometry (a knight's jumps, a bishop's diagonal, a rook's
-// orthogonal and a queen's or king's every neighbour), for both colours. Pawns and
-// squares without a man have no list; a pawn pushes toward its promotion rank.
+// Each man's steps are its kind's directions: one of each from d4 reaches exactly a
+// knight's jumps, a bishop's diagonal neighbours, a rook's orthogonal ones, a queen's or
+// a king's every neighbour, for both colours. Pawns and squares without a man have no
+// list; a pawn pushes toward its promotion rank.
 TEST_F(SquareTables, PieceStepsAreTheKindsMoves) {
     struct Case { int white, black; bool (*reaches)(int df, int dr); };
     const Case cases[] = {
