@@ -180,7 +180,7 @@ template <bool Full>
     if constexpr (Full) push_key(board);
     board.turn ^= 1;
 
-    const int flags = board.castle_flags & board.castle_mask[m & 63] & board.castle_mask[(m >> 6) & 63];
+    const int flags = board.castle_flags & board.castle_mask[move_to_64(m)] & board.castle_mask[move_from_64(m)];
     if constexpr (Full) board.key ^= key_table[SideKeyEntry] ^ castle_keys[board.castle_flags ^ flags];
     board.castle_flags = flags;
 

@@ -16,12 +16,12 @@ int square_from_text(char file, char rank) { return (rank - 45) * 16 + (file - 9
 }  // namespace
 
 int move_promote(int m) {
-    const int colour = rank_index(move_to(m)) == 11 ? WhiteBit : BlackBit;
-    return PromotionPieces[(m >> 12) & 3] | colour;
+    const int colour = rank_index(move_to(m)) == EighthRank ? WhiteBit : BlackBit;
+    return PromotionPieces[move_promotion_index(m)] | colour;
 }
 
 bool move_is_underpromotion(int m) {
-    return move_kind(m) == KindPromotion && (m & 0xF000) != PromoteQueen;
+    return move_kind(m) == KindPromotion && move_promotion_code(m) != PromoteQueen;
 }
 
 // A Chess960 castling may end on its own rook's (or king's) square: it takes nothing.
@@ -31,7 +31,7 @@ bool move_is_capture(int m, const Board& board) {
 }
 
 bool move_is_noisy(int m, const Board& board) {
-    return (m & 0x8000) != 0 || (move_kind(m) != KindCastle && board.square[move_to(m)] != Empty);
+    return move_is_promotion_or_en_passant(m) || (move_kind(m) != KindCastle && board.square[move_to(m)] != Empty);
 }
 
 int move_captured(int m, const Board& board) {
@@ -57,7 +57,7 @@ bool move_to_string(int m, char* text, int size) {
     text[2] = static_cast<char>(file_index(to) + 93);
     text[3] = static_cast<char>(rank_index(to) + 45);
     int n = 4;
-    if (move_kind(m) == KindPromotion) text[n++] = PromotionLetters[(m >> 12) & 3];
+    if (move_kind(m) == KindPromotion) text[n++] = PromotionLetters[move_promotion_index(m)];
     text[n] = 0;
     return true;
 }
@@ -170,7 +170,7 @@ void movelist_sort(MoveList& list) {
 void movelist_value_by_code(MoveList& list) {
     for (int i = 0; i < list.size; ++i) {
         const int m = list.move[i];
-        list.value[i] = static_cast<std::int16_t>(-(((m & 0xFFF) << 2) | ((m >> 12) & 3)));
+        list.value[i] = static_cast<std::int16_t>(-((move_from_to(m) << 2) | move_promotion_index(m)));
     }
 }
 

@@ -20,6 +20,15 @@ constexpr int KindCastle = 0x4000;
 constexpr int KindPromotion = 0x8000;
 constexpr int KindEnPassant = 0xC000;
 constexpr int KindMask = 0xC000;
+// The code's fields: to (bits 0-5) and from (bits 6-11) as 64-squares, the promotion
+// piece (bits 12-13: knight, bishop, rook, queen) and the kind (bits 14-15).
+constexpr int MoveSquareMask = 63;
+constexpr int MoveFromShift = 6;
+constexpr int MoveFromToMask = 0xFFF;
+constexpr int PromotionPieceShift = 12;
+constexpr int PromotionPieceMask = 0x3000;
+// The bit that both the promotion and the en-passant kind have set.
+constexpr int KindPromotionOrEnPassantBit = KindPromotion & KindEnPassant;
 constexpr int PromoteQueen = 0xB000, PromoteKnight = 0x8000, PromoteRook = 0xA000, PromoteBishop = 0x9000;
 
 constexpr int MoveListCapacity = 256;
@@ -32,10 +41,18 @@ struct MoveList {
     std::int16_t value[MoveListCapacity];
 };
 
-inline int move_make(int from, int to) { return square_to_64[from] << 6 | square_to_64[to]; }
-inline int move_from(int m) { return square_from_64[(m >> 6) & 63]; }
-inline int move_to(int m) { return square_from_64[m & 63]; }
+inline int move_make(int from, int to) { return square_to_64[from] << MoveFromShift | square_to_64[to]; }
+inline int move_from_64(int m) { return (m >> MoveFromShift) & MoveSquareMask; }
+inline int move_to_64(int m) { return m & MoveSquareMask; }
+inline int move_from(int m) { return square_from_64[move_from_64(m)]; }
+inline int move_to(int m) { return square_from_64[move_to_64(m)]; }
+inline int move_from_to(int m) { return m & MoveFromToMask; }
 inline int move_kind(int m) { return m & KindMask; }
+// Kind and promotion piece together: PromoteQueen .. PromoteBishop for a promotion.
+inline int move_promotion_code(int m) { return m & (KindMask | PromotionPieceMask); }
+// The promotion piece 0..3 (knight, bishop, rook, queen) of a promotion.
+inline int move_promotion_index(int m) { return (m >> PromotionPieceShift) & 3; }
+inline bool move_is_promotion_or_en_passant(int m) { return (m & KindPromotionOrEnPassantBit) != 0; }
 inline bool move_is_valid(int m) { return m >= 1 && m <= 0xFFFF && m != NullMoveCode; }
 int move_promote(int m);
 bool move_is_underpromotion(int m);

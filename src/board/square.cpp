@@ -61,7 +61,7 @@ void square_tables_init() {
     for (int i = 0; i < 64; ++i) square_to_64[square_from_64[i]] = i;
     for (int sq = 0; sq < 256; ++sq) {
         const int rank = rank_index(sq);
-        promotion_rank[sq] = (square_on_board(sq) && (rank == 4 || rank == 11)) ? 1 : 0;
+        promotion_rank[sq] = (square_on_board(sq) && (rank == FirstRank || rank == EighthRank)) ? 1 : 0;
     }
 }
 

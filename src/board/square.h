@@ -45,7 +45,7 @@ constexpr int SquareA1 = 68, SquareH1 = 75, SquareA8 = 180, SquareH8 = 187;
 // file_index of the files a..h, and relative_rank_index of a side's ranks as its pawns
 // see them (the second is where they start, the eighth where they promote).
 constexpr int FileA = 4, FileB = 5, FileC = 6, FileD = 7, FileE = 8, FileF = 9, FileG = 10, FileH = 11;
-constexpr int SecondRank = 5, FourthRank = 7, SeventhRank = 10, EighthRank = 11;
+constexpr int FirstRank = 4, SecondRank = 5, FourthRank = 7, SeventhRank = 10, EighthRank = 11;
 // The piece-code bits of both pawns.
 constexpr int PawnBits = WhitePawnBit | BlackPawnBit;
 

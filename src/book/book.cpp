@@ -20,7 +20,7 @@ namespace veskar {
 namespace {
 
 constexpr long EntrySize = 16;
-constexpr unsigned FromToMask = 0xFFF;
+constexpr unsigned FromToMask = MoveFromToMask;
 
 std::FILE* book_file = nullptr;
 long entry_count = 0;
@@ -153,7 +153,7 @@ const char* read_entry(long index, BookEntry& entry) {
 // is then the legal list's business. Other entries, the step itself included, stay.
 unsigned castle_as_king_move(unsigned entry, const Board& board) {
     if (entry > FromToMask) return entry;   // a promotion
-    const int from = square_from_64[entry >> 6], to = square_from_64[entry & 63];
+    const int from = move_from(static_cast<int>(entry)), to = move_to(static_cast<int>(entry));
     for (int i = 0; i < CastleRuleCount; ++i) {
         const CastleRule& rule = board.castle_rule[i];
         if (from != rule.king_from || to != rule.rook_from) continue;

@@ -25,6 +25,11 @@ constexpr double SafetyMargin = 1.0;
 constexpr double ShortClockReserve = 0.1;   // below ten seconds the reserve is a tenth
 constexpr double LongClock = 10.0;          // from here on the budget is the long-game one
 constexpr double ShortClockMaxShare = 1.0 / 3.0;
+constexpr double MaxShareOfTotal = 0.5;     // one move may take up to half of the planned total
+// Under a fixed move time the normal time is this many move times, so that the tests of
+// a finished root line against it do not end the search before the move time is spent.
+constexpr double FixedTimeNormalFactor = 5.0;
+constexpr double SecondsPerMillisecond = 0.001;
 
 // The go parameters as the line gives them; -1 or false when absent.
 struct GoParams {
@@ -47,7 +52,7 @@ int to_int(long value) {
 // The decimal reader of the standard library: text that is no number reads as 0.
 int read_int(const char* token) { return to_int(std::strtol(token, nullptr, 10)); }
 long long read_count(const char* token) { return std::strtoll(token, nullptr, 10); }
-double read_ms(const char* token) { return read_int(token) * 0.001; }
+double read_ms(const char* token) { return read_int(token) * SecondsPerMillisecond; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -158,7 +163,7 @@ void time_budget(double own_time, double own_increment, int moves_to_go, bool po
     const double total = available + (moves - 1) * increment;
     const double share = total / moves * (ponder ? PonderShare : 1.0);
     time_normal = std::min(share, available);
-    time_max = std::min(std::max(time_normal, 0.5 * total), available);
+    time_max = std::min(std::max(time_normal, MaxShareOfTotal * total), available);
     if (own_time < LongClock) {
         // On a short clock one move never takes more than a third of what is left.
         time_max = std::min(time_max, available * ShortClockMaxShare);
@@ -196,7 +201,7 @@ void parse_go(const char* line) {
     if (has_own_time) own_time = std::max(white ? params.wtime : params.btime, 0.0);
     else if (clock_given) own_time = 0.0;
     const double own_increment = white ? params.winc : params.binc;
-    const double overhead = option_get_spin(OptionId::MoveOverhead) * 0.001;
+    const double overhead = option_get_spin(OptionId::MoveOverhead) * SecondsPerMillisecond;
 
     double clock_normal = 0.0, clock_max = 0.0;
     if (own_time >= 0.0) {
@@ -209,7 +214,7 @@ void parse_go(const char* line) {
 
     if (params.movetime >= 0.0) {
         search_limits.time_limited = true;
-        search_limits.time_normal = 5.0 * params.movetime;
+        search_limits.time_normal = FixedTimeNormalFactor * params.movetime;
         // A fixed time ends early by the overhead, and never outruns the clock.
         search_limits.time_max = std::max(params.movetime - overhead, 0.0);
         if (own_time >= 0.0) search_limits.time_max = std::min(search_limits.time_max, clock_max);

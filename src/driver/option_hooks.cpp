@@ -63,7 +63,7 @@ void on_book() { book_reopen(true); }
 
 // A size below the advertised minimum is stored but keeps the current table.
 void on_hash() {
-    if (uci_state.initialised && option_get_int(OptionId::Hash) > 3) {
+    if (uci_state.initialised && tt_size_accepted(option_get_int(OptionId::Hash))) {
         tt_free();
         tt_alloc();
     }

@@ -26,7 +26,7 @@ constexpr int TempoEndgame = 10;
 constexpr int SecondLazyMargin = 124;
 constexpr int LazyPieceCount = 3;
 
-inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * opening + phase * endgame) / 256; }
+inline int blend(int opening, int endgame, int phase) { return ((PhaseEndgame - phase) * opening + phase * endgame) / PhaseEndgame; }
 
 inline bool first_lazy_exit(int s, int alpha, int beta) {
     return s - eval_weights.lazy_margin >= beta || s + eval_weights.lazy_margin <= alpha;

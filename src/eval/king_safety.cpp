@@ -22,6 +22,8 @@ constexpr int ShelterKingFile[7] = {72, 70, 64, 54, 40, 22, 0};
 constexpr int ShelterOuterFile[7] = {36, 35, 32, 27, 19, 9, 0};
 constexpr int ShelterInnerFile[7] = {36, 35, 32, 26, 18, 14, 0};
 constexpr int StormPenalty[3] = {10, 20, 30};
+// In 1/KingAttackScaleUnit by the count of attackers.
+constexpr int KingAttackScaleUnit = 256;
 constexpr int KingAttackScale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
 constexpr int AllRanks = 0xFF;
 constexpr int NoShelterPenalty = 11;  // a full shelter still costs a little
@@ -190,7 +192,7 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
             ++count;
         }
     }
-    return 20 * weight * KingAttackScale[count] / 256;
+    return 20 * weight * KingAttackScale[count] / KingAttackScaleUnit;
 }
 
 int king_sheltering(const Board& board, int colour) {

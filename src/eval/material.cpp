@@ -202,7 +202,7 @@ void material_compute(const Board& board, MaterialEntry& entry) {
     }
 
     const int weight = w.weight() + b.weight();
-    entry.phase = static_cast<std::int16_t>((256 * std::max(0, 24 - weight) + 12) / 24);
+    entry.phase = static_cast<std::int16_t>((PhaseEndgame * std::max(0, 24 - weight) + 12) / 24);
 
     material_score(w, b, entry);
 }

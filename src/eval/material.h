@@ -38,7 +38,7 @@ struct MaterialEntry {
     std::uint8_t flags;
     std::uint8_t cflags[2];
     std::uint8_t scale[2];         // sixteenths of a positive score kept for that colour
-    std::int16_t phase;            // 0 with every piece on the board .. 256 with none
+    std::int16_t phase;            // 0 with every piece on the board .. PhaseEndgame with none
     // White minus Black after the material weight. Kept as int, not 16 bits: a large
     // weight or piece value must not wrap a winning balance into a losing one.
     int opening;
@@ -48,6 +48,8 @@ struct MaterialEntry {
 using MaterialTable = CacheTable<MaterialEntry>;
 
 constexpr int MaterialTableSize = 256;
+// The game phase of a material entry without pieces (pawns and kings alone).
+constexpr int PhaseEndgame = 256;
 
 struct PieceValues {
     int pawn_opening, pawn_endgame;

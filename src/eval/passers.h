@@ -9,7 +9,7 @@
 namespace veskar {
 
 // a + (b - a) scaled by how far a pawn on relative rank index r has come.
-inline int rank_blend(int a, int b, int r) { return a + ((b - a) * passer_rank_scale[r] + 128) / 256; }
+inline int rank_blend(int a, int b, int r) { return a + ((b - a) * passer_rank_scale[r] + PasserRankScaleUnit / 2) / PasserRankScaleUnit; }
 
 // The passed-pawn term of each colour (unweighted), in passers[White] and passers[Black].
 void passed_pawns(const Board& board, const PawnEntry& pawns, TermPair passers[2]);

@@ -27,7 +27,7 @@ const int passer_rank_scale[16] = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 
 namespace {
 
 // Bonus of a candidate passer: grows with its advance like a passed pawn's.
-int candidate_bonus(int base, int top, int rank) { return base + (top * passer_rank_scale[rank] + 128) / 256; }
+int candidate_bonus(int base, int top, int rank) { return base + (top * passer_rank_scale[rank] + PasserRankScaleUnit / 2) / PasserRankScaleUnit; }
 
 }  // namespace
 

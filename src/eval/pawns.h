@@ -26,7 +26,8 @@ extern int highest_rank[256];
 extern int rank_popcount[256];
 extern int rank_mirror[256];
 
-// By relative rank index: how far a passed or candidate pawn has come (0 .. 256).
+// By relative rank index: how far a passed or candidate pawn has come (0 .. PasserRankScaleUnit).
+constexpr int PasserRankScaleUnit = 256;
 extern const int passer_rank_scale[16];
 
 struct PawnEntry {

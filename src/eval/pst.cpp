@@ -30,7 +30,7 @@ struct RawTable {
 };
 
 void scale(int* values, int weight) {
-    for (int i = 0; i < 64; ++i) values[i] = values[i] * weight / 256;
+    for (int i = 0; i < 64; ++i) values[i] = apply_weight(values[i], weight);
 }
 
 void store(int index, const RawTable& raw) {

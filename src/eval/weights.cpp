@@ -3,7 +3,8 @@
 namespace veskar {
 
 EvalWeights eval_weights = {
-    256, 256, 256, 256, 256, 256, 256, 256,  // every weight at 100 percent
+    WeightUnit, WeightUnit, WeightUnit, WeightUnit,   // every weight at 100 percent
+    WeightUnit, WeightUnit, WeightUnit, WeightUnit,
     true, 200, 125,                          // lazy evaluation
     20, 30, 10,                              // material corrections
 };

@@ -7,7 +7,8 @@
 
 namespace veskar {
 
-// A weight is in 1/256 units; scaling a term is term * weight / 256 (truncating).
+// A weight is in 1/WeightUnit units; scaling a term is term * weight / WeightUnit
+// (truncating).
 constexpr int WeightUnit = 256;
 
 struct EvalWeights {
@@ -30,8 +31,8 @@ struct EvalWeights {
 // Holds the values of the option defaults until the readers run.
 extern EvalWeights eval_weights;
 
-// Percent to 1/256 units, rounded: 100 -> 256, 50 -> 128.
-inline int weight_from_percent(int percent) { return (percent * 256 + 50) / 100; }
+// Percent to 1/WeightUnit units, rounded: 100 -> WeightUnit, 50 -> WeightUnit / 2.
+inline int weight_from_percent(int percent) { return (percent * WeightUnit + 50) / 100; }
 
 // Scale a term by a weight, truncating toward zero.
 inline int apply_weight(int term, int weight) { return term * weight / WeightUnit; }

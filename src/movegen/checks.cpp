@@ -85,7 +85,7 @@ struct CheckSquares {
 template <int Dir>
 inline void slider_checks(MoveList& list, int from64, Bitboard occupied, Bitboard checks) {
     Bitboard hits = line_until_man(from64, Dir, occupied) & ~occupied & checks;
-    const int from_code = from64 << 6;
+    const int from_code = from64 << MoveFromShift;
     while (hits != 0) {
         const int t = Dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
         list.move[list.size++] = static_cast<Move>(from_code | t);

@@ -13,7 +13,7 @@ namespace veskar::movegen_detail {
 
 constexpr int SliderBits = BishopBit | RookBit;
 
-inline int code_from_to(int from, int to) { return square_to_64[from] << 6 | square_to_64[to]; }
+inline int code_from_to(int from, int to) { return square_to_64[from] << MoveFromShift | square_to_64[to]; }
 
 inline void append(MoveList& list, int from, int to) {
     list.move[list.size++] = static_cast<Move>(code_from_to(from, to));

@@ -15,8 +15,6 @@ namespace {
 
 using namespace movegen_detail;
 
-constexpr int PromotionBits = 0x3000;
-
 // Normal-kind pawn and piece moves: the geometric part shared by both plausibility
 // tests. quiet demands an empty destination.
 bool normal_move_fits(int m, const Board& board, bool quiet) {
@@ -57,14 +55,14 @@ bool move_is_generated(int m, const Board& board) {
 bool move_is_plausible(int m, Board& board) {
     if (move_kind(m) == KindCastle) return castle_is_generated(m, board);
     if (move_kind(m) != KindNormal) return move_is_generated(m, board);
-    if ((m & PromotionBits) != 0) return false;
+    if ((m & PromotionPieceMask) != 0) return false;
     return normal_move_fits(m, board, false);
 }
 
 bool quiet_is_plausible(int m, Board& board) {
     const int kind = move_kind(m);
     if (kind == KindCastle) return castle_is_generated(m, board);
-    if (kind != KindNormal || (m & PromotionBits) != 0) return false;
+    if (kind != KindNormal || (m & PromotionPieceMask) != 0) return false;
     return normal_move_fits(m, board, true);
 }
 

@@ -47,7 +47,7 @@ inline Move* put_pawn_move(Move* out, int from_code, int t) {
 template <int Dir>
 inline Move* ray_capture(Move* out, int from64, Bitboard occupied, Bitboard enemies) {
     const int first = first_or_stop(from64, Dir, occupied);
-    *out = static_cast<Move>(from64 << 6 | first);
+    *out = static_cast<Move>(from64 << MoveFromShift | first);
     return out + ((enemies >> first) & 1);
 }
 
@@ -65,7 +65,7 @@ inline Move* slider_captures(Move* out, const int* entry, const int* end, Bitboa
 }
 
 inline Move* step_captures(Move* out, int from64, Bitboard targets) {
-    const int from_code = from64 << 6;
+    const int from_code = from64 << MoveFromShift;
     for (; targets != 0; targets &= targets - 1) *out++ = static_cast<Move>(from_code | lowest_bit(targets));
     return out;
 }
@@ -101,7 +101,7 @@ Move* gen_piece_moves(Move* out, const Board& board, int colour) {
     const int* square = board.square;
     for (const int* entry = board.piece_list[colour]; *entry != 0; ++entry) {
         const int from = *entry;
-        const int from_code = square_to_64[from] << 6;
+        const int from_code = square_to_64[from] << MoveFromShift;
         const int piece = square[from];
         const int* steps = piece_steps[piece];
         if ((piece & SliderBits) != 0) {
@@ -164,7 +164,7 @@ Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
     for (const int* entry = board.pawn_list[colour]; *entry != 0; ++entry) {
         const int from = *entry;
         if (S == Stage::Captures && WideWords && (square_bit[from] & active) == 0) continue;
-        const int from_code = square_to_64[from] << 6;
+        const int from_code = square_to_64[from] << MoveFromShift;
         const int t = from + push;
         if (S != Stage::Quiets) {
             if ((square[t - 1] & enemy) != 0) out = put_pawn_move(out, from_code, t - 1);
@@ -414,7 +414,7 @@ int legal_moves(MoveList& list, Board& board) {
     Move* move = list.move;
     int n = 0;
     int kept = 0;
-    for (; n < basic_end && ((move[n] >> 6) & 63) == king_code; ++n) {
+    for (; n < basic_end && move_from_64(move[n]) == king_code; ++n) {
         const Move m = move[n];
         move[kept] = m;
         kept += is_attacked(board, move_to(m), colour ^ 1) ? 0 : 1;

@@ -24,6 +24,10 @@ constexpr SearchReports NoReports{no_report, no_report, no_report, no_report, no
 constexpr int NodeCheckShare = 32;       // under a node limit: checks per thread and limit
 constexpr int ScoreDropMargin = 49;      // a fall of 50 cp or more counts as a drop
 constexpr int EasyMoveMargin = 149;      // best root move this far ahead after depth 1
+// Shares of the normal time after which a finished root line ends the search: an easy
+// move's, and a steady search's (no score drop, no change of the best move).
+constexpr double EasyMoveTimeShare = 0.2;
+constexpr double SteadyTimeShare = 0.6;
 
 void clear_time_flags(TimeFlags& flags) {
     flags.previous_best_score.store(0, std::memory_order_relaxed);
@@ -184,9 +188,9 @@ bool end_of_line_tests(int depth, int line_index) {
         const double normal = search_limits.time_normal;
         const bool dropped_before = flags.score_dropped_before.load(std::memory_order_relaxed);
         if (elapsed >= normal && !dropped_before) flags.stop_requested.store(true, std::memory_order_relaxed);
-        if (elapsed >= 0.2 * normal && flags.easy_move.load(std::memory_order_relaxed))
+        if (elapsed >= EasyMoveTimeShare * normal && flags.easy_move.load(std::memory_order_relaxed))
             flags.stop_requested.store(true, std::memory_order_relaxed);
-        if (elapsed >= 0.6 * normal && !dropped_before && !flags.best_changed.load(std::memory_order_relaxed))
+        if (elapsed >= SteadyTimeShare * normal && !dropped_before && !flags.best_changed.load(std::memory_order_relaxed))
             flags.stop_requested.store(true, std::memory_order_relaxed);
     }
 

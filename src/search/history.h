@@ -15,14 +15,15 @@
 namespace veskar {
 
 constexpr int HistoryMaxValue = 16383;
+// The cutoff ratio of a move that cut off at every search of it (the ratios' unit).
 constexpr int HistoryRatioOne = 16384;
 
 // Quiet for these tables: no promotion or en passant, destination empty (castling is).
 inline bool history_move_is_quiet(int m, const Board& board) {
-    return (m & 0x8000) == 0 && board.square[move_to(m)] == Empty;
+    return !move_is_promotion_or_en_passant(m) && board.square[move_to(m)] == Empty;
 }
 inline int history_index(int m, const Board& board) {
-    return piece_to_index[board.square[move_from(m)]] * 64 + (m & 63);
+    return piece_to_index[board.square[move_from(m)]] * 64 + move_to_64(m);
 }
 
 void history_clear(SearchThread& thread);
@@ -30,10 +31,10 @@ void history_good_move(int m, const Board& board, int depth, int height, SearchT
 void history_prune_hit(int m, const Board& board, SearchThread& thread);
 void history_prune_tried(int m, const Board& board, SearchThread& thread);
 
-// hit * 16384 / tried of a quiet move: 16384 when every search of it cut off.
+// hit * HistoryRatioOne / tried of a quiet move.
 inline int history_ratio(int m, const Board& board, SearchThread& thread) {
     const PruneCounter& c = thread.prune_history[history_index(m, board)];
-    return static_cast<int>(static_cast<unsigned>(c.hit) * 16384u / c.tried);
+    return static_cast<int>(static_cast<unsigned>(c.hit) * static_cast<unsigned>(HistoryRatioOne) / c.tried);
 }
 
 }  // namespace veskar

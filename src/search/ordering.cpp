@@ -1,5 +1,9 @@
 #include "search/ordering.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+
 #include "board/square.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
@@ -8,19 +12,50 @@ namespace veskar {
 
 namespace {
 
-constexpr int StartEvasions = 1;   // the evasions themselves are listed by picker_init
-constexpr int StartFullWidth = 2;
-constexpr int StartQuiesceEvasions = 8;
-constexpr int StartQuiesceChecks = 10;
-constexpr int StartQuiesceCaptures = 13;
+// The stage sequences of stage_table, each ended by StageEnd and laid end to end in
+// this order; their start indices follow from their lengths.
+constexpr int EvasionStages[] = {StageEvasions, StageEnd};   // search_node in check
+constexpr int FullWidthStages[] = {StageHashMove, StageGoodCaptures, StageKillers, StageQuiets,
+                                   StageBadCaptures, StageEnd};
+constexpr int QuiesceEvasionStages[] = {StageQuiesceEvasions, StageEnd};
+constexpr int QuiesceCheckStages[] = {StageQuiesceCaptures, StageQuiesceChecks, StageEnd};
+constexpr int QuiesceCaptureStages[] = {StageQuiesceCaptures, StageEnd};
+
+constexpr int EvasionSequence = 0;
+constexpr int StartFullWidth = EvasionSequence + static_cast<int>(std::size(EvasionStages));
+constexpr int StartQuiesceEvasions = StartFullWidth + static_cast<int>(std::size(FullWidthStages));
+constexpr int StartQuiesceChecks = StartQuiesceEvasions + static_cast<int>(std::size(QuiesceEvasionStages));
+constexpr int StartQuiesceCaptures = StartQuiesceChecks + static_cast<int>(std::size(QuiesceCheckStages));
+constexpr int StagesUsed = StartQuiesceCaptures + static_cast<int>(std::size(QuiesceCaptureStages));
+static_assert(StagesUsed <= StageTableSize);
+// In check the picker starts past the evasion stage: picker_init lists the evasions itself.
+constexpr int StartEvasions = EvasionSequence + 1;
+
+template <std::size_t N>
+constexpr void place_stages(std::array<int, StageTableSize>& table, int start, const int (&sequence)[N]) {
+    for (std::size_t i = 0; i < N; ++i) table[static_cast<std::size_t>(start) + i] = sequence[i];
+}
+
+constexpr std::array<int, StageTableSize> build_stage_table() {
+    std::array<int, StageTableSize> table{};   // the entries past the sequences stay 0
+    place_stages(table, EvasionSequence, EvasionStages);
+    place_stages(table, StartFullWidth, FullWidthStages);
+    place_stages(table, StartQuiesceEvasions, QuiesceEvasionStages);
+    place_stages(table, StartQuiesceChecks, QuiesceCheckStages);
+    place_stages(table, StartQuiesceCaptures, QuiesceCaptureStages);
+    return table;
+}
 
 constexpr int HashMoveValue = 32766;
 constexpr int GoodCaptureBase = 4000;
 constexpr int BadCaptureBase = -28000;
 constexpr int QuietBase = -24000;
 constexpr int EnPassantValue = 4005;
+// The killers of a ready list: above every other quiet move, below every good capture.
+constexpr int FirstKillerValue = 4;
+constexpr int SecondKillerValue = 2;
 
-inline bool is_queen_promotion(int m) { return (m & 0xF000) == PromoteQueen; }
+inline bool is_queen_promotion(int m) { return move_promotion_code(m) == PromoteQueen; }
 
 // A capture that the full-width search defers to the bad-capture stage and the
 // quiescence search never plays.
@@ -45,16 +80,8 @@ void value_captures(MoveList& list, const Board& board) {
 
 }  // namespace
 
-// The stage sequences; the rest of the table stays 0. Built at compile time: it never
-// changes.
-const int stage_table[256] = {
-    StageEvasions, StageEnd,                                                      // 0: in check
-    StageHashMove, StageGoodCaptures, StageKillers, StageQuiets, StageBadCaptures,
-    StageEnd,                                                                     // 2
-    StageQuiesceEvasions, StageEnd,                                               // 8
-    StageQuiesceCaptures, StageQuiesceChecks, StageEnd,                           // 10
-    StageQuiesceCaptures, StageEnd,                                               // 13
-};
+// Built at compile time: it never changes.
+constexpr std::array<int, StageTableSize> stage_table = build_stage_table();
 
 int capture_order_value(int m, const Board& board) {
     const int kind = m & KindMask;
@@ -80,9 +107,9 @@ void order_moves(MoveList& list, Board& board, int height, int hash_move, Search
         int value;
         if (m == hash_move) {
             value = HashMoveValue;
-        } else if ((m & 0x8000) == 0 && victim == Empty) {
-            if (m == killer1) value = 4;
-            else if (m == killer2) value = 2;
+        } else if (!move_is_promotion_or_en_passant(m) && victim == Empty) {
+            if (m == killer1) value = FirstKillerValue;
+            else if (m == killer2) value = SecondKillerValue;
             else value = history[history_index(m, board)] + QuietBase;
         } else if (kind == KindEnPassant) {
             value = EnPassantValue;

@@ -4,6 +4,8 @@
 // order_moves, which values a ready list (evasions, the root list).
 #pragma once
 
+#include <array>
+
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/move.h"
@@ -17,7 +19,8 @@ constexpr int StageEvasions = 1, StageHashMove = 2, StageGoodCaptures = 3, Stage
               StageKillers = 5, StageQuiets = 6, StageQuiesceEvasions = 7,
               StageQuiesceCaptures = 8, StageQuiesceChecks = 9, StageEnd = 10;
 
-extern const int stage_table[256];
+constexpr int StageTableSize = 256;
+extern const std::array<int, StageTableSize> stage_table;
 
 struct MovePicker {
     Board* board;
@@ -30,7 +33,7 @@ struct MovePicker {
     int stage_index;
     int stage;
     int position;
-    int history_value;   // 16384, or the cutoff ratio of a move from the quiet stage
+    int history_value;   // HistoryRatioOne, or the cutoff ratio of a move from the quiet stage
     MoveList list;
     int bad_count;
     Move bad[MoveListCapacity];

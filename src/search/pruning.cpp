@@ -23,7 +23,7 @@ namespace {
 
 constexpr int RazorMargin = 300;
 
-int threshold_from_percent(int percent) { return (percent * 16384 + 50) / 100; }
+int threshold_from_percent(int percent) { return (percent * HistoryRatioOne + 50) / 100; }
 
 // Verification of a null-move fail high: a plain search of the same position at
 // reduced depth with the entry window. Kept out of the node's frame: it needs a

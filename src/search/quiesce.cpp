@@ -43,10 +43,10 @@ bool delta_skips(int m, Board& board, int delta_base, int a, int& optimistic) {
     const int from = move_from(m);
     const int to = move_to(m);
     const int rank = relative_rank_index(to, side);
-    if (is_pawn(board.square[from]) && (rank == 10 || rank == 11)) return false;
+    if (is_pawn(board.square[from]) && (rank == SeventhRank || rank == EighthRank)) return false;
     const int captured = move_captured(m, board);
     if (is_queen(captured)) return false;
-    if (is_pawn(captured) && (rank == 4 || rank == 5)) return false;
+    if (is_pawn(captured) && (rank == FirstRank || rank == SecondRank)) return false;
     const int occupant = board.square[to];
     const int kind = m & KindMask;
     int value = delta_base;

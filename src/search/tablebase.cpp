@@ -248,10 +248,10 @@ PieceSets piece_sets(const Board& board) {
 // The library's move in the engine's code: the same from and to squares, the same
 // promotion piece.
 bool same_move(Move m, TbMove tb) {
-    if ((m & 0xFFF) != (tb & 0xFFF)) return false;
+    if (move_from_to(m) != move_from_to(tb)) return false;
     int promotes = TB_PROMOTES_NONE;
     if (move_kind(m) == KindPromotion) {
-        switch (m & 0xF000) {
+        switch (move_promotion_code(m)) {
             case PromoteQueen: promotes = TB_PROMOTES_QUEEN; break;
             case PromoteRook: promotes = TB_PROMOTES_ROOK; break;
             case PromoteBishop: promotes = TB_PROMOTES_BISHOP; break;

@@ -96,7 +96,7 @@ void tt_init() {
 }
 
 std::uint64_t tt_slot_count(int megabytes) {
-    if (megabytes <= 3) megabytes = 16;
+    if (!tt_size_accepted(megabytes)) megabytes = TtFallbackMegabytes;
     if (megabytes > TtMaxMegabytes) megabytes = TtMaxMegabytes;
     const std::uint64_t size = static_cast<std::uint64_t>(megabytes) << 20;
     std::uint64_t b = 1;

@@ -25,6 +25,11 @@ constexpr int TtMaxMegabytes = VESKAR_TT_MAX_MEGABYTES;
 #else
 constexpr int TtMaxMegabytes = 1024;   // the table never takes more, whatever "Hash" says
 #endif
+// The smallest "Hash" the table is sized from: a smaller value sizes it as
+// TtFallbackMegabytes, and set after the initialisation it keeps the current table.
+constexpr int TtMinMegabytes = 4;
+constexpr int TtFallbackMegabytes = 16;
+inline bool tt_size_accepted(int megabytes) { return megabytes >= TtMinMegabytes; }
 constexpr int TtLineDepth = -127;      // depth written by tt_store_line (reads back 129)
 constexpr int TtLineScore = -ScoreMate;
 
@@ -56,7 +61,8 @@ struct TtHit {
 };
 
 // Slots (a power of two) for a "Hash" value in megabytes: the largest power of two of
-// 16-byte entries not above the size, 16 MB below 4 and at most TtMaxMegabytes.
+// 16-byte entries not above the size, TtFallbackMegabytes below TtMinMegabytes and at
+// most TtMaxMegabytes.
 std::uint64_t tt_slot_count(int megabytes);
 
 void tt_init();

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "board/board.h"
 #include "board/square.h"
 #include "board_check.h"
 
@@ -103,23 +105,73 @@ TEST_F(SquareTables, PieceFromCharRejectsEverythingElse) {
     for (int b = 128; b < 256; ++b) EXPECT_EQ(piece_from_char(static_cast<char>(b)), 0) << b;
 }
 
-TEST_F(SquareTables, PieceValues) {
+// What a man is worth is what the board counts for it: each kind alone beside the kings,
+// of either colour, adds its value to its own side's material and nothing to the other's;
+// the kings count nothing. A king outweighs every other man together, so no exchange
+// count ever gives it up for them; squares without a man are worth nothing.
+TEST_F(SquareTables, PieceValuesAreWhatTheBoardCounts) {
+    struct Case { const char* white_fen; const char* black_fen; int value; };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
+        {"4k3/8/8/8/3P4/8/8/4K3 w - - 0 1", "4k3/8/8/8/3p4/8/8/4K3 w - - 0 1", 100},
+        {"4k3/8/8/8/3N4/8/8/4K3 w - - 0 1", "4k3/8/8/8/3n4/8/8/4K3 w - - 0 1", 325},
+        {"4k3/8/8/8/3B4/8/8/4K3 w - - 0 1", "4k3/8/8/8/3b4/8/8/4K3 w - - 0 1", 325},
+        {"4k3/8/8/8/3R4/8/8/4K3 w - - 0 1", "4k3/8/8/8/3r4/8/8/4K3 w - - 0 1", 500},
+        {"4k3/8/8/8/3Q4/8/8/4K3 w - - 0 1", "4k3/8/8/8/3q4/8/8/4K3 w - - 0 1", 1000},
+    };
+    Board board;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.white_fen);
+        board_from_fen(board, c.white_fen);
+        EXPECT_EQ(board.material[White], c.value);
+        EXPECT_EQ(board.material[Black], 0);
+        board_from_fen(board, c.black_fen);
+        EXPECT_EQ(board.material[Black], c.value);
+        EXPECT_EQ(board.material[White], 0);
+    }
+    board_from_fen(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_GT(piece_value[WhiteKing], board.material[White]);
+    EXPECT_EQ(piece_value[WhiteKing], piece_value[BlackKing]);
     EXPECT_EQ(piece_value[Empty], 0);
     EXPECT_EQ(piece_value[Edge], 0);
-    EXPECT_EQ(piece_value[3], -1);
-    const int expected[12] = {100, 100, 325, 325, 325, 325, 500, 500, 1000, 1000, 10000, 10000};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(piece_value[piece_from_index[i]], expected[i]) << i;
+    EXPECT_EQ(piece_value[3], -1);   // no man has this code
 }
 
-TEST_F(SquareTables, PieceStepsPointToTheKindsList) {
-    EXPECT_EQ(piece_steps[WhiteKnight], knight_steps);
-    EXPECT_EQ(piece_steps[BlackBishop], bishop_steps);
-    EXPECT_EQ(piece_steps[WhiteRook], rook_steps);
-    EXPECT_EQ(piece_steps[BlackQueen], queen_steps);
-    EXPECT_EQ(piece_steps[WhiteKing], king_steps);
+// Each man's steps are its kind's directions: one of each from d4 reaches exactly a
+// knight's jumps, a bishop's diagonal neighbours, a rook's orthogonal ones, a queen's or
+// a king's every neighbour, for both colours. Pawns and squares without a man have no
+// list; a pawn pushes toward its promotion rank.
+TEST_F(SquareTables, PieceStepsAreTheKindsMoves) {
+    struct Case { int white, black; bool (*reaches)(int df, int dr); };
+    const Case cases[] = {
+        {WhiteKnight, BlackKnight, [](int df, int dr) { return std::abs(df * dr) == 2; }},
+        {WhiteBishop, BlackBishop, [](int df, int dr) { return std::abs(df) == 1 && std::abs(dr) == 1; }},
+        {WhiteRook, BlackRook, [](int df, int dr) { return std::abs(df) + std::abs(dr) == 1; }},
+        {WhiteQueen, BlackQueen, [](int df, int dr) { return std::max(std::abs(df), std::abs(dr)) == 1; }},
+        {WhiteKing, BlackKing, [](int df, int dr) { return std::max(std::abs(df), std::abs(dr)) == 1; }},
+    };
+    const int d4 = square_from_64[27];
+    for (const Case& c : cases) {
+        for (const int piece : {c.white, c.black}) {
+            SCOPED_TRACE(piece_to_char(piece));
+            ASSERT_NE(piece_steps[piece], nullptr);
+            std::vector<int> reached;
+            for (const int* step = piece_steps[piece]; *step != 0; ++step) reached.push_back(d4 + *step);
+            std::sort(reached.begin(), reached.end());
+            std::vector<int> expected;
+            for (int dr = -2; dr <= 2; ++dr) {
+                for (int df = -2; df <= 2; ++df) {
+                    if ((df != 0 || dr != 0) && c.reaches(df, dr)) expected.push_back(d4 + dr * 16 + df);
+                }
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(reached, expected);
+        }
+    }
     for (int p : {Empty, Edge, WhitePawn, BlackPawn, 3}) EXPECT_EQ(piece_steps[p], nullptr) << p;
-    EXPECT_EQ(pawn_push_step[White], 16);
-    EXPECT_EQ(pawn_push_step[Black], -16);
+    const int e2 = square_from_64[12], e3 = square_from_64[20], e7 = square_from_64[52], e6 = square_from_64[44];
+    EXPECT_EQ(e2 + pawn_push_step[White], e3);
+    EXPECT_EQ(e7 + pawn_push_step[Black], e6);
 }
 
 TEST_F(SquareTables, DistanceByDifference) {

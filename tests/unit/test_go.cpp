@@ -12,6 +12,7 @@
 #include "driver/line_input.h"
 #include "driver/startup.h"
 #include "driver/uci.h"
+#include "eval/score.h"
 #include "search/state.h"
 #include "settings/options.h"
 
@@ -295,64 +296,205 @@ TEST_F(GoTest, ParseGoStartsFromAClearedRecord) {
     EXPECT_EQ(search_limits.time_max, 0.0);
 }
 
-TEST_F(GoTest, ResetClearsEveryRunningThread) {
-    thread_count = 3;
+// ---- a new search after an old one ----
+
+constexpr int ResetThreads = 3;
+
+TimeFlags& main_time_flags() { return search_threads[0].root.flags; }
+
+// A new search under a time limit, as parse_go sets one: 10 s normal, 50 s at most.
+void start_timed_search(double elapsed) {
+    search_limits.time_limited = true;
+    search_limits.time_normal = 10.0;
+    search_limits.time_max = 50.0;
+    set_elapsed(0, elapsed);
+}
+
+// Whether a root line of depth 2, finished `elapsed` seconds into a timed search, ends it.
+bool line_ends_timed_search(double elapsed) {
+    start_timed_search(elapsed);
+    return end_of_line_tests(2, 0);
+}
+
+// The main thread's check `elapsed` seconds into a timed search (its totals unprinted):
+// whether it asks the search to end, and whether it aborts it.
+bool check_ends_timed_search(double elapsed) {
+    start_timed_search(elapsed);
+    ::testing::internal::CaptureStdout();
+    periodic_check(0);
+    ::testing::internal::GetCapturedStdout();
+    return main_time_flags().stop_requested.load();
+}
+bool check_aborts_timed_search(double elapsed) {
+    start_timed_search(elapsed);
+    ::testing::internal::CaptureStdout();
+    bool aborted = false;
+    try {
+        periodic_check(0);
+    } catch (const SearchAborted&) {
+        aborted = true;
+    }
+    ::testing::internal::GetCapturedStdout();
+    return aborted;
+}
+
+// Whether every running thread's check lets the search go on.
+bool every_check_goes_on() {
+    for (int t = 0; t < ResetThreads; ++t) {
+        try {
+            periodic_check(t);
+        } catch (const SearchAborted&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A search leaves flags, counters and clocks behind. Each case leaves one such leftover
+// on every running thread and probes how the next search would show it: the probe must
+// see the leftover when nothing resets it, and find a fresh search after search_reset.
+TEST_F(GoTest, ResetGivesEveryRunningThreadAFreshSearch) {
+    struct Case {
+        const char* what;
+        void (*leave)(int thread);
+        bool (*fresh)();
+    };
+    const Case cases[] = {
+        {"a stop: the new search is aborted at its first check",
+         [](int t) { search_threads[t].control.stop = true; },
+         [] {
+             search_threads[0].control.may_stop = true;   // past its first line
+             return every_check_goes_on();
+         }},
+        {"a finished first line: the new search could be aborted before its own",
+         [](int t) { search_threads[t].control.may_stop = true; },
+         [] {
+             main_time_flags().stop_requested = true;
+             return every_check_goes_on();
+         }},
+        {"a stop request: the new search ends at its first line",
+         [](int t) { search_threads[t].root.flags.stop_requested = true; },
+         [] { return !line_ends_timed_search(1.0); }},
+        {"an easy move: the new search ends at a fifth of its time",
+         [](int t) { search_threads[t].root.flags.easy_move = true; },
+         [] { return !line_ends_timed_search(2.5); }},
+        {"a changed best move: a steady new search runs past 60 % of its time",
+         [](int t) { search_threads[t].root.flags.best_changed = true; },
+         [] { return line_ends_timed_search(6.5); }},
+        {"a score drop: the new search runs past its normal time",
+         [](int t) { search_threads[t].root.flags.score_dropped = true; },
+         [] { return line_ends_timed_search(10.5); }},
+        {"a drop in the last line: the new search's check lets it run past its normal time",
+         [](int t) { search_threads[t].root.flags.score_dropped_before = true; },
+         [] { return check_ends_timed_search(10.5); }},
+        {"a place in the root list: the new search's check waits for the end of the list",
+         [](int t) {
+             search_threads[t].root.current_move = 300;
+             search_threads[t].root.current_move_index = 4;
+         },
+         [] { return check_ends_timed_search(10.5); }},
+        {"the best score: the new search sees a drop from it",
+         [](int t) { search_threads[t].root.flags.previous_best_score = 77; },
+         [] {
+             score_drop_test(0, 2);
+             return line_ends_timed_search(10.5);
+         }},
+        {"the node counts: a node limit of the new search is reached at once",
+         [](int t) { search_threads[t].state.stats.nodes = 12345; },
+         [] {
+             search_set_node_limit(20000);
+             return !end_of_line_tests(2, 0);
+         }},
+        {"a node limit's check rhythm: the new search checks as often as under the limit",
+         [](int) { search_set_node_limit(100); },
+         [] {
+             for (int t = 0; t < ResetThreads; ++t) {
+                 if (search_threads[t].control.check_interval != CheckInterval) return false;
+                 if (search_threads[t].control.check_countdown != CheckInterval) return false;
+             }
+             return true;
+         }},
+        {"the tablebase hits: the new search's reports count them",
+         [](int t) { search_threads[t].state.stats.tb_hits = 678; },
+         [] { return total_tb_hits() == 0; }},
+        {"tablebases in use: the new search's reports show hits it never probed for",
+         [](int) { search_limits.tablebases_active = true; },
+         [] { return !search_limits.tablebases_active; }},
+        {"the clock: a search answered from the book reports the old search's time",
+         [](int t) {
+             timer_start(search_threads[t].state.timer);
+             search_threads[t].state.timer.start_real -= 10.0;
+         },
+         [] {
+             for (int t = 0; t < ResetThreads; ++t) {
+                 if (timer_elapsed_real(search_threads[t].state.timer) != 0.0) return false;
+             }
+             return true;
+         }},
+        {"the last totals' time: the new search's first totals come late",
+         [](int t) { search_threads[t].control.last_info_time = 3.0; },
+         [] {
+             set_elapsed(0, 1.5);
+             ::testing::internal::CaptureStdout();
+             periodic_check(0);
+             return ::testing::internal::GetCapturedStdout().rfind("info time 1500 ", 0) == 0;
+         }},
+        {"the selective depth: the new search reports the old one's",
+         [](int t) { search_threads[t].state.max_height = 9; },
+         [] {
+             for (int t = 0; t < ResetThreads; ++t) {
+                 if (search_threads[t].state.max_height != 0) return false;
+             }
+             return true;
+         }},
+        {"an idle worker: the main thread takes it for one that has finished the new search",
+         [](int t) { worker_flags[t].idle = true; },
+         [] {
+             for (int t = 0; t < ResetThreads; ++t) {
+                 if (worker_flags[t].idle) return false;
+             }
+             return true;
+         }},
+    };
+    thread_count = ResetThreads;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        search_reset();
+        for (int t = 0; t < ResetThreads; ++t) c.leave(t);
+        EXPECT_FALSE(c.fresh()) << "the probe does not see the leftover";
+        search_reset();
+        for (int t = 0; t < ResetThreads; ++t) c.leave(t);
+        search_reset();
+        EXPECT_TRUE(c.fresh());
+    }
+}
+
+// Of the root lines only those a search left half done are emptied: each worker's line 0
+// and the main thread's line at its last index. The multi-PV count stays.
+TEST_F(GoTest, ResetEmptiesTheLinesLeftHalfDone) {
+    thread_count = ResetThreads;
     search_limits.last_line = 4;
-    for (int t = 0; t < 3; ++t) {
-        search_threads[t].control.may_stop = true;
-        search_threads[t].control.stop = true;
-        worker_flags[t].idle = true;
-        search_threads[t].control.check_countdown = -5;
-        search_threads[t].control.last_info_time = 3.0;
-        search_threads[t].root.flags.previous_best_score = 77;
-        search_threads[t].root.flags.score_dropped = true;
-        search_threads[t].root.flags.easy_move = true;
-        search_threads[t].root.flags.stop_requested = true;
-        search_threads[t].root.current_move = 300;
-        search_threads[t].root.current_move_index = 4;
-        search_threads[t].state.stats.nodes = 12345;
-        search_threads[t].state.stats.tb_hits = 678;
-        timer_start(search_threads[t].state.timer);
-        search_threads[t].state.timer.start_real -= 10.0;
-        search_threads[t].state.max_height = 9;
+    for (int t = 0; t < ResetThreads; ++t) {
         for (int l = 0; l < MaxLines; ++l) {
             search_threads[t].lines[l].move = 100 + l;
             search_threads[t].lines[l].depth = 6;
+            search_threads[t].lines[l].bound = BoundExact;
             search_threads[t].lines[l].moves[0] = static_cast<Move>(100 + l);
         }
     }
     search_threads[0].state.line_index = 2;
     search_threads[1].state.line_index = 2;   // workers always use line 0
 
-    search_limits.tablebases_active = true;
-
     search_reset();
     EXPECT_EQ(search_limits.last_line, 4);
-    EXPECT_FALSE(search_limits.tablebases_active);   // set again by a search that probes them
-    EXPECT_EQ(total_tb_hits(), 0);
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < ResetThreads; ++t) {
         SCOPED_TRACE(t);
-        EXPECT_FALSE(search_threads[t].control.may_stop);
-        EXPECT_FALSE(search_threads[t].control.stop);
-        EXPECT_FALSE(worker_flags[t].idle);
-        EXPECT_EQ(search_threads[t].control.check_countdown, 10000);
-        EXPECT_EQ(search_threads[t].control.check_interval, 10000);
-        EXPECT_EQ(search_threads[t].control.last_info_time, 0.0);
-        EXPECT_EQ(search_threads[t].root.flags.previous_best_score, 0);
-        EXPECT_FALSE(search_threads[t].root.flags.score_dropped);
-        EXPECT_FALSE(search_threads[t].root.flags.easy_move);
-        EXPECT_FALSE(search_threads[t].root.flags.stop_requested);
-        EXPECT_EQ(search_threads[t].root.current_move, NoMove);
-        EXPECT_EQ(search_threads[t].root.current_move_index, 0);
-        EXPECT_EQ(search_threads[t].state.stats.nodes, 0);
-        EXPECT_EQ(search_threads[t].state.stats.tb_hits, 0);
-        EXPECT_EQ(timer_elapsed_real(search_threads[t].state.timer), 0.0);
-        EXPECT_EQ(search_threads[t].state.max_height, 0);
         const int cleared = t == 0 ? 2 : 0;
         for (int l = 0; l < MaxLines; ++l) {
             if (l == cleared) {
                 EXPECT_EQ(search_threads[t].lines[l].move, NoMove);
                 EXPECT_EQ(search_threads[t].lines[l].depth, 0);
+                EXPECT_EQ(search_threads[t].lines[l].bound, BoundNone);
                 EXPECT_EQ(search_threads[t].lines[l].moves[0], NoMove);
             } else {
                 EXPECT_EQ(search_threads[t].lines[l].move, 100 + l) << "line " << l;
@@ -598,13 +740,35 @@ TEST_F(GoTest, EndOfLineTimeTests) {
     }
 }
 
+// A fail high at the root (research_event): a better move is on its way. A stop that
+// waits for the next check or the end of the line is withdrawn, and neither the easy-move
+// nor the steady-search share of the time ends the search before the new move's line.
+// Each case ends the search without the event and lets it go on after it.
 TEST_F(GoTest, ResearchEventWithdrawsAPendingStop) {
-    flags().stop_requested = true;
-    flags().easy_move = true;
-    research_event(0);
-    EXPECT_TRUE(flags().best_changed);
-    EXPECT_FALSE(flags().easy_move);
-    EXPECT_FALSE(flags().stop_requested);
+    struct Case {
+        const char* what;
+        bool pending_stop, easy;
+        double elapsed;     // of a normal time of 10 s
+        bool at_check;      // probed at the main thread's check, else at the end of the line
+    };
+    const Case cases[] = {
+        {"a stop requested earlier, at the next check", true, false, 5.0, true},
+        {"a stop requested earlier, at the end of the line", true, false, 1.0, false},
+        {"an easy move past a fifth of the time", false, true, 2.5, false},
+        {"a steady search past 60 % of the time", false, false, 6.5, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool research : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (research ? ", after a fail high" : ""));
+            search_reset();
+            search_threads[0].control.may_stop = true;   // past the first line
+            flags().stop_requested = c.pending_stop;
+            flags().easy_move = c.easy;
+            if (research) research_event(0);
+            const bool ends = c.at_check ? check_aborts_timed_search(c.elapsed) : line_ends_timed_search(c.elapsed);
+            EXPECT_EQ(ends, !research);
+        }
+    }
 }
 
 TEST_F(GoTest, ScoreDropTest) {

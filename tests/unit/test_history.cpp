@@ -99,11 +99,11 @@ TEST_F(HistoryTables, OrderingBonusHalvesTheTableOnOverflow) {
 TEST_F(HistoryTables, CutoffRatioCountsTriesAndHits) {
     const Move m = move("g1f3");
     history_prune_tried(m, board, thread);   // tried 2, hit 1
-    EXPECT_EQ(history_ratio(m, board, thread), 8192);
+    EXPECT_EQ(history_ratio(m, board, thread), HistoryRatioOne / 2);
     history_prune_tried(m, board, thread);   // 3 / 1
-    EXPECT_EQ(history_ratio(m, board, thread), 16384 / 3);
+    EXPECT_EQ(history_ratio(m, board, thread), HistoryRatioOne / 3);
     history_prune_hit(m, board, thread);     // 4 / 2
-    EXPECT_EQ(history_ratio(m, board, thread), 8192);
+    EXPECT_EQ(history_ratio(m, board, thread), HistoryRatioOne / 2);
     // Counters halve together once tried passes 16383, so the ratio stays put.
     for (int i = 0; i < 20000; i++) history_prune_tried(m, board, thread);
     const PruneCounter c = thread.prune_history[history_index(m, board)];

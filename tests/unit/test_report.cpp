@@ -3,6 +3,9 @@
 // Root lines and statistics are set by hand; the lines sent are captured from stdout.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "driver/go.h"
 #include "driver/report.h"
 #include "driver/startup.h"
+#include "eval/score.h"
 #include "search/choice.h"
 #include "search/state.h"
 
@@ -38,7 +42,7 @@ void set_elapsed(int thread, double seconds) {
 }
 
 // Root line `index` of `thread`: the given moves, score, bound and depth.
-void set_line(int thread, int index, std::vector<const char*> moves, int score, int depth, int bound = 3) {
+void set_line(int thread, int index, std::vector<const char*> moves, int score, int depth, int bound = BoundExact) {
     RootLine& line = search_threads[thread].lines[index];
     line.move = moves.empty() ? NoMove : mv(moves[0]);
     line.score = score;
@@ -156,18 +160,18 @@ TEST_F(ReportTest, BoundWordsAndMateScores) {
         const char* expected;
     };
     const Case cases[] = {
-        {-12, 3, "info multipv 1 depth 3 seldepth 0 score cp -12 time 0 nodes 0 pv g1f3"},
-        {-12, 2, "info multipv 1 depth 3 seldepth 0 score cp -12 lowerbound time 0 nodes 0 pv g1f3"},
-        {-12, 1, "info multipv 1 depth 3 seldepth 0 score cp -12 upperbound time 0 nodes 0 pv g1f3"},
-        {29999, 3, "info multipv 1 depth 3 seldepth 0 score mate 1 time 0 nodes 0 pv g1f3"},
-        {29997, 2, "info multipv 1 depth 3 seldepth 0 score mate 2 lowerbound time 0 nodes 0 pv g1f3"},
-        {-29998, 1, "info multipv 1 depth 3 seldepth 0 score mate -1 upperbound time 0 nodes 0 pv g1f3"},
+        {-12, BoundExact, "info multipv 1 depth 3 seldepth 0 score cp -12 time 0 nodes 0 pv g1f3"},
+        {-12, BoundLower, "info multipv 1 depth 3 seldepth 0 score cp -12 lowerbound time 0 nodes 0 pv g1f3"},
+        {-12, BoundUpper, "info multipv 1 depth 3 seldepth 0 score cp -12 upperbound time 0 nodes 0 pv g1f3"},
+        {29999, BoundExact, "info multipv 1 depth 3 seldepth 0 score mate 1 time 0 nodes 0 pv g1f3"},
+        {29997, BoundLower, "info multipv 1 depth 3 seldepth 0 score mate 2 lowerbound time 0 nodes 0 pv g1f3"},
+        {-29998, BoundUpper, "info multipv 1 depth 3 seldepth 0 score mate -1 upperbound time 0 nodes 0 pv g1f3"},
     };
     for (const Case& c : cases) {
         set_line(0, 0, {"g1f3"}, c.score, 3, c.bound);
         EXPECT_EQ(report(0), std::vector<std::string>{c.expected});
     }
-    set_line(0, 0, {"g1f3"}, 5, 3, 0);   // a line without a bound prints nothing
+    set_line(0, 0, {"g1f3"}, 5, 3, BoundNone);   // a line without a bound prints nothing
     EXPECT_TRUE(report(0).empty());
 }
 
@@ -204,7 +208,7 @@ TEST_F(ReportTest, MultiPvSlotsAreSortedAmongTheLinesAbove) {
                          }));
     // Line 2 scores better than line 1: it moves up, line 1 moves down, slot 2 is kept;
     // every slot carries the bound word of the line just stored.
-    set_line(0, 1, {"e2e4", "e7e5"}, 45, 5, 2);
+    set_line(0, 1, {"e2e4", "e7e5"}, 45, 5, BoundLower);
     EXPECT_EQ(report(1), (std::vector<std::string>{
                              "info multipv 1 depth 5 seldepth 0 score cp 45 lowerbound time 0 nodes 0 pv e2e4 e7e5",
                              "info multipv 2 depth 5 seldepth 0 score cp 40 lowerbound time 0 nodes 0 pv d2d4",
@@ -255,19 +259,34 @@ TEST_F(ReportTest, CurrentMoveOnlyAfterTheFirstSecond) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "info currmove g1f3 currmovenumber 3\n");
 }
 
-TEST_F(ReportTest, ThreadStatistics) {
-    search_threads[0].state.stats.nodes = 3000;
-    set_elapsed(0, 2.0);
-    update_thread_stats(0);
-    EXPECT_DOUBLE_EQ(search_threads[0].state.stats.time, 2.0);
-    EXPECT_DOUBLE_EQ(search_threads[0].state.stats.nps, 1500.0);
-    EXPECT_EQ(search_threads[0].state.stats.cpu_usage, 0.0);
-    set_elapsed(0, 0.5);     // a rate also during the first second
-    update_thread_stats(0);
-    EXPECT_DOUBLE_EQ(search_threads[0].state.stats.nps, 6000.0);
-    set_elapsed(0, 0.0);     // no time, no rate
-    update_thread_stats(0);
-    EXPECT_EQ(search_threads[0].state.stats.nps, 0.0);
+// The totals show the main thread's statistics as its last update left them: the time
+// its clock read then, and a rate in nodes per second of the nodes and the time shown
+// beside it (within the rounding of the rate), also within the first second; no time, no
+// rate. The thread's own rate is the one shown.
+TEST_F(ReportTest, TotalsShowTheLastUpdatesTimeAndRate) {
+    struct Case { long long nodes; double elapsed; long long time_ms; };
+    const Case cases[] = {{3000, 2.0, 2000}, {3000, 0.5, 500}, {7, 0.003, 3}, {3000, 0.0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nodes << " nodes in " << c.elapsed << " s");
+        search_threads[0].state.stats.nodes = c.nodes;
+        set_elapsed(0, c.elapsed);
+        update_thread_stats(0);
+        set_elapsed(0, c.elapsed + 5.0);   // the clock runs on after the update
+        ::testing::internal::CaptureStdout();
+        send_totals_periodic();
+        const std::string line = ::testing::internal::GetCapturedStdout();
+        long long time_ms = -1, nodes = -1, nps = -1, cpuload = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "info time %lld nodes %lld nps %lld cpuload %lld", &time_ms, &nodes,
+                              &nps, &cpuload),
+                  4)
+            << line;
+        EXPECT_EQ(time_ms, c.time_ms);
+        EXPECT_EQ(nodes, c.nodes);
+        if (time_ms > 0) EXPECT_LE(std::llabs(nps * time_ms - nodes * 1000), time_ms) << line;
+        else EXPECT_EQ(nps, 0);
+        EXPECT_EQ(cpuload, 0);   // a stopped clock has used no processor time
+        EXPECT_EQ(std::llround(search_threads[0].state.stats.nps), nps);
+    }
 }
 
 TEST_F(ReportTest, TotalsPeriodicAndFinalCountEveryThread) {

@@ -84,7 +84,7 @@ TEST_F(SearchNode, HeightLimitReturnsTheEvaluationAndShortLines) {
 
 TEST_F(SearchNode, TableEntriesEndOnlyNonPvNodes) {
     auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    tt_store(board->key, NoMove, 20, 3, 123);
+    tt_store(board->key, NoMove, 20, BoundExact, 123);
     EXPECT_EQ(search_node(thread_on(*board), 0, 1, 4, 2, line, CutNode, false), 123);
     EXPECT_EQ(nodes(), 1);
     search_threads[0].state.stats.nodes = 0;
@@ -98,10 +98,10 @@ TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
     // score moves 3 points toward zero.
     struct Case { int flags; int stored; int alpha; bool ends; int value; };
     const Case cases[] = {
-        {1, -29950, -100, true, -29947},   // upper bound, mated: ends a node below it
-        {2, 29950, 100, true, 29947},      // lower bound, mating: ends a node above it
-        {1, 29950, 100, false, 0},         // an upper bound of a mating score says nothing here
-        {2, -500, -600, false, 0},         // an ordinary shallow bound is not used
+        {BoundUpper, -29950, -100, true, -29947},   // upper bound, mated: ends a node below it
+        {BoundLower, 29950, 100, true, 29947},      // lower bound, mating: ends a node above it
+        {BoundUpper, 29950, 100, false, 0},         // an upper bound of a mating score says nothing here
+        {BoundLower, -500, -600, false, 0},         // an ordinary shallow bound is not used
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -215,7 +215,7 @@ TEST(PruningOptions, ComboTextsAndThresholds) {
     option_set("History Threshold", "70");
     option_set("Vesk History Threshold", "1");
     pruning_config_read();
-    EXPECT_EQ(pruning_config.history_threshold, 11469);   // 70 percent of 16384, rounded
+    EXPECT_EQ(pruning_config.history_threshold, 11469);   // 70 percent of HistoryRatioOne, rounded
     EXPECT_EQ(pruning_config.extended_history_threshold, 164);
     options_init();
     pruning_config_read();

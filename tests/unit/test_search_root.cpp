@@ -60,7 +60,7 @@ TEST_F(RootSearch, DepthOneGivesEveryMoveAnExactSortedValue) {
     EXPECT_EQ(search_threads[0].lines[0].move, list.move[0]);
     EXPECT_EQ(search_threads[0].lines[0].score, best);
     EXPECT_EQ(search_threads[0].lines[0].depth, 1);
-    EXPECT_EQ(search_threads[0].lines[0].bound, 3);
+    EXPECT_EQ(search_threads[0].lines[0].bound, BoundExact);
     EXPECT_EQ(search_threads[0].lines[0].moves[0], list.move[0]);
     for (int i = 0; i < list.size; i++) {
         EXPECT_GT(list.value[i], -30000) << i;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "driver/startup.h"
+#include "eval/score.h"
 #include "search/tt.h"
 #include "settings/options.h"
 
@@ -70,44 +71,44 @@ TEST_F(TransTableTest, ProbeFindsOnlyTheWholeKey) {
     const HashKey key = cluster_key(0x1234, 0xABCD);
     TtHit hit;
     EXPECT_FALSE(tt_probe(key, hit));
-    tt_store(key, 0x0123, 7, 3, -250);
+    tt_store(key, 0x0123, 7, BoundExact, -250);
     ASSERT_TRUE(tt_probe(key, hit));
     EXPECT_EQ(hit.move, 0x0123);
     EXPECT_EQ(hit.depth, 7);
-    EXPECT_EQ(hit.flags, 3);
+    EXPECT_EQ(hit.flags, BoundExact);
     EXPECT_EQ(hit.score, -250);
     EXPECT_FALSE(tt_probe(cluster_key(0x1234, 0xABCE), hit));
 }
 
 TEST_F(TransTableTest, ShallowerStoreKeepsScoreAndBoundButRefreshesDate) {
     const HashKey key = cluster_key(0x40, 1);
-    tt_store(key, 0x0100, 9, 2, 120);
+    tt_store(key, 0x0100, 9, BoundLower, 120);
     tt_new_search();
     EXPECT_EQ(tt_used_count(), 0.0);
-    tt_store(key, 0x0200, 4, 1, -60);
+    tt_store(key, 0x0200, 4, BoundUpper, -60);
     TtHit hit;
     ASSERT_TRUE(tt_probe(key, hit));
     EXPECT_EQ(hit.depth, 9);
-    EXPECT_EQ(hit.flags, 2);
+    EXPECT_EQ(hit.flags, BoundLower);
     EXPECT_EQ(hit.score, 120);
     EXPECT_EQ(hit.move, 0x0100);
     // The refresh gave the entry the new date: counted once as used, and a later store
     // in the same search is not counted again.
     EXPECT_EQ(tt_used_count(), 1.0);
-    tt_store(key, 0x0200, 3, 1, -60);
+    tt_store(key, 0x0200, 3, BoundUpper, -60);
     EXPECT_EQ(tt_used_count(), 1.0);
 }
 
 TEST_F(TransTableTest, DeeperOrEqualStoreReplacesButKeepsMoveForNoMove) {
     const HashKey key = cluster_key(0x80, 2);
-    tt_store(key, 0x0345, 5, 1, 10);
-    tt_store(key, 0, 5, 3, 77);
+    tt_store(key, 0x0345, 5, BoundUpper, 10);
+    tt_store(key, 0, 5, BoundExact, 77);
     TtHit hit;
     ASSERT_TRUE(tt_probe(key, hit));
     EXPECT_EQ(hit.move, 0x0345);
-    EXPECT_EQ(hit.flags, 3);
+    EXPECT_EQ(hit.flags, BoundExact);
     EXPECT_EQ(hit.score, 77);
-    tt_store(key, 0x0456, 8, 2, 90);
+    tt_store(key, 0x0456, 8, BoundLower, 90);
     ASSERT_TRUE(tt_probe(key, hit));
     EXPECT_EQ(hit.move, 0x0456);
     EXPECT_EQ(hit.depth, 8);
@@ -115,8 +116,8 @@ TEST_F(TransTableTest, DeeperOrEqualStoreReplacesButKeepsMoveForNoMove) {
 
 TEST_F(TransTableTest, ShallowerStoreFillsAnEmptyMove) {
     const HashKey key = cluster_key(0xC0, 3);
-    tt_store(key, 0, 10, 1, -5);
-    tt_store(key, 0x0567, 2, 2, 300);
+    tt_store(key, 0, 10, BoundUpper, -5);
+    tt_store(key, 0x0567, 2, BoundLower, 300);
     TtHit hit;
     ASSERT_TRUE(tt_probe(key, hit));
     EXPECT_EQ(hit.move, 0x0567);
@@ -127,8 +128,8 @@ TEST_F(TransTableTest, ShallowerStoreFillsAnEmptyMove) {
 TEST_F(TransTableTest, ReplacementTakesTheFirstShallowestCurrentEntry) {
     const std::uint32_t low = 0x200;
     const int depths[4] = {5, 3, 3, 7};
-    for (int i = 0; i < 4; i++) tt_store(cluster_key(low, 10 + i), 0x0100 + i, depths[i], 2, i);
-    tt_store(cluster_key(low, 99), 0x0777, 6, 2, 0);
+    for (int i = 0; i < 4; i++) tt_store(cluster_key(low, 10 + i), 0x0100 + i, depths[i], BoundLower, i);
+    tt_store(cluster_key(low, 99), 0x0777, 6, BoundLower, 0);
     TtHit hit;
     EXPECT_FALSE(tt_probe(cluster_key(low, 11), hit));   // the first entry of depth 3
     for (int i : {0, 2, 3}) EXPECT_TRUE(tt_probe(cluster_key(low, 10 + i), hit)) << i;
@@ -137,17 +138,18 @@ TEST_F(TransTableTest, ReplacementTakesTheFirstShallowestCurrentEntry) {
 
 TEST_F(TransTableTest, ReplacementPrefersOldEntriesThenSmallerFlags) {
     const std::uint32_t low = 0x300;
-    tt_store(cluster_key(low, 1), 0x0101, 20, 3, 0);   // old but deep
+    tt_store(cluster_key(low, 1), 0x0101, 20, BoundExact, 0);   // old but deep
     tt_new_search();
-    tt_store(cluster_key(low, 2), 0x0102, 1, 3, 0);
-    tt_store(cluster_key(low, 3), 0x0103, 1, 1, 0);
-    tt_store(cluster_key(low, 4), 0x0104, 1, 2, 0);
+    tt_store(cluster_key(low, 2), 0x0102, 1, BoundExact, 0);
+    tt_store(cluster_key(low, 3), 0x0103, 1, BoundUpper, 0);
+    tt_store(cluster_key(low, 4), 0x0104, 1, BoundLower, 0);
     // The cluster is full: the entry of the previous search goes first.
-    tt_store(cluster_key(low, 5), 0x0105, 1, 3, 0);
+    tt_store(cluster_key(low, 5), 0x0105, 1, BoundExact, 0);
     TtHit hit;
     EXPECT_FALSE(tt_probe(cluster_key(low, 1), hit));
-    // Among equally old and deep entries the smaller bound flags value goes.
-    tt_store(cluster_key(low, 6), 0x0106, 1, 3, 0);
+    // Among equally old and deep entries the smaller bound flags value goes (BoundUpper
+    // before BoundLower before BoundExact).
+    tt_store(cluster_key(low, 6), 0x0106, 1, BoundExact, 0);
     EXPECT_FALSE(tt_probe(cluster_key(low, 3), hit));
     EXPECT_TRUE(tt_probe(cluster_key(low, 2), hit));
     EXPECT_TRUE(tt_probe(cluster_key(low, 4), hit));
@@ -155,18 +157,18 @@ TEST_F(TransTableTest, ReplacementPrefersOldEntriesThenSmallerFlags) {
 
 TEST_F(TransTableTest, LineDepthReadsBackDeeperThanAnySearch) {
     const HashKey key = cluster_key(0x400, 5);
-    tt_store(key, 0, TtLineDepth, 0, TtLineScore);
-    tt_store(key, 0x0999, 63, 3, 500);
+    tt_store(key, 0, TtLineDepth, BoundNone, TtLineScore);
+    tt_store(key, 0x0999, 63, BoundExact, 500);
     TtHit hit;
     ASSERT_TRUE(tt_probe(key, hit));
     EXPECT_EQ(hit.depth, 129);
-    EXPECT_EQ(hit.flags, 0);
+    EXPECT_EQ(hit.flags, BoundNone);
     EXPECT_EQ(hit.score, TtLineScore);
     EXPECT_EQ(hit.move, 0x0999);
 }
 
 TEST_F(TransTableTest, ClearEmptiesAndHashfullCountsNewDates) {
-    for (std::uint32_t i = 0; i < 40; i++) tt_store(cluster_key(i * 4, 7), 0x0100, 3, 1, 0);
+    for (std::uint32_t i = 0; i < 40; i++) tt_store(cluster_key(i * 4, 7), 0x0100, 3, BoundUpper, 0);
     EXPECT_EQ(tt_used_count(), 40.0);
     EXPECT_DOUBLE_EQ(tt_used_count() / tt_capacity() * 1000.0,
                      40.0 / static_cast<double>(trans_table.capacity) * 1000.0);
@@ -186,7 +188,7 @@ void expect_every_entry_empty() {
     ASSERT_TRUE(tt_probe(0, hit));
     EXPECT_EQ(hit.move, NoMove);
     EXPECT_EQ(hit.depth, 128);
-    EXPECT_EQ(hit.flags, 0);
+    EXPECT_EQ(hit.flags, BoundNone);
     EXPECT_EQ(hit.score, 0);
     const std::uint64_t empty = trans_table.entries[0].data;
     std::int64_t wrong = 0;
@@ -207,7 +209,7 @@ TEST(TransTableFillThreads, AllocationAndClearingLeaveEveryEntryEmpty) {
         expect_every_entry_empty();
         // Entries written by searches and stray bytes alike go.
         for (std::uint32_t i = 0; i < 1000; i++) {
-            tt_store(static_cast<HashKey>(i + 1) << 32 | i * 40503u, 0x0123, 9, 3, 77);
+            tt_store(static_cast<HashKey>(i + 1) << 32 | i * 40503u, 0x0123, 9, BoundExact, 77);
         }
         const std::int64_t tail = trans_table.capacity / 2;
         std::memset(static_cast<void*>(trans_table.entries + tail), 0x5a,
