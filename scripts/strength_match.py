@@ -41,7 +41,14 @@ def parse_args():
     parser.add_argument("--stockfish", default="/usr/games/stockfish")
     parser.add_argument("--versus-self", type=int, default=None)
     parser.add_argument("--keep", default=None)
-    return parser.parse_args()
+    args = parser.parse_args()
+    # fastchess runs in the match's folder: every path is made absolute first (a
+    # program named without a folder is still looked up on the PATH).
+    for name in ("fastchess", "engine", "openings", "stockfish", "keep"):
+        value = getattr(args, name)
+        if value is not None and (os.sep in value or name in ("engine", "openings", "keep")):
+            setattr(args, name, os.path.abspath(value))
+    return args
 
 
 def engine_args(name, command, elo):
@@ -78,7 +85,8 @@ def play(args, elo, folder):
                 "-openings", f"file={args.openings}", "format=epd", "order=random",
                 "-rounds", str(rounds), "-repeat", "-concurrency", str(args.concurrency),
                 "-pgnout", f"file={pgn}"]
-    log = subprocess.run(command, capture_output=True, text=True).stdout
+    # fastchess writes its config.json into the folder it runs in: the match's folder.
+    log = subprocess.run(command, capture_output=True, text=True, cwd=folder).stdout
     with open(os.path.join(folder, f"{name}-{elo}-vs-{opponent}.log"), "w") as f:
         f.write(log)
     wins = losses = draws = faults = 0
