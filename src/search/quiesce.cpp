@@ -66,7 +66,7 @@ bool delta_skips(int m, Board& board, int delta_base, int a, int& optimistic) {
 }  // namespace
 
 int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int height, Move* pv_out,
-                   int check_limit) {
+                   int check_limit, bool no_check) {
     Board& board = thread.state.board;
     pv_out[0] = NoMove;
     eval_prefetch(board, thread.caches);
@@ -79,7 +79,8 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
     const bool non_pv = beta == alpha + 1;
 
     CheckerList checkers;
-    compute_checkers(checkers, board);
+    if (no_check) clear_checkers(checkers);
+    else compute_checkers(checkers, board);
     const bool in_check = checkers.count != 0;
     if (height > MaxHeight) return evaluate(board, alpha, beta, thread.caches);
 
