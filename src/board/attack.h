@@ -29,6 +29,12 @@ bool is_attacked(const Board& board, int square, int colour);
 bool path_is_clear(const Board& board, int from, int to);
 bool is_pinned(const Board& board, int square, int colour);
 void compute_checkers(CheckerList& checkers, const Board& board);
+// The list compute_checkers gives a position whose side to move is not in check.
+inline void clear_checkers(CheckerList& checkers) {
+    checkers.count = 0;
+    checkers.square[0] = 0;
+    checkers.inc[0] = 0;
+}
 void attack_tables_init();
 
 }  // namespace veskar

@@ -51,20 +51,20 @@ void node_enter(int height, SearchThread& thread) {
 ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
                       bool parent_flag) {
     if (is_pv) {
-        if (is_endgame_capture(m, board)) return {depth, false};
-        if (single_reply) return {depth, false};
-        if (move_gives_check(m, board)) return {depth, false};
-        if (is_passed_pawn_move(m, board)) return {depth, false};
+        if (is_endgame_capture(m, board)) return {depth, false, false};
+        if (single_reply) return {depth, false, false};
+        if (move_gives_check(m, board)) return {depth, false, false};
+        if (is_passed_pawn_move(m, board)) return {depth, false, true};
         if (board.square[move_to(m)] != Empty && !parent_flag
             && exchange_value(m, board) >= ExtensionExchangeFloor) {
-            return {depth, true};
+            return {depth, true, true};
         }
-        return {depth - 1, false};
+        return {depth - 1, false, true};
     }
-    if (single_reply) return {depth, false};
-    if (!move_gives_check(m, board)) return {depth - 1, false};
-    if (exchange_value(m, board) >= ExtensionExchangeFloor) return {depth, false};
-    return {depth - 1, false};
+    if (single_reply) return {depth, false, false};
+    if (!move_gives_check(m, board)) return {depth - 1, false, true};
+    if (exchange_value(m, board) >= ExtensionExchangeFloor) return {depth, false, false};
+    return {depth - 1, false, false};
 }
 
 int quiesce_check_limit(int node_type) {
@@ -73,17 +73,19 @@ int quiesce_check_limit(int node_type) {
 }
 
 int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag) {
+                    int node_type, bool parent_flag, bool no_check) {
     if (depth > 0) {
-        return search_node(thread, alpha, beta, depth, height, pv_out, node_type, parent_flag);
+        return search_node(thread, alpha, beta, depth, height, pv_out, node_type, parent_flag,
+                           no_check);
     }
-    return search_quiesce(thread, alpha, beta, 0, height, pv_out, quiesce_check_limit(node_type));
+    return search_quiesce(thread, alpha, beta, 0, height, pv_out, quiesce_check_limit(node_type),
+                          no_check);
 }
 
 // The node procedure, in twelve steps (and the tables' step 4a); alpha and beta after step 3 are the entry window
 // that the bounds of every store are computed against.
 int search_node(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                int node_type, bool parent_flag) {
+                int node_type, bool parent_flag, bool no_check) {
     Board& board = thread.state.board;
     // 1. Bookkeeping: an empty line, the node counted, the periodic check when due.
     pv_out[0] = NoMove;
@@ -136,7 +138,8 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
 
     // 6. Check.
     CheckerList checkers;
-    compute_checkers(checkers, board);
+    if (no_check) clear_checkers(checkers);
+    else compute_checkers(checkers, board);
     const bool in_check = checkers.count != 0;
 
     Move child_line[LineCapacity];
@@ -150,16 +153,18 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
                                     in_check, hash_move, pv_out, child_line};
             if (null_move(thread, node, result)) return result;
         } else if (depth <= 1) {
-            if (razoring(thread, beta, height, pv_out, result)) return result;
+            if (razoring(thread, beta, height, in_check, pv_out, result)) return result;
         }
     }
 
     // 8. Internal iterative deepening finds a first move for a PV node the table missed.
     if (depth > 2 && node_type == PvNode && hash_move == NoMove) {
         const int d2 = depth / 2;
-        const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, false);
+        const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, false,
+                                      !in_check);
         if (v <= alpha) {
-            search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, false);
+            search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, false,
+                            !in_check);
         }
         hash_move = child_line[0];
     }
@@ -230,18 +235,18 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
         int v;
         if (best == ScoreNone || node_type != PvNode) {
             v = -search_dispatch(thread, -beta, -a, nd, height + 1, child_line, -node_type,
-                                 next.flag);
+                                 next.flag, next.no_check);
         } else {
             v = -search_dispatch(thread, -a - 1, -a, nd, height + 1, child_line, CutNode,
-                                 next.flag);
+                                 next.flag, next.no_check);
             if (v > a) {
                 v = -search_dispatch(thread, -beta, -a, nd, height + 1, child_line, PvNode,
-                                     next.flag);
+                                     next.flag, next.no_check);
             }
         }
         if (reduced && v >= beta) {
             v = -search_dispatch(thread, -beta, -a, nd + 1, height + 1, child_line, -node_type,
-                                 next.flag);
+                                 next.flag, next.no_check);
         }
         // 10.5 Back, and the move counted as played.
         unmake_move(board, m, undo);

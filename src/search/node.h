@@ -29,18 +29,21 @@ constexpr int MaxHeight = 254;
 
 struct ChildDepth {
     int depth;
-    bool flag;   // the parent extended a capture: no second capture extension below
+    bool flag;       // the parent extended a capture: no second capture extension below
+    bool no_check;   // the move was found to give no check: the child need not look for checkers
 };
 
 ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
                       bool parent_flag);
 
+// no_check: the caller knows that the side to move is not in check (the move that led
+// here gives none), so the node skips finding the checkers; false when not known.
 int search_node(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                int node_type, bool parent_flag);
+                int node_type, bool parent_flag, bool no_check = false);
 int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag);
+                    int node_type, bool parent_flag, bool no_check = false);
 int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int height, Move* pv_out,
-                   int check_limit);
+                   int check_limit, bool no_check = false);
 int quiesce_check_limit(int node_type);
 
 int search_root(MoveList& root_list, int depth, bool first_iteration, SearchThread& thread);

@@ -36,7 +36,7 @@ int threshold_from_percent(int percent) { return (percent * HistoryRatioOne + 50
     node_enter(height, thread);
     const int vd = depth - pruning_config.verify_reduction;
     CheckerList checkers;
-    compute_checkers(checkers, board);
+    clear_checkers(checkers);   // the null move is tried only out of check
     MovePicker picker;
     picker_init(picker, board, checkers, vd, height, node.hash_move, thread);
     Move line[LineCapacity];
@@ -50,7 +50,7 @@ int threshold_from_percent(int percent) { return (percent * HistoryRatioOne + 50
         UndoRecord undo;
         make_move(board, m, undo);
         const int v = -search_dispatch(thread, -beta, -a, next.depth, height + 1, line, AllNode,
-                                       next.flag);
+                                       next.flag, next.no_check);
         unmake_move(board, m, undo);
         searched = true;
         if (v <= best) continue;
@@ -115,12 +115,12 @@ void pruning_config_read() {
     c.quiesce_check_plies = option_get_spin(OptionId::QuiescenceCheckPlies);
 }
 
-bool razoring(SearchThread& thread, int beta, int height, Move* pv_out, int& result) {
+bool razoring(SearchThread& thread, int beta, int height, bool in_check, Move* pv_out, int& result) {
     Board& board = thread.state.board;
     const int e = evaluate(board, beta - RazorMargin - 1, beta - RazorMargin, thread.caches);
     if (e >= beta - RazorMargin) return false;
     const int v = search_quiesce(thread, beta - 1, beta, 0, height, pv_out,
-                                 1 - pruning_config.quiesce_check_plies);
+                                 1 - pruning_config.quiesce_check_plies, !in_check);
     if (v >= beta) return false;
     result = v;
     return true;
@@ -136,8 +136,10 @@ bool null_move(SearchThread& thread, const NullMoveNode& node, int& result) {
     }
     UndoRecord undo;
     make_null_move(board, undo);
+    // Out of check before the null move, the other side cannot be in check after it: the
+    // position was legal.
     const int v = -search_dispatch(thread, -beta, 1 - beta, depth - c.null_reduction - 1,
-                                   height + 1, node.child_line, -node.node_type, false);
+                                   height + 1, node.child_line, -node.node_type, false, true);
     unmake_null_move(board, undo);
     if (v < beta) return false;
     if (c.verify_enabled && depth > c.verify_reduction) {

@@ -53,8 +53,9 @@ inline bool is_passed_pawn_move(int m, const Board& board) {
     return (board.pawn_file[side][file] & own_ahead) == 0;
 }
 
-// Razoring at depth 1 of a non-PV node; true when the node returns result.
-bool razoring(SearchThread& thread, int beta, int height, Move* pv_out, int& result);
+// Razoring at depth 1 of a non-PV node (in_check: its side to move is in check); true when
+// the node returns result.
+bool razoring(SearchThread& thread, int beta, int height, bool in_check, Move* pv_out, int& result);
 
 // What the null move needs of the node that tries it: the entry window, depth, height,
 // node type, check state, hash move and the node's two line buffers.

@@ -66,7 +66,7 @@ bool delta_skips(int m, Board& board, int delta_base, int a, int& optimistic) {
 }  // namespace
 
 int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int height, Move* pv_out,
-                   int check_limit) {
+                   int check_limit, bool no_check) {
     Board& board = thread.state.board;
     pv_out[0] = NoMove;
     eval_prefetch(board, thread.caches);
@@ -79,7 +79,8 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
     const bool non_pv = beta == alpha + 1;
 
     CheckerList checkers;
-    compute_checkers(checkers, board);
+    if (no_check) clear_checkers(checkers);
+    else compute_checkers(checkers, board);
     const bool in_check = checkers.count != 0;
     if (height > MaxHeight) return evaluate(board, alpha, beta, thread.caches);
 
@@ -113,18 +114,25 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
 
     for (Move m = quiesce_picker_next(picker); m != NoMove; m = quiesce_picker_next(picker)) {
         int optimistic;
-        if (may_delta && delta_skips(m, board, delta_base, a, optimistic)
-            && !move_gives_check(m, board)) {
-            if (optimistic > best) {
-                best = optimistic;
-                pv_out[0] = NoMove;
+        bool child_no_check;
+        if (may_delta && delta_skips(m, board, delta_base, a, optimistic)) {
+            if (!move_gives_check(m, board)) {
+                if (optimistic > best) {
+                    best = optimistic;
+                    pv_out[0] = NoMove;
+                }
+                continue;
             }
-            continue;
+            child_no_check = false;
+        } else {
+            // The check stage's moves check by construction; the others are tested here,
+            // which costs less than the child's search for checkers.
+            child_no_check = picker.stage != StageQuiesceChecks && !move_gives_check(m, board);
         }
         UndoRecord undo;
         make_move(board, m, undo);
         const int v = -search_quiesce(thread, -beta, -a, qdepth - 1, height + 1, child_line,
-                                      check_limit);
+                                      check_limit, child_no_check);
         unmake_move(board, m, undo);
         if (v > best) {
             best = v;

@@ -62,16 +62,16 @@ int search_root(MoveList& root_list, int depth, bool first_iteration, SearchThre
         int v;
         if (first_iteration || best == ScoreNone) {
             v = -search_dispatch(thread, -RootWindow, -alpha, next.depth, 1, child_line, PvNode,
-                                 next.flag);
+                                 next.flag, next.no_check);
             root_list.value[i] = static_cast<std::int16_t>(v);
         } else {
             v = -search_dispatch(thread, -alpha - 1, -alpha, next.depth, 1, child_line, CutNode,
-                                 next.flag);
+                                 next.flag, next.no_check);
             if (v > alpha) {
                 research_event(thread_index(thread));
                 search_reports.current_move(thread_index(thread));
                 v = -search_dispatch(thread, -RootWindow, -alpha, next.depth, 1, child_line,
-                                     PvNode, next.flag);
+                                     PvNode, next.flag, next.no_check);
                 root_list.value[i] = static_cast<std::int16_t>(v <= alpha ? FailedLow : v);
             } else {
                 root_list.value[i] = FailedLow;

@@ -1,14 +1,18 @@
 // The nodes of the search: what ends a node at once (mate-distance window, height
-// limit, table entries at non-PV nodes), mates and stalemates, the extension rule,
-// the quiescence search's own exits, lines at the height limit, and the reading of
-// the pruning options.
+// limit, table entries at non-PV nodes), mates and stalemates, the extension rule and
+// its out-of-check marks, the nodes told they are out of check, the quiescence search's
+// own exits, lines at the height limit, and the reading of the pruning options.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <string>
 
+#include "board/make_move.h"
 #include "driver/go.h"
 #include "eval/score.h"
 #include "eval_fixture.h"
+#include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/pruning.h"
@@ -162,6 +166,81 @@ TEST_F(SearchNode, ExtensionRuleByNodeKind) {
                                            c.pv, c.parent_flag);
         EXPECT_EQ(next.depth, c.depth);
         EXPECT_EQ(next.flag, c.flag);
+    }
+}
+
+// The extension rule also tells whether the move gives check: a child it marks no_check is
+// never in check, and off the PV (without a single reply) it marks every child out of check.
+TEST_F(SearchNode, ExtensionRuleMarksChildrenOutOfCheck) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "4k3/8/8/8/8/8/4B3/4R1K1 w - - 0 1",       // discovered checks by the bishop
+        "8/8/8/k2pP2R/8/8/8/4K3 w - d6 0 1",       // en passant opens the rook's rank
+        "5k2/8/8/8/8/8/8/4K2R w K - 0 1",          // castling checks with the rook
+        "3k4/P7/8/8/8/8/8/4K3 w - - 0 1",          // promotions, one of them with check
+        "8/8/3k4/8/4P3/8/5N2/4K3 w - - 0 1",       // pawn and knight checks
+        "4k3/8/8/3n4/8/8/P7/3RK1B1 w - - 0 1",     // a capture leaving kings and pawns
+        "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 2 3",
+    };
+    for (const char* fen : fens) {
+        auto board = board_of(fen);
+        MoveList list;
+        gen_legal_moves(list, *board);
+        ASSERT_GT(list.size, 0);
+        for (int i = 0; i < list.size; i++) {
+            const int m = list.move[i];
+            char text[MoveTextSize];
+            move_to_string(m, text, sizeof text, *board);
+            SCOPED_TRACE(std::string(fen) + " " + text);
+            UndoRecord undo;
+            make_move(*board, m, undo);
+            const bool child_in_check = board_in_check(*board);
+            unmake_move(*board, m, undo);
+            for (const bool pv : {false, true}) {
+                const ChildDepth next = next_depth(5, m, *board, false, pv, false);
+                if (pv) EXPECT_FALSE(next.no_check && child_in_check);
+                else EXPECT_EQ(next.no_check, !child_in_check);
+                EXPECT_FALSE(next_depth(5, m, *board, true, pv, false).no_check);
+            }
+        }
+    }
+}
+
+// Told that the side to move is not in check, the nodes skip the check test only: the
+// same score, line and node count as when they find out for themselves.
+TEST_F(SearchNode, OutOfCheckHintChangesNothing) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "4k3/8/8/3r4/8/8/8/3R3K b - - 0 1",
+        "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+        "7k/5Q2/5K2/8/8/8/8/8 b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        auto board = board_of(fen);
+        ASSERT_FALSE(board_in_check(*board));
+        struct Run {
+            int score;
+            std::int64_t nodes;
+            Move first;
+        };
+        auto run = [&](bool quiesce, bool no_check) {
+            tt_clear();
+            tt_new_search();
+            history_clear(search_threads[0]);
+            search_threads[0].state.stats.nodes = 0;
+            const int v = quiesce ? search_quiesce(thread_on(*board), -30000, 30000, 0, 1, line, 0, no_check)
+                                  : search_node(thread_on(*board), -30000, 30000, 3, 0, line, PvNode, false,
+                                                no_check);
+            return Run{v, nodes(), line[0]};
+        };
+        for (const bool quiesce : {false, true}) {
+            const Run found = run(quiesce, false);
+            const Run told = run(quiesce, true);
+            EXPECT_EQ(told.score, found.score);
+            EXPECT_EQ(told.nodes, found.nodes);
+            EXPECT_EQ(told.first, found.first);
+        }
     }
 }
 
