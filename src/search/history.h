@@ -31,6 +31,16 @@ void history_good_move(int m, const Board& board, int depth, int height, SearchT
 void history_prune_hit(int m, const Board& board, SearchThread& thread);
 void history_prune_tried(int m, const Board& board, SearchThread& thread);
 
+// The updates of a move that cut off: its ordering bonus, and for a quiet one a hit in
+// the pruning history after a try for each move searched before it at the node.
+inline void history_cutoff(int m, const Board& board, int depth, int height, const Move* tried, int tried_count,
+                           SearchThread& thread) {
+    history_good_move(m, board, depth, height, thread);
+    if (move_is_noisy(m, board)) return;
+    for (int i = 0; i < tried_count; i++) history_prune_tried(tried[i], board, thread);
+    history_prune_hit(m, board, thread);
+}
+
 // hit * HistoryRatioOne / tried of a quiet move.
 inline int history_ratio(int m, const Board& board, SearchThread& thread) {
     const PruneCounter& c = thread.prune_history[history_index(m, board)];

@@ -18,7 +18,6 @@ namespace veskar {
 
 namespace {
 
-constexpr int FutilityNotComputed = ScoreMate;   // above every static value
 constexpr int ExtensionExchangeFloor = -100;
 
 inline bool captures_piece(int m, const Board& board) {
@@ -35,7 +34,31 @@ inline bool is_endgame_capture(int m, const Board& board) {
     return white + black == 3 || (white == 3 && black == 2) || (white == 2 && black == 3);
 }
 
+// Whether the table's entry settles a non-PV node: deep enough, or a mate bound in its own
+// direction whatever its depth, and exact or beyond the window; v is then the node's score.
+inline bool tt_cutoff(const TtHit& hit, int depth, int height, int alpha, int beta, int& v) {
+    int flags = hit.flags;
+    if (depth > hit.depth) {
+        if (hit.score < -ScoreMateLimit && (flags & BoundUpper)) flags = BoundUpper;
+        else if (hit.score > ScoreMateLimit && (flags & BoundLower)) flags = BoundLower;
+        else return false;
+    }
+    v = score_from_tt(hit.score, height);
+    return flags == BoundExact || ((flags & BoundLower) && v >= beta) || ((flags & BoundUpper) && v <= alpha);
+}
+
 }  // namespace
+
+// Internal iterative deepening of a PV node the table knows no move for: the same node
+// searched at half depth (again with the window opened downwards when it fails low);
+// its first move. Rare, and kept out of the node's own frame.
+[[gnu::noinline]] static int internal_deepening(SearchThread& thread, int alpha, int beta, int depth, int height,
+                                                bool in_check, Move* child_line) {
+    const int d2 = depth / 2;
+    const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, false, !in_check);
+    if (v <= alpha) search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, false, !in_check);
+    return child_line[0];
+}
 
 void node_enter(int height, SearchThread& thread) {
     SearchState& state = thread.state;
@@ -72,14 +95,24 @@ int quiesce_check_limit(int node_type) {
                                : 1 - pruning_config.quiesce_check_plies;
 }
 
-int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag, bool no_check) {
+namespace {
+
+// search_dispatch itself, inlined into the node's own move loop.
+[[gnu::always_inline]] inline int dispatch(SearchThread& thread, int alpha, int beta, int depth, int height,
+                                           Move* pv_out, int node_type, bool parent_flag, bool no_check) {
     if (depth > 0) {
         return search_node(thread, alpha, beta, depth, height, pv_out, node_type, parent_flag,
                            no_check);
     }
     return search_quiesce(thread, alpha, beta, 0, height, pv_out, quiesce_check_limit(node_type),
                           no_check);
+}
+
+}  // namespace
+
+int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
+                    int node_type, bool parent_flag, bool no_check) {
+    return dispatch(thread, alpha, beta, depth, height, pv_out, node_type, parent_flag, no_check);
 }
 
 // The node procedure, in twelve steps (and the tables' step 4a); alpha and beta after step 3 are the entry window
@@ -104,22 +137,8 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     TtHit hit;
     if (tt_probe(board.key, hit)) {
         hash_move = hit.move;
-        if (node_type != PvNode) {
-            int flags = hit.flags;
-            bool usable = true;
-            if (depth > hit.depth) {
-                // A mate bound is trusted in its own direction whatever its depth.
-                if (hit.score < -ScoreMateLimit && (flags & BoundUpper)) flags = BoundUpper;
-                else if (hit.score > ScoreMateLimit && (flags & BoundLower)) flags = BoundLower;
-                else usable = false;
-            }
-            if (usable) {
-                const int v = score_from_tt(hit.score, height);
-                if (flags == BoundExact || ((flags & BoundLower) && v >= beta) || ((flags & BoundUpper) && v <= alpha)) {
-                    return v;
-                }
-            }
-        }
+        int v;
+        if (node_type != PvNode && tt_cutoff(hit, depth, height, alpha, beta, v)) return v;
     }
 
     // 4a. The endgame tables: a win or a loss is a bound that cuts when the window allows,
@@ -159,14 +178,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
 
     // 8. Internal iterative deepening finds a first move for a PV node the table missed.
     if (depth > 2 && node_type == PvNode && hash_move == NoMove) {
-        const int d2 = depth / 2;
-        const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, false,
-                                      !in_check);
-        if (v <= alpha) {
-            search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, false,
-                            !in_check);
-        }
-        hash_move = child_line[0];
+        hash_move = internal_deepening(thread, alpha, beta, depth, height, in_check, child_line);
     }
 
     // 9. The move loop's set-up.
@@ -174,14 +186,11 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     picker_init(picker, board, checkers, depth, height, hash_move, thread);
     const bool single_reply = in_check && picker.list.size == 1;
 
-    int best = ScoreNone;
-    int best_move = NoMove;
-    int a = alpha;
+    LoopScore score{ScoreNone, NoMove, alpha};
     int played = 0;
     Move played_list[MoveListCapacity];
     int futility_value = FutilityNotComputed;
     bool first_reduce = true;
-    const PruningConfig& config = pruning_config;
 
     // 10. The move loop.
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
@@ -196,36 +205,16 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
             continue;
         }
 
-        if (config.futility_enabled && node_type != PvNode && depth <= 5 && !in_check
-            && nd < depth && !move_is_noisy(m, board) && !is_passed_pawn_move(m, board)) {
-            if (futility_value == FutilityNotComputed) {
-                const int margin = futility_margin_at(depth);
-                futility_value = evaluate(board, a - margin, a, thread.caches) + margin;
+        if (futility_prunes(board, m, depth, nd, in_check, node_type, score.alpha, futility_value,
+                            thread.caches)) {
+            if (futility_value > score.best) {
+                score.best = futility_value;
+                pv_out[0] = NoMove;
             }
-            if (futility_value <= a) {
-                if (futility_value > best) {
-                    best = futility_value;
-                    pv_out[0] = NoMove;
-                }
-                continue;
-            }
+            continue;
         }
-
-        bool reduced = false;
-        if (config.reduce_enabled && !in_check && nd < depth && played > 2 && depth > 2
-            && !is_passed_pawn_move(m, board)) {
-            const bool tactical = move_is_noisy(m, board);
-            if (!(first_reduce && tactical)) {
-                if (node_type != PvNode) {
-                    nd--;
-                    reduced = true;
-                } else if (played > 5) {
-                    nd--;
-                    reduced = true;
-                }
-                first_reduce = false;
-            }
-        }
+        const bool reduced = late_move_reduces(board, m, depth, nd, in_check, node_type, played, first_reduce);
+        if (reduced) nd--;
 
         // 10.3 The move, and 10.4 the child search: a full window for the first move and at
         // the other node types, a null window then a full one for later moves of a PV node,
@@ -233,19 +222,20 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
         UndoRecord undo;
         make_move(board, m, undo);
         int v;
-        if (best == ScoreNone || node_type != PvNode) {
-            v = -search_dispatch(thread, -beta, -a, nd, height + 1, child_line, -node_type,
+        const int a = score.alpha;
+        if (score.best == ScoreNone || node_type != PvNode) {
+            v = -dispatch(thread, -beta, -a, nd, height + 1, child_line, -node_type,
                                  next.flag, next.no_check);
         } else {
-            v = -search_dispatch(thread, -a - 1, -a, nd, height + 1, child_line, CutNode,
+            v = -dispatch(thread, -a - 1, -a, nd, height + 1, child_line, CutNode,
                                  next.flag, next.no_check);
             if (v > a) {
-                v = -search_dispatch(thread, -beta, -a, nd, height + 1, child_line, PvNode,
+                v = -dispatch(thread, -beta, -a, nd, height + 1, child_line, PvNode,
                                      next.flag, next.no_check);
             }
         }
         if (reduced && v >= beta) {
-            v = -search_dispatch(thread, -beta, -a, nd + 1, height + 1, child_line, -node_type,
+            v = -dispatch(thread, -beta, -a, nd + 1, height + 1, child_line, -node_type,
                                  next.flag, next.no_check);
         }
         // 10.5 Back, and the move counted as played.
@@ -254,36 +244,21 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
 
         // 10.6 A better score: the line, a raised alpha, or 11. the cutoff with its history
         // updates and its store.
-        if (v > best) {
-            line_join(pv_out, m, child_line);
-            best = v;
-            if (v > a) {
-                best_move = m;
-                if (v >= beta) {
-                    history_good_move(m, board, depth, height, thread);
-                    if (!move_is_noisy(m, board)) {
-                        for (int i = 0; i < played - 1; i++) {
-                            history_prune_tried(played_list[i], board, thread);
-                        }
-                        history_prune_hit(m, board, thread);
-                    }
-                    tt_store(board.key, m, depth, bound_flags(v, alpha, beta),
-                             score_to_tt(v, height));
-                    return v;
-                }
-                a = v;
-            }
+        if (loop_score_take(score, m, v, beta, pv_out, child_line)) {
+            history_cutoff(m, board, depth, height, played_list, played - 1, thread);
+            tt_store(board.key, m, depth, bound_flags(v, alpha, beta), score_to_tt(v, height));
+            return v;
         }
         // 10.7 A cut node that did not cut on its first move is an all node.
         if (node_type == CutNode) node_type = AllNode;
     }
 
     // 12. No cutoff: mate or stalemate when nothing was searched, else the best score stored.
-    if (best == ScoreNone) return in_check ? height - ScoreMate : ScoreDraw;
-    if (best_move != NoMove) history_good_move(best_move, board, depth, height, thread);
-    tt_store(board.key, best_move, depth, bound_flags(best, alpha, beta),
-             score_to_tt(best, height));
-    return best;
+    if (score.best == ScoreNone) return in_check ? height - ScoreMate : ScoreDraw;
+    if (score.best_move != NoMove) history_good_move(score.best_move, board, depth, height, thread);
+    tt_store(board.key, score.best_move, depth, bound_flags(score.best, alpha, beta),
+             score_to_tt(score.best, height));
+    return score.best;
 }
 
 }  // namespace veskar

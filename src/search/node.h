@@ -12,6 +12,7 @@
 #include "board/move.h"
 #include "eval/score.h"
 #include "movegen/movegen.h"
+#include "search/line.h"
 
 namespace veskar {
 
@@ -81,6 +82,27 @@ inline bool mate_distance_window(Board& board, int height, int& alpha, int& beta
 // bound, above alpha a lower one, both inside the window.
 inline int bound_flags(int v, int alpha, int beta) {
     return (v < beta ? BoundUpper : BoundNone) | (v > alpha ? BoundLower : BoundNone);
+}
+
+// The running result of a move loop: the best score so far, the last move that raised
+// alpha, and alpha as raised.
+struct LoopScore {
+    int best;
+    int best_move;
+    int alpha;
+};
+
+// Takes a searched move's score: a better one becomes the line (m, then the child's
+// line) and the best score, and raises alpha when above it. True when it cuts off.
+inline bool loop_score_take(LoopScore& s, int m, int v, int beta, Move* line, const Move* child_line) {
+    if (v <= s.best) return false;
+    line_join(line, m, child_line);
+    s.best = v;
+    if (v <= s.alpha) return false;
+    s.best_move = m;
+    if (v >= beta) return true;
+    s.alpha = v;
+    return false;
 }
 
 }  // namespace veskar

@@ -41,36 +41,27 @@ int threshold_from_percent(int percent) { return (percent * HistoryRatioOne + 50
     picker_init(picker, board, checkers, vd, height, node.hash_move, thread);
     Move line[LineCapacity];
     line[0] = NoMove;
-    int best = ScoreNone;
-    int best_move = NoMove;
-    int a = alpha;
+    LoopScore score{ScoreNone, NoMove, alpha};
     bool searched = false;
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
         const ChildDepth next = next_depth(vd, m, board, false, false, false);
         UndoRecord undo;
         make_move(board, m, undo);
-        const int v = -search_dispatch(thread, -beta, -a, next.depth, height + 1, line, AllNode,
+        const int v = -search_dispatch(thread, -beta, -score.alpha, next.depth, height + 1, line, AllNode,
                                        next.flag, next.no_check);
         unmake_move(board, m, undo);
         searched = true;
-        if (v <= best) continue;
-        line_join(child_line, m, line);
-        best = v;
-        if (v <= a) continue;
-        best_move = m;
-        if (v >= beta) break;
-        a = v;
+        if (loop_score_take(score, m, v, beta, child_line, line)) break;
     }
-    const int r = searched ? best : 0;
+    const int r = searched ? score.best : 0;
     if (r < beta) return false;
     // Without a searched move the buffer still holds the null move's reply line,
     // which belongs to the other side: the node's line stays empty then.
     if (searched) line_copy(pv_out, child_line);
-    if (best_move != NoMove) {
-        history_good_move(best_move, board, depth, height, thread);
-        if (!move_is_noisy(best_move, board)) history_prune_hit(best_move, board, thread);
-    }
-    tt_store(board.key, best_move, depth, bound_flags(r, alpha, beta), score_to_tt(r, height));
+    // A score at or above beta came from the move that broke the loop: a cutoff (the
+    // moves before it are not counted as tries here).
+    if (score.best_move != NoMove) history_cutoff(score.best_move, board, depth, height, nullptr, 0, thread);
+    tt_store(board.key, score.best_move, depth, bound_flags(r, alpha, beta), score_to_tt(r, height));
     result = r;
     return true;
 }

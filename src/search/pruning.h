@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "eval/evaluate.h"
 #include "search/node.h"
 
 namespace veskar {
@@ -86,6 +87,42 @@ inline bool history_prunes(const Board& board, int m, int depth, int nd, bool in
 inline int futility_margin_at(int depth) {
     if (depth < 2) return pruning_config.futility_margin;
     return pruning_config.extended_futility_margin + ((depth & 1) ? 100 : 0);
+}
+
+// Futility pruning acts up to this depth.
+constexpr int FutilityMaxDepth = 5;
+// The futility value of a node before its first use: above every static value.
+constexpr int FutilityNotComputed = ScoreMate;
+
+// Futility pruning: a quiet, unextended move of a shallow non-PV node out of check is
+// skipped when the node's static value plus the depth's margin (futility_value, computed
+// at its first use against the window (alpha - margin, alpha)) does not exceed alpha.
+inline bool futility_prunes(Board& board, int m, int depth, int nd, bool in_check, int node_type, int alpha,
+                            int& futility_value, EvalCaches& caches) {
+    if (!pruning_config.futility_enabled || node_type == PvNode || depth > FutilityMaxDepth || in_check ||
+        nd >= depth || move_is_noisy(m, board) || is_passed_pawn_move(m, board)) {
+        return false;
+    }
+    if (futility_value == FutilityNotComputed) {
+        const int margin = futility_margin_at(depth);
+        futility_value = evaluate(board, alpha - margin, alpha, caches) + margin;
+    }
+    return futility_value <= alpha;
+}
+
+// The late-move reduction: one ply off an unextended move out of check, after the first
+// three moves of a node deeper than 2, never a passed pawn's. A PV node reduces only
+// after its sixth move. Noisy moves are not reduced until the first quiet candidate
+// (first_reduce, true at the node's start, turns false with it).
+inline bool late_move_reduces(const Board& board, int m, int depth, int nd, bool in_check, int node_type,
+                              int played, bool& first_reduce) {
+    if (!pruning_config.reduce_enabled || in_check || nd >= depth || played <= 2 || depth <= 2 ||
+        is_passed_pawn_move(m, board)) {
+        return false;
+    }
+    if (first_reduce && move_is_noisy(m, board)) return false;
+    first_reduce = false;
+    return node_type != PvNode || played > 5;
 }
 
 }  // namespace veskar
