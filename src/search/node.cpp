@@ -49,13 +49,13 @@ void node_enter(int height, SearchThread& thread) {
 }
 
 ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
-                      bool parent_flag) {
+                      bool parent_extended_capture) {
     if (is_pv) {
         if (is_endgame_capture(m, board)) return {depth, false};
         if (single_reply) return {depth, false};
         if (move_gives_check(m, board)) return {depth, false};
         if (is_passed_pawn_move(m, board)) return {depth, false};
-        if (board.square[move_to(m)] != Empty && !parent_flag
+        if (board.square[move_to(m)] != Empty && !parent_extended_capture
             && exchange_value(m, board) >= ExtensionExchangeFloor) {
             return {depth, true};
         }
@@ -73,9 +73,10 @@ int quiesce_check_limit(int node_type) {
 }
 
 int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag) {
+                    int node_type, bool parent_extended_capture) {
     if (depth > 0) {
-        return search_node(thread, alpha, beta, depth, height, pv_out, node_type, parent_flag);
+        return search_node(thread, alpha, beta, depth, height, pv_out, node_type,
+                           parent_extended_capture);
     }
     return search_quiesce(thread, alpha, beta, 0, height, pv_out, quiesce_check_limit(node_type));
 }
@@ -83,7 +84,7 @@ int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int he
 // The node procedure, in twelve steps (and the tables' step 4a); alpha and beta after step 3 are the entry window
 // that the bounds of every store are computed against.
 int search_node(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                int node_type, bool parent_flag) {
+                int node_type, bool parent_extended_capture) {
     Board& board = thread.state.board;
     // 1. Bookkeeping: an empty line, the node counted, the periodic check when due.
     pv_out[0] = NoMove;
@@ -157,9 +158,9 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     // 8. Internal iterative deepening finds a first move for a PV node the table missed.
     if (depth > 2 && node_type == PvNode && hash_move == NoMove) {
         const int d2 = depth / 2;
-        const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, false);
+        const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, NoCaptureExtended);
         if (v <= alpha) {
-            search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, false);
+            search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, NoCaptureExtended);
         }
         hash_move = child_line[0];
     }
@@ -182,7 +183,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
         // 10.1 The child's depth after the extensions.
         ChildDepth next = next_depth(depth, m, board, single_reply, node_type == PvNode,
-                                     parent_flag);
+                                     parent_extended_capture);
         int nd = next.depth;
 
         // 10.2 History pruning, futility pruning and the late-move reduction, in that order.
@@ -230,18 +231,18 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
         int v;
         if (best == ScoreNone || node_type != PvNode) {
             v = -search_dispatch(thread, -beta, -a, nd, height + 1, child_line, -node_type,
-                                 next.flag);
+                                 next.capture_extended);
         } else {
             v = -search_dispatch(thread, -a - 1, -a, nd, height + 1, child_line, CutNode,
-                                 next.flag);
+                                 next.capture_extended);
             if (v > a) {
                 v = -search_dispatch(thread, -beta, -a, nd, height + 1, child_line, PvNode,
-                                     next.flag);
+                                     next.capture_extended);
             }
         }
         if (reduced && v >= beta) {
             v = -search_dispatch(thread, -beta, -a, nd + 1, height + 1, child_line, -node_type,
-                                 next.flag);
+                                 next.capture_extended);
         }
         // 10.5 Back, and the move counted as played.
         unmake_move(board, m, undo);

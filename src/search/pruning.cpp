@@ -46,11 +46,11 @@ int threshold_from_percent(int percent) { return (percent * 16384 + 50) / 100; }
     int a = alpha;
     bool searched = false;
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
-        const ChildDepth next = next_depth(vd, m, board, false, false, false);
+        const ChildDepth next = next_depth(vd, m, board, OtherReplies, NonPvParent, NoCaptureExtended);
         UndoRecord undo;
         make_move(board, m, undo);
         const int v = -search_dispatch(thread, -beta, -a, next.depth, height + 1, line, AllNode,
-                                       next.flag);
+                                       next.capture_extended);
         unmake_move(board, m, undo);
         searched = true;
         if (v <= best) continue;
