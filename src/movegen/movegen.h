@@ -22,6 +22,11 @@ int count_legal_moves(Board& board);
 
 // Evasions; legal: test each move; stop: return true at the first one instead of listing.
 bool gen_evasions(MoveList& list, Board& board, const CheckerList& checkers, bool legal, bool stop);
+// gen_evasions' two switches by name.
+constexpr bool EvasionsLegal = true;          // legal: each evasion tested
+constexpr bool EvasionsPseudoLegal = false;   // legal: the evasions untested
+constexpr bool EvasionsFirstOnly = true;      // stop: true at the first legal one (is there any)
+constexpr bool EvasionsAll = false;           // stop: the whole list
 bool has_legal_evasion(Board& board, const CheckerList& checkers);
 
 void gen_checking_quiets(MoveList& list, Board& board);
