@@ -97,14 +97,6 @@ void send_info(const InfoLine& line) {
     send_line("%s", text.text());
 }
 
-// The totals: the counters alone, at least once a second and at the end of a search.
-void send_totals() {
-    InfoLine line;
-    line.has_nps = true;
-    line.has_cpuload = true;
-    send_info(line);
-}
-
 void store_report_line(int line_index, const ReportLine& line) {
     // A line that improves again within its root search gives up the slot of its earlier
     // result first, so that each line holds one slot and no move is shown twice.
@@ -272,12 +264,18 @@ void send_hashfull() {
     send_line("info hashfull %.0f", capacity > 0.0 ? tt_used_count() / capacity * 1000.0 : 0.0);
 }
 
-void send_totals_periodic() { send_totals(); }
+// The totals: the counters alone, at least once a second and at the end of a search.
+void send_totals() {
+    InfoLine line;
+    line.has_nps = true;
+    line.has_cpuload = true;
+    send_info(line);
+}
 
 void send_depth_start(int depth) { send_line("info depth %d", depth); }
 
 void send_periodic() {
-    send_totals_periodic();
+    send_totals();
     send_hashfull();
 }
 
@@ -313,8 +311,7 @@ void report_lines_clear() {
 void send_info_string(const char* text) { send_line("info string %s", text); }
 
 void report_best_move(const PlayedLine& played) {
-    send_totals();
-    send_hashfull();
+    send_periodic();   // the final totals and fill, as the search sent them every second
 
     const RootLine& line = *played.line;
     // No legal move: the game is over. The result goes out as a score, so that an

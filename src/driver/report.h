@@ -33,13 +33,17 @@ extern ReportLine report_lines[MaxLines];
 int score_to_mate(int score);
 // The moves of a line (ended by NoMove or NullMoveCode) in coordinate notation, separated
 // by single blanks; a line too long for the buffer is cut after the last move that fits.
+// The reports' own writer rather than line_to_string: a report writes castling in the
+// root board's convention (king takes rook in Chess960) and ends the line at a null move.
 void pv_to_text(const Move* line, char* text, int size);
 void send_current_move(int thread);
 void send_pv_lines(int thread);
 void send_hashfull();
-void send_totals_periodic();   // main thread's time, every thread's nodes together
+void send_totals();            // main thread's time, every thread's nodes together
 void send_depth_start(int depth);
-void send_periodic();          // the totals, then the table's fill
+// The totals, then the table's fill: about once a second while a search runs, and once
+// at its end before the bestmove.
+void send_periodic();
 void send_depth_end(int depth);
 // The main thread finished the last line of an iteration: its lines are a complete set of
 // one depth, kept for the final report; then the depth-end line.
