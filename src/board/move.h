@@ -47,6 +47,9 @@ bool move_to_string(int m, char* text, int size);
 // The same with the board's castling convention: king takes own rook on Chess960 boards.
 bool move_to_string(int m, char* text, int size, const Board& board);
 Move move_from_string(const char* text, const Board& board);
+// A line (ended by NoMove) as text, a null move as "null"; false for a buffer under 512.
+// Kept on purpose, though the engine's reports write their lines with the root board's
+// castling convention instead (driver/report.cpp).
 bool line_to_string(const Move* line, char* text, int size);
 
 inline void movelist_clear(MoveList& list) { list.size = 0; }
