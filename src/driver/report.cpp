@@ -241,8 +241,6 @@ void send_pv_lines(int thread) {
     line.time_ms = state.stats.time * 1000.0;
     line.nodes = total_nodes();
     line.line = line_index;
-    line.move = root_line.move;
-    line.reply = reply_of(root_line);
     store_report_line(line_index, line);
     slots_shown = false;
     complete_set_shown = false;
@@ -300,7 +298,7 @@ void report_depth_finished(int depth) {
 }
 
 void report_lines_clear() {
-    for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}, 0, NoMove, NoMove};
+    for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}, 0};
     last_printed_pv[0] = '\0';
     complete_count = 0;
     complete_set_shown = false;

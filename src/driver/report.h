@@ -15,17 +15,17 @@ namespace veskar {
 constexpr int PvTextSize = 512;   // characters of one line's text, terminator included
 
 // One line of the current multi-PV report, in display order (slot 0 is multipv 1).
+// mate, time_ms and nodes are kept on purpose, though nothing reads them: a line is
+// printed with the score and the counters of the moment it is shown.
 struct ReportLine {
     int mate;              // moves to mate, 0 for an ordinary score
     int depth;
     int seldepth;
     int score;
-    double time_ms;        // when the line was stored; it is printed with the time and
-    std::int64_t nodes;    // the total nodes of the moment it is shown
+    double time_ms;        // when the line was stored
+    std::int64_t nodes;    // the total nodes when the line was stored
     char pv_text[PvTextSize];
     int line;              // the root line (line_index) it came from
-    int move;              // that line's move and, when the line goes on from it with a
-    Move reply;            // real move, that move (else NoMove): the answer it stands for
 };
 
 extern ReportLine report_lines[MaxLines];
