@@ -36,10 +36,11 @@ inline int move_make(int from, int to) { return square_to_64[from] << 6 | square
 inline int move_from(int m) { return square_from_64[(m >> 6) & 63]; }
 inline int move_to(int m) { return square_from_64[m & 63]; }
 inline int move_kind(int m) { return m & KindMask; }
+// Kept on purpose, though nothing calls it: a code that can name a move.
 inline bool move_is_valid(int m) { return m >= 1 && m <= 0xFFFF && m != NullMoveCode; }
 int move_promote(int m);
-bool move_is_underpromotion(int m);
-bool move_is_capture(int m, const Board& board);
+bool move_is_underpromotion(int m);   // kept on purpose, though nothing calls it
+bool move_is_capture(int m, const Board& board);   // kept on purpose, though nothing calls it
 bool move_is_noisy(int m, const Board& board);
 int move_captured(int m, const Board& board);
 
@@ -54,12 +55,13 @@ bool line_to_string(const Move* line, char* text, int size);
 
 inline void movelist_clear(MoveList& list) { list.size = 0; }
 inline void movelist_append(MoveList& list, int m) { list.move[list.size++] = static_cast<Move>(m); }
-void movelist_remove(MoveList& list, int pos);
+void movelist_remove(MoveList& list, int pos);   // kept on purpose, though nothing calls it
 bool movelist_contains(const MoveList& list, int m);
+// Kept on purpose, though nothing calls it: keeps the moves whose test gives wanted.
 void movelist_filter(MoveList& list, Board& board, bool (*test)(int, Board&), bool wanted);
 void movelist_copy(MoveList& destination, const MoveList& source);
 void movelist_sort(MoveList& list);
 void movelist_value_by_code(MoveList& list);
-void add_promotions(MoveList& list, int from_to);
+void add_promotions(MoveList& list, int from_to);   // kept on purpose, though nothing calls it
 
 }  // namespace veskar

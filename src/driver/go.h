@@ -15,6 +15,8 @@ void parse_go(const char* line);
 // moves to go (outside 1..30: 30), the Ponder option and the overhead in seconds.
 void time_budget(double own_time, double own_increment, int moves_to_go, bool ponder, double overhead,
                  double& time_normal, double& time_max);
+// Kept here on purpose, beside the go command whose search it serves, though it runs
+// the command loop's uci_command.
 void uci_poll();
 
 }  // namespace veskar

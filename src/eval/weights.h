@@ -21,7 +21,7 @@ struct EvalWeights {
     int weight_passed_pawns;          // "Passed Pawns"
     bool lazy_enabled;                // "Vesk Lazy Eval"
     int lazy_margin;                  // "Vesk Lazy Eval Margin", centipawns
-    int lazy_mobility_margin;         // "Vesk Lazy Eval Mobility Margin": kept, read by no term
+    int lazy_mobility_margin;         // "Vesk Lazy Eval Mobility Margin": kept on purpose, read by no term
     int exchange_bonus;               // "Vesk Exchange Bonus", centipawns
     int king_pawn_endgame_bonus;      // "Vesk King Pawn Endgame Bonus", centipawns
     int rook_pawn_endgame_penalty;    // "Vesk Rook Pawn Endgame Penalty", centipawns

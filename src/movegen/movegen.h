@@ -37,7 +37,7 @@ bool move_keeps_king_safe(int m, Board& board);
 bool move_gives_check(int m, Board& board);
 bool move_is_generated(int m, const Board& board);
 bool board_is_checkmate(Board& board);
-bool board_is_stalemate(Board& board);
+bool board_is_stalemate(Board& board);   // kept on purpose, though nothing calls it
 bool board_is_draw(Board& board);
 
 int exchange_value(int m, const Board& board);

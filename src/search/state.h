@@ -58,10 +58,10 @@ struct alignas(64) SearchState {
 
 struct RootInfo {
     MoveList root_list;
-    int depth;
+    int depth;                 // kept on purpose, though nothing reads it: the root's depth
     Move current_move;
     int current_move_index;
-    int move_count;
+    int move_count;            // kept on purpose, though nothing reads it: the root list's size
     TimeFlags flags;
 };
 
