@@ -27,7 +27,9 @@ struct EvalWeights {
     int rook_pawn_endgame_penalty;    // "Vesk Rook Pawn Endgame Penalty", centipawns
 };
 
-// Holds the values of the option defaults until the readers run.
+// Engine-wide, one copy: the option readers write it between searches (at the deferred
+// initialisation and after a setoption), every thread reads it. Holds the values of the
+// option defaults until the readers run.
 extern EvalWeights eval_weights;
 
 // Percent to 1/256 units, rounded: 100 -> 256, 50 -> 128.
