@@ -48,9 +48,15 @@ bool move_to_string(int m, char* text, int size);
 // The same with the board's castling convention: king takes own rook on Chess960 boards.
 bool move_to_string(int m, char* text, int size, const Board& board);
 Move move_from_string(const char* text, const Board& board);
-// A line (ended by NoMove) as text, a null move as "null"; false for a buffer under 512.
-// Kept on purpose, though the engine's reports write their lines with the root board's
-// castling convention instead (driver/report.cpp).
+// Where a line of moves ends: at NoMove, or at the first null move too.
+enum class LineEnd { AtNoMove, AtNullMove };
+// The moves of a line in coordinate notation, separated by single blanks, with the
+// board's castling convention when a board is given (else the standard one); a null move
+// that does not end the line is written "null". A line too long for the buffer is cut
+// after the last move that fits with the terminator.
+void line_write(const Move* line, char* text, int size, const Board* board, LineEnd end);
+// line_write of a line ended by NoMove, standard castling; false for a buffer under 512.
+// Kept on purpose, though the engine's reports write with the root board (pv_to_text).
 bool line_to_string(const Move* line, char* text, int size);
 
 inline void movelist_clear(MoveList& list) { list.size = 0; }

@@ -209,18 +209,7 @@ int score_to_mate(int score) {
 }
 
 void pv_to_text(const Move* line, char* text, int size) {
-    int length = 0;
-    text[0] = '\0';
-    for (int i = 0; line[i] != NoMove && line[i] != NullMoveCode; ++i) {
-        char word[MoveTextSize];
-        move_text(line[i], word);
-        const int word_length = static_cast<int>(std::strlen(word));
-        const int separator = length > 0 ? 1 : 0;
-        if (length + separator + word_length + 1 > size) break;
-        if (separator) text[length++] = ' ';
-        std::memcpy(text + length, word, static_cast<std::size_t>(word_length) + 1);
-        length += word_length;
-    }
+    line_write(line, text, size, &root_board, LineEnd::AtNullMove);
 }
 
 void send_current_move(int thread) {

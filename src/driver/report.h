@@ -32,9 +32,8 @@ extern ReportLine report_lines[MaxLines];
 
 int score_to_mate(int score);
 // The moves of a line (ended by NoMove or NullMoveCode) in coordinate notation, separated
-// by single blanks; a line too long for the buffer is cut after the last move that fits.
-// The reports' own writer rather than line_to_string: a report writes castling in the
-// root board's convention (king takes rook in Chess960) and ends the line at a null move.
+// by single blanks, castling in the root board's convention (king takes rook in Chess960);
+// a line too long for the buffer is cut after the last move that fits.
 void pv_to_text(const Move* line, char* text, int size);
 void send_current_move(int thread);
 void send_pv_lines(int thread);
