@@ -54,7 +54,8 @@ TEST_F(SearchNode, MatedAndStalematedSidesScoreAtTheirHeight) {
     EXPECT_EQ(line[0], NoMove);
     // When being mated here is already at least beta, the window step answers at once.
     search_threads[0].state.stats.nodes = 0;
-    EXPECT_EQ(search_node(thread_on(*mated), -29999, 5 - ScoreMate, 3, 5, line, CutNode, NoCaptureExtended), 5 - ScoreMate);
+    EXPECT_EQ(search_node(thread_on(*mated), -29999, 5 - ScoreMate, 3, 5, line, CutNode, NoCaptureExtended),
+              5 - ScoreMate);
     EXPECT_EQ(nodes(), 1);
     auto stalemate = board_of("7k/5Q2/5K2/8/8/8/8/8 b - - 0 1");
     EXPECT_EQ(search_node(thread_on(*stalemate), -30000, 30000, 3, 4, line, PvNode, NoCaptureExtended), 0);
