@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     // A fixed depth of many plies is a long search by design, not a fault: keep it short.
-    if (option_get_int("Search Depth") > DepthCeiling) option_set("Search Depth", "3");
+    if (option_get_int(OptionId::SearchDepth) > DepthCeiling) option_set("Search Depth", "3");
 
     run("isready");
     expect_line(fuzz::take_output(), "readyok", "isready");

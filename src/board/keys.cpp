@@ -2,7 +2,7 @@
 
 namespace veskar {
 
-HashKey castle_keys[CastleAllRights + 1];
+HashKey castle_keys[CastleAllRights + 1];   // a constant table, built once at start-up
 
 HashKey castling_key(int flags) {
     HashKey key = 0;

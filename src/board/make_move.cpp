@@ -36,6 +36,13 @@ inline void list_insert(Board& board, int* list, int& count, int pos, int sq) {
 // Full: every derived field is kept exact. Without it (perft) only what the move
 // generators and the attack tests read is: the mailbox, the occupancy sets, the lists,
 // the side to move, the castling rights and the en-passant square.
+constexpr bool FullBoard = true;    // Full: the board of the search and the evaluation
+constexpr bool BareBoard = false;   // Full: the board of the generators alone (perft)
+
+// The update switch of castle_men and shift_man: a make moves the piece-square sums and
+// the keys with the men; an unmake leaves them, since the undo record restores them by copy.
+constexpr bool SumsAndKeysFollow = true;
+constexpr bool SumsAndKeysRestored = false;
 
 // Takes a man off the board with every incremental update; used for captures and
 // for the pawn that promotes.
@@ -256,7 +263,7 @@ template <bool Full>
 
     if (kind == KindCastle) [[unlikely]] {
         if (const CastleRule* rule = castle_rule_by_king_to(board, to)) {
-            castle_men(board, to, from, rule->rook_to, rule->rook_from, false);
+            castle_men(board, to, from, rule->rook_to, rule->rook_from, SumsAndKeysRestored);
         }
     } else if (kind == KindPromotion) {
         const int promoted = board.square[to];
@@ -273,7 +280,7 @@ template <bool Full>
         restore_man<Full>(board, from, pawn, undo.pawn_index);
         if constexpr (Full) --board.man_count;   // the piece it became is gone: the count is unchanged
     } else {
-        shift_man<Full>(board, to, from, board.square[to], false);
+        shift_man<Full>(board, to, from, board.square[to], SumsAndKeysRestored);
     }
 
     if (undo.capture) restore_man<Full>(board, undo.capture_square, undo.captured, undo.captured_index);
@@ -293,12 +300,15 @@ template <bool Full>
 
 }  // namespace
 
-void move_man(Board& board, int from, int to, int piece, bool update) { shift_man<true>(board, from, to, piece, update); }
+// Kept on purpose, though nothing calls it: one man moved with or without its sums and keys.
+void move_man(Board& board, int from, int to, int piece, bool update) {
+    shift_man<FullBoard>(board, from, to, piece, update);
+}
 
-void make_move(Board& board, int m, UndoRecord& undo) { play<true>(board, m, undo); }
-void unmake_move(Board& board, int m, const UndoRecord& undo) { take_back<true>(board, m, undo); }
-void make_move_bare(Board& board, int m, UndoRecord& undo) { play<false>(board, m, undo); }
-void unmake_move_bare(Board& board, int m, const UndoRecord& undo) { take_back<false>(board, m, undo); }
+void make_move(Board& board, int m, UndoRecord& undo) { play<FullBoard>(board, m, undo); }
+void unmake_move(Board& board, int m, const UndoRecord& undo) { take_back<FullBoard>(board, m, undo); }
+void make_move_bare(Board& board, int m, UndoRecord& undo) { play<BareBoard>(board, m, undo); }
+void unmake_move_bare(Board& board, int m, const UndoRecord& undo) { take_back<BareBoard>(board, m, undo); }
 
 void make_null_move(Board& board, UndoRecord& undo) {
     undo.turn = board.turn;

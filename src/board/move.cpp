@@ -1,5 +1,7 @@
 #include "board/move.h"
 
+#include <cstring>
+
 #include "board/board.h"
 
 namespace veskar {
@@ -102,17 +104,26 @@ Move move_from_string(const char* text, const Board& board) {
     return static_cast<Move>(m);
 }
 
+void line_write(const Move* line, char* text, int size, const Board* board, LineEnd end) {
+    int length = 0;
+    text[0] = '\0';
+    for (int i = 0; line[i] != NoMove && !(end == LineEnd::AtNullMove && line[i] == NullMoveCode); ++i) {
+        char word[MoveTextSize];
+        const bool written = board != nullptr ? move_to_string(line[i], word, MoveTextSize, *board)
+                                              : move_to_string(line[i], word, MoveTextSize);
+        if (!written) word[0] = '\0';
+        const int word_length = static_cast<int>(std::strlen(word));
+        const int separator = length > 0 ? 1 : 0;
+        if (length + separator + word_length + 1 > size) break;
+        if (separator) text[length++] = ' ';
+        std::memcpy(text + length, word, static_cast<std::size_t>(word_length) + 1);
+        length += word_length;
+    }
+}
+
 bool line_to_string(const Move* line, char* text, int size) {
     if (size < 512) return false;
-    int n = 0;
-    text[0] = 0;
-    for (int i = 0; line[i] != NoMove; ++i) {
-        // Room for a separator, five letters and the NUL; a longer line is cut.
-        if (n + 7 > size) break;
-        if (i > 0) text[n++] = ' ';
-        move_to_string(line[i], text + n, size - n);
-        while (text[n] != 0) ++n;
-    }
+    line_write(line, text, size, nullptr, LineEnd::AtNoMove);
     return true;
 }
 

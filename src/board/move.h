@@ -53,10 +53,11 @@ inline int move_promotion_code(int m) { return m & (KindMask | PromotionPieceMas
 // The promotion piece 0..3 (knight, bishop, rook, queen) of a promotion.
 inline int move_promotion_index(int m) { return (m >> PromotionPieceShift) & 3; }
 inline bool move_is_promotion_or_en_passant(int m) { return (m & KindPromotionOrEnPassantBit) != 0; }
+// Kept on purpose, though nothing calls it: a code that can name a move.
 inline bool move_is_valid(int m) { return m >= 1 && m <= 0xFFFF && m != NullMoveCode; }
 int move_promote(int m);
-bool move_is_underpromotion(int m);
-bool move_is_capture(int m, const Board& board);
+bool move_is_underpromotion(int m);   // kept on purpose, though nothing calls it
+bool move_is_capture(int m, const Board& board);   // kept on purpose, though nothing calls it
 bool move_is_noisy(int m, const Board& board);
 int move_captured(int m, const Board& board);
 
@@ -64,16 +65,26 @@ bool move_to_string(int m, char* text, int size);
 // The same with the board's castling convention: king takes own rook on Chess960 boards.
 bool move_to_string(int m, char* text, int size, const Board& board);
 Move move_from_string(const char* text, const Board& board);
+// Where a line of moves ends: at NoMove, or at the first null move too.
+enum class LineEnd { AtNoMove, AtNullMove };
+// The moves of a line in coordinate notation, separated by single blanks, with the
+// board's castling convention when a board is given (else the standard one); a null move
+// that does not end the line is written "null". A line too long for the buffer is cut
+// after the last move that fits with the terminator.
+void line_write(const Move* line, char* text, int size, const Board* board, LineEnd end);
+// line_write of a line ended by NoMove, standard castling; false for a buffer under 512.
+// Kept on purpose, though the engine's reports write with the root board (pv_to_text).
 bool line_to_string(const Move* line, char* text, int size);
 
 inline void movelist_clear(MoveList& list) { list.size = 0; }
 inline void movelist_append(MoveList& list, int m) { list.move[list.size++] = static_cast<Move>(m); }
-void movelist_remove(MoveList& list, int pos);
+void movelist_remove(MoveList& list, int pos);   // kept on purpose, though nothing calls it
 bool movelist_contains(const MoveList& list, int m);
+// Kept on purpose, though nothing calls it: keeps the moves whose test gives wanted.
 void movelist_filter(MoveList& list, Board& board, bool (*test)(int, Board&), bool wanted);
 void movelist_copy(MoveList& destination, const MoveList& source);
 void movelist_sort(MoveList& list);
 void movelist_value_by_code(MoveList& list);
-void add_promotions(MoveList& list, int from_to);
+void add_promotions(MoveList& list, int from_to);   // kept on purpose, though nothing calls it
 
 }  // namespace veskar

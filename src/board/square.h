@@ -67,7 +67,7 @@ extern int piece_to_type[256];
 extern int piece_value[256];
 extern const int* piece_steps[256];
 inline bool piece_code_valid(int p) { return p >= 0 && p <= 255 && piece_to_index[p] >= 0; }
-char piece_to_char(int piece);
+char piece_to_char(int piece);   // kept on purpose, though nothing calls it
 int piece_from_char(char c);
 
 extern const int king_steps[9];

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "driver/line_input.h"
 #include "driver/uci.h"
@@ -96,11 +97,14 @@ int tokenize(char* buffer, const char** tokens, int capacity) {
 }
 
 GoParams read_go_params(const char* line) {
-    static char buffer[CommandBufferSize];
-    static const char* tokens[CommandBufferSize / 2];
-    std::strncpy(buffer, line, sizeof buffer - 1);
-    buffer[sizeof buffer - 1] = '\0';
-    const int count = tokenize(buffer, tokens, CommandBufferSize / 2);
+    // A copy of at most one command line to cut into words, and the words: too big for the
+    // stack at their longest, so made per go (never inside a search: a go that arrives
+    // then is ignored).
+    const std::size_t length = std::min(std::strlen(line), static_cast<std::size_t>(CommandBufferSize - 1));
+    std::vector<char> buffer(line, line + length);
+    buffer.push_back('\0');
+    std::vector<const char*> tokens(length / 2 + 1);   // room for every word the copy can hold
+    const int count = tokenize(buffer.data(), tokens.data(), static_cast<int>(tokens.size()));
 
     GoParams params;
     // The argument of a keyword, the token after it.

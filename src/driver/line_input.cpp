@@ -9,6 +9,7 @@ namespace veskar {
 
 namespace {
 
+// The buffer of the process's one standard input, which only the main thread reads.
 LineBuffer standard_input = {{}, 0, false, false};
 
 // A stream that never sends a newline must not hold a search in its input test: one

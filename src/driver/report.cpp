@@ -16,24 +16,33 @@
 
 namespace veskar {
 
+// The slots of the one report, printed by the main thread alone; kept beside the record
+// below (not in it) since they are the report's interface (report.h).
 ReportLine report_lines[MaxLines];
 
 namespace {
 
-// The text of the last "multipv 1" line printed in this search: a GUI takes its first
-// move for the engine's choice, so the bestmove must agree with it.
-char last_printed_pv[PvTextSize];
+// What the main thread has printed of the current search and what it may have to show
+// again, one record for the engine's one report; report_lines_clear resets it with the
+// slots at the start of every search.
+struct PrintedLines {
+    // The text of the last "multipv 1" line printed in this search: a GUI takes its first
+    // move for the engine's choice, so the bestmove must agree with it.
+    char last_pv[PvTextSize];
 
-// The last complete set of multi-PV lines: the slots when the main thread finished the
-// last line of an iteration, one per line, all of that depth, with distinct first moves,
-// sorted by score. A later iteration cut short leaves the slots mixing two depths, where
-// a line of the new depth may repeat the move of an old one.
-ReportLine complete_lines[MaxLines];
-int complete_count;        // lines in the set; 0 while no iteration has finished
-int complete_bound;        // the bound the set was printed with
-bool complete_set_shown;   // the slots printed last are this set
-bool slots_shown;          // the slots printed last are the slots as they stand
-int shown_bound;           // the bound they were printed with
+    // The last complete set of multi-PV lines: the slots when the main thread finished the
+    // last line of an iteration, one per line, all of that depth, with distinct first moves,
+    // sorted by score. A later iteration cut short leaves the slots mixing two depths, where
+    // a line of the new depth may repeat the move of an old one.
+    ReportLine complete_lines[MaxLines];
+    int complete_count;        // lines in the set; 0 while no iteration has finished
+    int complete_bound;        // the bound the set was printed with
+    bool complete_set_shown;   // the slots printed last are this set
+    bool slots_shown;          // the slots printed last are the slots as they stand
+    int shown_bound;           // the bound they were printed with
+};
+
+PrintedLines printed;
 
 // What an info line that carries the node count holds besides the search's counters:
 // the parts a line of its kind has, the others left unset. The counters themselves (time,
@@ -97,14 +106,6 @@ void send_info(const InfoLine& line) {
     send_line("%s", text.text());
 }
 
-// The totals: the counters alone, at least once a second and at the end of a search.
-void send_totals() {
-    InfoLine line;
-    line.has_nps = true;
-    line.has_cpuload = true;
-    send_info(line);
-}
-
 void store_report_line(int line_index, const ReportLine& line) {
     // A line that improves again within its root search gives up the slot of its earlier
     // result first, so that each line holds one slot and no move is shown twice.
@@ -146,8 +147,8 @@ void send_pv_line(int multipv, int depth, int seldepth, int score, const char* b
     line.pv = pv;
     send_info(line);
     if (multipv == 1) {
-        std::strncpy(last_printed_pv, pv, PvTextSize - 1);
-        last_printed_pv[PvTextSize - 1] = '\0';
+        std::strncpy(printed.last_pv, pv, PvTextSize - 1);
+        printed.last_pv[PvTextSize - 1] = '\0';
     }
 }
 
@@ -184,15 +185,17 @@ void send_bestmove(int m, Move reply) {
 // Multi-PV: when the lines printed last are not the last complete set, because the last
 // iteration was cut short, the set is shown again before the answer.
 void show_complete_set() {
-    if (complete_set_shown) return;
-    for (int k = 0; k < complete_count; ++k) print_report_line(k, complete_lines[k], complete_bound);
+    if (printed.complete_set_shown) return;
+    for (int k = 0; k < printed.complete_count; ++k)
+        print_report_line(k, printed.complete_lines[k], printed.complete_bound);
 }
 
 // The seldepth the line played was shown with: its slot's in the complete set, else the
 // search's.
 int shown_seldepth(const PlayedLine& played) {
-    for (int k = 0; k < complete_count; ++k) {
-        if (played.set_line >= 0 && complete_lines[k].line == played.set_line) return complete_lines[k].seldepth;
+    for (int k = 0; k < printed.complete_count; ++k) {
+        const ReportLine& line = printed.complete_lines[k];
+        if (played.set_line >= 0 && line.line == played.set_line) return line.seldepth;
     }
     return played.seldepth;
 }
@@ -206,18 +209,7 @@ int score_to_mate(int score) {
 }
 
 void pv_to_text(const Move* line, char* text, int size) {
-    int length = 0;
-    text[0] = '\0';
-    for (int i = 0; line[i] != NoMove && line[i] != NullMoveCode; ++i) {
-        char word[MoveTextSize];
-        move_text(line[i], word);
-        const int word_length = static_cast<int>(std::strlen(word));
-        const int separator = length > 0 ? 1 : 0;
-        if (length + separator + word_length + 1 > size) break;
-        if (separator) text[length++] = ' ';
-        std::memcpy(text + length, word, static_cast<std::size_t>(word_length) + 1);
-        length += word_length;
-    }
+    line_write(line, text, size, &root_board, LineEnd::AtNullMove);
 }
 
 void send_current_move(int thread) {
@@ -249,18 +241,16 @@ void send_pv_lines(int thread) {
     line.time_ms = state.stats.time * 1000.0;
     line.nodes = total_nodes();
     line.line = line_index;
-    line.move = root_line.move;
-    line.reply = reply_of(root_line);
     store_report_line(line_index, line);
-    slots_shown = false;
-    complete_set_shown = false;
+    printed.slots_shown = false;
+    printed.complete_set_shown = false;
 
     // At depth 1 the lines come out once, complete, when the last of them is done.
     if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line)) {
         for (int k = 0; k <= search_limits.last_shown_line && k < MaxLines; ++k)
             print_report_line(k, report_lines[k], root_line.bound);
-        slots_shown = true;
-        shown_bound = root_line.bound;
+        printed.slots_shown = true;
+        printed.shown_bound = root_line.bound;
     }
 
     score_drop_test(root_line.score, root_line.depth);
@@ -272,12 +262,18 @@ void send_hashfull() {
     send_line("info hashfull %.0f", capacity > 0.0 ? tt_used_count() / capacity * 1000.0 : 0.0);
 }
 
-void send_totals_periodic() { send_totals(); }
+// The totals: the counters alone, at least once a second and at the end of a search.
+void send_totals() {
+    InfoLine line;
+    line.has_nps = true;
+    line.has_cpuload = true;
+    send_info(line);
+}
 
 void send_depth_start(int depth) { send_line("info depth %d", depth); }
 
 void send_periodic() {
-    send_totals_periodic();
+    send_totals();
     send_hashfull();
 }
 
@@ -293,28 +289,27 @@ void send_depth_end(int depth) {
 void report_depth_finished(int depth) {
     const int count = std::min(search_limits.last_shown_line + 1, MaxLines);
     if (count > 0) {
-        std::copy(report_lines, report_lines + count, complete_lines);
-        complete_count = count;
-        complete_bound = shown_bound;
-        complete_set_shown = slots_shown;
+        std::copy(report_lines, report_lines + count, printed.complete_lines);
+        printed.complete_count = count;
+        printed.complete_bound = printed.shown_bound;
+        printed.complete_set_shown = printed.slots_shown;
     }
     send_depth_end(depth);
 }
 
 void report_lines_clear() {
-    for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}, 0, NoMove, NoMove};
-    last_printed_pv[0] = '\0';
-    complete_count = 0;
-    complete_set_shown = false;
-    slots_shown = false;
-    shown_bound = BoundNone;
+    for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}, 0};
+    printed.last_pv[0] = '\0';
+    printed.complete_count = 0;
+    printed.complete_set_shown = false;
+    printed.slots_shown = false;
+    printed.shown_bound = BoundNone;
 }
 
 void send_info_string(const char* text) { send_line("info string %s", text); }
 
 void report_best_move(const PlayedLine& played) {
-    send_totals();
-    send_hashfull();
+    send_periodic();   // the final totals and fill, as the search sent them every second
 
     const RootLine& line = *played.line;
     // No legal move: the game is over. The result goes out as a score, so that an
@@ -326,13 +321,14 @@ void report_best_move(const PlayedLine& played) {
         return;
     }
 
-    if (played.set_line >= 0 && search_limits.last_shown_line > 0 && complete_count > 0) show_complete_set();
+    if (played.set_line >= 0 && search_limits.last_shown_line > 0 && printed.complete_count > 0)
+        show_complete_set();
     // A line that another thread found, that the multi-PV sorting did not show first, or
     // that the strength limit chose, is shown now, so that the answer is the first move of
     // the last line printed.
     char pv[PvTextSize];
     pv_to_text(line.moves, pv, PvTextSize);
-    if (line.moves[0] == line.move && std::strcmp(pv, last_printed_pv) != 0) {
+    if (line.moves[0] == line.move && std::strcmp(pv, printed.last_pv) != 0) {
         const char* word = bound_word(line.bound);
         send_pv_line(1, line.depth, shown_seldepth(played), line.score, word != nullptr ? word : "", pv);
     }

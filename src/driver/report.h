@@ -15,31 +15,34 @@ namespace veskar {
 constexpr int PvTextSize = 512;   // characters of one line's text, terminator included
 
 // One line of the current multi-PV report, in display order (slot 0 is multipv 1).
+// mate, time_ms and nodes are kept on purpose, though nothing reads them: a line is
+// printed with the score and the counters of the moment it is shown.
 struct ReportLine {
     int mate;              // moves to mate, 0 for an ordinary score
     int depth;
     int seldepth;
     int score;
-    double time_ms;        // when the line was stored; it is printed with the time and
-    std::int64_t nodes;    // the total nodes of the moment it is shown
+    double time_ms;        // when the line was stored
+    std::int64_t nodes;    // the total nodes when the line was stored
     char pv_text[PvTextSize];
     int line;              // the root line (line_index) it came from
-    int move;              // that line's move and, when the line goes on from it with a
-    Move reply;            // real move, that move (else NoMove): the answer it stands for
 };
 
 extern ReportLine report_lines[MaxLines];
 
 int score_to_mate(int score);
 // The moves of a line (ended by NoMove or NullMoveCode) in coordinate notation, separated
-// by single blanks; a line too long for the buffer is cut after the last move that fits.
+// by single blanks, castling in the root board's convention (king takes rook in Chess960);
+// a line too long for the buffer is cut after the last move that fits.
 void pv_to_text(const Move* line, char* text, int size);
 void send_current_move(int thread);
 void send_pv_lines(int thread);
 void send_hashfull();
-void send_totals_periodic();   // main thread's time, every thread's nodes together
+void send_totals();            // main thread's time, every thread's nodes together
 void send_depth_start(int depth);
-void send_periodic();          // the totals, then the table's fill
+// The totals, then the table's fill: about once a second while a search runs, and once
+// at its end before the bestmove.
+void send_periodic();
 void send_depth_end(int depth);
 // The main thread finished the last line of an iteration: its lines are a complete set of
 // one depth, kept for the final report; then the depth-end line.

@@ -20,7 +20,7 @@
 namespace veskar {
 
 void start_up_init() {
-    static bool done = false;
+    static bool done = false;   // once per process: every tool and test fixture calls it
     if (done) return;
     done = true;
 

@@ -31,6 +31,7 @@ constexpr std::size_t MaxDeferredCommands = 256;
 
 constexpr int CommandBufferSize = 65536;
 extern const char* const StartFen;
+// The one command loop's state; the commands uci_poll runs during a search read it too.
 extern UciState uci_state;
 
 void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));

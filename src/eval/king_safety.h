@@ -29,6 +29,7 @@ struct KingZoneReach {
     Bitboard knight_attackers[64];
 };
 
+// A constant table, built once at start-up (king_zone_init) and read by every thread.
 extern KingZoneReach king_zone_reach;
 extern int attacker_weight[256];
 

@@ -213,6 +213,9 @@ void material_get(const Board& board, MaterialTable& table, MaterialEntry& entry
         entry = slot;
         return;
     }
+    // The piece values are read here, once per process, unlike the other weights, which
+    // their readers take again after every setoption: a value of PO .. BPE set after the
+    // first material evaluation is stored and listed but never used.
     if (!piece_values_done.load(std::memory_order_acquire)) {
         std::call_once(piece_values_once, piece_values_read);
     }

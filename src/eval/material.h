@@ -60,6 +60,8 @@ struct PieceValues {
     int bishop_pair_opening, bishop_pair_endgame;
 };
 
+// Engine-wide, one copy: filled from the options PO .. BPE once per process, at the first
+// material evaluation (piece_values_read); a later setoption of them has no effect.
 extern PieceValues piece_values;
 
 void material_get(const Board& board, MaterialTable& table, MaterialEntry& entry);

@@ -22,13 +22,15 @@ struct EvalWeights {
     int weight_passed_pawns;          // "Passed Pawns"
     bool lazy_enabled;                // "Vesk Lazy Eval"
     int lazy_margin;                  // "Vesk Lazy Eval Margin", centipawns
-    int lazy_mobility_margin;         // "Vesk Lazy Eval Mobility Margin": kept, read by no term
+    int lazy_mobility_margin;         // "Vesk Lazy Eval Mobility Margin": kept on purpose, read by no term
     int exchange_bonus;               // "Vesk Exchange Bonus", centipawns
     int king_pawn_endgame_bonus;      // "Vesk King Pawn Endgame Bonus", centipawns
     int rook_pawn_endgame_penalty;    // "Vesk Rook Pawn Endgame Penalty", centipawns
 };
 
-// Holds the values of the option defaults until the readers run.
+// Engine-wide, one copy: the option readers write it between searches (at the deferred
+// initialisation and after a setoption), every thread reads it. Holds the values of the
+// option defaults until the readers run.
 extern EvalWeights eval_weights;
 
 // Percent to 1/WeightUnit units, rounded: 100 -> WeightUnit, 50 -> WeightUnit / 2.

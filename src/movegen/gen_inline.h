@@ -51,14 +51,6 @@ inline void append_promotions(MoveList& list, int from, int to) {
     list.size += 4;
 }
 
-// Every square strictly between from and to, walking by step, is empty.
-inline bool walk_is_clear(const Board& board, int from, int to, int step) {
-    for (int t = from + step; t != to; t += step) {
-        if (board.square[t] != Empty) return false;
-    }
-    return true;
-}
-
 // The man with code piece on from attacks to on this board (geometry and a free path).
 inline bool man_reaches(const Board& board, int from, int to, int piece) {
     if ((reach_mask(to - from) & piece) == 0) return false;

@@ -391,7 +391,7 @@ int legal_moves(MoveList& list, Board& board) {
     CheckerList checkers;
     compute_checkers(checkers, board);
     if (checkers.count > 0) {
-        gen_evasions(list, board, checkers, true, false);
+        gen_evasions(list, board, checkers, EvasionsLegal, EvasionsAll);
         return list.size;
     }
     const int colour = board.turn;

@@ -22,6 +22,11 @@ int count_legal_moves(Board& board);
 
 // Evasions; legal: test each move; stop: return true at the first one instead of listing.
 bool gen_evasions(MoveList& list, Board& board, const CheckerList& checkers, bool legal, bool stop);
+// gen_evasions' two switches by name.
+constexpr bool EvasionsLegal = true;          // legal: each evasion tested
+constexpr bool EvasionsPseudoLegal = false;   // legal: the evasions untested
+constexpr bool EvasionsFirstOnly = true;      // stop: true at the first legal one (is there any)
+constexpr bool EvasionsAll = false;           // stop: the whole list
 bool has_legal_evasion(Board& board, const CheckerList& checkers);
 
 void gen_checking_quiets(MoveList& list, Board& board);
@@ -32,7 +37,7 @@ bool move_keeps_king_safe(int m, Board& board);
 bool move_gives_check(int m, Board& board);
 bool move_is_generated(int m, const Board& board);
 bool board_is_checkmate(Board& board);
-bool board_is_stalemate(Board& board);
+bool board_is_stalemate(Board& board);   // kept on purpose, though nothing calls it
 bool board_is_draw(Board& board);
 
 int exchange_value(int m, const Board& board);

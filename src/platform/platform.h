@@ -63,7 +63,7 @@ struct alignas(64) WorkerFlags {
     std::atomic<bool> idle;
     std::atomic<bool> exited;
 };
-extern WorkerFlags worker_flags[MaxThreads];
+extern WorkerFlags worker_flags[MaxThreads];   // platform/worker_flags.cpp, by thread number
 // What a woken worker runs (the engine sets its search iteration before threads_create).
 using WorkerBody = void (*)(int thread);
 void threads_set_body(WorkerBody body);

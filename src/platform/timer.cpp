@@ -39,8 +39,6 @@ double timer_cpu_usage(const Timer& timer) {
     return std::min(cpu / real, 1.0);
 }
 
-WorkerFlags worker_flags[MaxThreads];
-
 int threads_count_wanted(int wanted) {
     // The thread tables have MaxThreads slots: an out-of-range count is clamped here.
     return std::min(processor_count(), std::clamp(wanted, 1, MaxThreads));

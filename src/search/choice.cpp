@@ -55,10 +55,6 @@ void choice_iteration_finished() {
     set.seldepth = search_threads[0].state.max_height;
 }
 
-int choice_complete_count() { return complete_set.count; }
-
-const RootLine& choice_complete_line(int rank) { return complete_set.lines[rank]; }
-
 PlayedLine choose_played_line() {
     const CompleteSet& set = complete_set;
     if (search_limits.last_line == 0 || set.count == 0) return deepest_thread_line();

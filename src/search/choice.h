@@ -20,9 +20,6 @@ void choice_clear();
 // The main thread finished the last line of an iteration: its lines 0..last_line are a
 // complete set of one depth, kept sorted by score (ties in line order) for the choice.
 void choice_iteration_finished();
-// The lines of the last complete set, best first; count 0 while no iteration finished.
-int choice_complete_count();
-const RootLine& choice_complete_line(int rank);
 
 // The line played: with several lines searched, the first of the last complete set (or
 // the one the strength limit picks among them); otherwise, or before any iteration has

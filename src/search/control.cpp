@@ -105,7 +105,7 @@ void search_reset() {
     search_limits.time_max = 0.0;
     search_limits.node_limited = false;
     search_limits.node_limit = 0;
-    search_limits.search_moves.size = 0;
+    movelist_clear(search_limits.search_moves);
     search_limits.clock_only = false;
     search_limits.tablebases_active = false;
     for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);

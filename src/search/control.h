@@ -75,8 +75,11 @@ struct SearchReports {
                                        // know (a book that could not answer), one line
 };
 
+// The limits and the position of the one search the engine runs at a time: the driver
+// writes them before search_start, and every thread reads them while it searches.
 extern SearchLimits search_limits;
 extern Board root_board;
+// Engine-wide: the user interface registers its reports once, at start-up.
 extern SearchReports search_reports;
 
 void search_set_reports(const SearchReports& reports);

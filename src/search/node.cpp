@@ -55,8 +55,11 @@ inline bool tt_cutoff(const TtHit& hit, int depth, int height, int alpha, int be
 [[gnu::noinline]] static int internal_deepening(SearchThread& thread, int alpha, int beta, int depth, int height,
                                                 bool in_check, Move* child_line) {
     const int d2 = depth / 2;
-    const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, false, !in_check);
-    if (v <= alpha) search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, false, !in_check);
+    const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, NoCaptureExtended,
+                                  !in_check);
+    if (v <= alpha) {
+        search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, NoCaptureExtended, !in_check);
+    }
     return child_line[0];
 }
 
@@ -72,13 +75,13 @@ void node_enter(int height, SearchThread& thread) {
 }
 
 ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
-                      bool parent_flag) {
+                      bool parent_extended_capture) {
     if (is_pv) {
         if (is_endgame_capture(m, board)) return {depth, false, false};
         if (single_reply) return {depth, false, false};
         if (move_gives_check(m, board)) return {depth, false, false};
         if (is_passed_pawn_move(m, board)) return {depth, false, true};
-        if (board.square[move_to(m)] != Empty && !parent_flag
+        if (board.square[move_to(m)] != Empty && !parent_extended_capture
             && exchange_value(m, board) >= ExtensionExchangeFloor) {
             return {depth, true, true};
         }
@@ -99,9 +102,9 @@ namespace {
 
 // search_dispatch itself, inlined into the node's own move loop.
 [[gnu::always_inline]] inline int dispatch(SearchThread& thread, int alpha, int beta, int depth, int height,
-                                           Move* pv_out, int node_type, bool parent_flag, bool no_check) {
+                                           Move* pv_out, int node_type, bool parent_extended_capture, bool no_check) {
     if (depth > 0) {
-        return search_node(thread, alpha, beta, depth, height, pv_out, node_type, parent_flag,
+        return search_node(thread, alpha, beta, depth, height, pv_out, node_type, parent_extended_capture,
                            no_check);
     }
     return search_quiesce(thread, alpha, beta, 0, height, pv_out, quiesce_check_limit(node_type),
@@ -111,14 +114,14 @@ namespace {
 }  // namespace
 
 int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag, bool no_check) {
-    return dispatch(thread, alpha, beta, depth, height, pv_out, node_type, parent_flag, no_check);
+                    int node_type, bool parent_extended_capture, bool no_check) {
+    return dispatch(thread, alpha, beta, depth, height, pv_out, node_type, parent_extended_capture, no_check);
 }
 
 // The node procedure, in twelve steps (and the tables' step 4a); alpha and beta after step 3 are the entry window
 // that the bounds of every store are computed against.
 int search_node(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                int node_type, bool parent_flag, bool no_check) {
+                int node_type, bool parent_extended_capture, bool no_check) {
     Board& board = thread.state.board;
     // 1. Bookkeeping: an empty line, the node counted, the periodic check when due.
     pv_out[0] = NoMove;
@@ -196,7 +199,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
         // 10.1 The child's depth after the extensions.
         ChildDepth next = next_depth(depth, m, board, single_reply, node_type == PvNode,
-                                     parent_flag);
+                                     parent_extended_capture);
         int nd = next.depth;
 
         // 10.2 History pruning, futility pruning and the late-move reduction, in that order.
@@ -225,18 +228,18 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
         const int a = score.alpha;
         if (score.best == ScoreNone || node_type != PvNode) {
             v = -dispatch(thread, -beta, -a, nd, height + 1, child_line, -node_type,
-                                 next.flag, next.no_check);
+                                 next.capture_extended, next.no_check);
         } else {
             v = -dispatch(thread, -a - 1, -a, nd, height + 1, child_line, CutNode,
-                                 next.flag, next.no_check);
+                                 next.capture_extended, next.no_check);
             if (v > a) {
                 v = -dispatch(thread, -beta, -a, nd, height + 1, child_line, PvNode,
-                                     next.flag, next.no_check);
+                                     next.capture_extended, next.no_check);
             }
         }
         if (reduced && v >= beta) {
             v = -dispatch(thread, -beta, -a, nd + 1, height + 1, child_line, -node_type,
-                                 next.flag, next.no_check);
+                                 next.capture_extended, next.no_check);
         }
         // 10.5 Back, and the move counted as played.
         unmake_move(board, m, undo);

@@ -19,7 +19,9 @@ namespace veskar {
 struct SearchThread;   // search/state.h
 
 // Node types: a PV node has a full window, the others a null window with the
-// expected outcome (a cut node is expected to fail high).
+// expected outcome (a cut node is expected to fail high). The values are chosen so that
+// negation gives the child's type: -CutNode is AllNode, -AllNode is CutNode and -PvNode
+// is PvNode; the node procedures pass -node_type to a child and rely on it.
 constexpr int PvNode = 0;
 constexpr int CutNode = 1;
 constexpr int AllNode = -1;
@@ -30,19 +32,31 @@ constexpr int MaxHeight = 254;
 
 struct ChildDepth {
     int depth;
-    bool flag;       // the parent extended a capture: no second capture extension below
+    bool capture_extended;   // this move is a capture that was extended: no second capture
+                             // extension below it
     bool no_check;   // the move was found to give no check: the child need not look for checkers
 };
 
+// Named values for the switches of next_depth and the node procedures, for the calls
+// that pass a constant.
+constexpr bool OtherReplies = false;             // single_reply: the side to move has more moves
+constexpr bool PvParent = true;                  // is_pv: the move is searched from a PV node
+constexpr bool NonPvParent = false;
+constexpr bool NoCaptureExtended = false;        // parent_extended_capture: no capture above
+                                                 // was extended
+constexpr bool KnownOutOfCheck = true;           // no_check: the side to move is not in check
+
+// parent_extended_capture: the move that led here was a capture that was extended
+// (ChildDepth::capture_extended of the parent), so a capture here is not extended again.
 ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
-                      bool parent_flag);
+                      bool parent_extended_capture);
 
 // no_check: the caller knows that the side to move is not in check (the move that led
 // here gives none), so the node skips finding the checkers; false when not known.
 int search_node(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                int node_type, bool parent_flag, bool no_check = false);
+                int node_type, bool parent_extended_capture, bool no_check = false);
 int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
-                    int node_type, bool parent_flag, bool no_check = false);
+                    int node_type, bool parent_extended_capture, bool no_check = false);
 int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int height, Move* pv_out,
                    int check_limit, bool no_check = false);
 int quiesce_check_limit(int node_type);

@@ -142,7 +142,7 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
     picker.history_value = HistoryRatioOne;
     picker.bad_count = 0;
     if (checkers.count != 0) {
-        gen_evasions(picker.list, board, checkers, true, false);
+        gen_evasions(picker.list, board, checkers, EvasionsLegal, EvasionsAll);
         order_moves(picker.list, board, height, hash_move, thread);
         movelist_sort(picker.list);
         picker.stage = StageEvasions;
@@ -277,7 +277,7 @@ Move quiesce_picker_next(QuiescePicker& picker) {
         picker.position = 0;
         switch (code) {
         case StageQuiesceEvasions:
-            gen_evasions(picker.list, board, *picker.checkers, false, false);
+            gen_evasions(picker.list, board, *picker.checkers, EvasionsPseudoLegal, EvasionsAll);
             if (picker.list.size > 1) {
                 for (int i = 0; i < picker.list.size; i++) {
                     const int m = picker.list.move[i];

@@ -44,11 +44,11 @@ int threshold_from_percent(int percent) { return (percent * HistoryRatioOne + 50
     LoopScore score{ScoreNone, NoMove, alpha};
     bool searched = false;
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
-        const ChildDepth next = next_depth(vd, m, board, false, false, false);
+        const ChildDepth next = next_depth(vd, m, board, OtherReplies, NonPvParent, NoCaptureExtended);
         UndoRecord undo;
         make_move(board, m, undo);
         const int v = -search_dispatch(thread, -beta, -score.alpha, next.depth, height + 1, line, AllNode,
-                                       next.flag, next.no_check);
+                                       next.capture_extended, next.no_check);
         unmake_move(board, m, undo);
         searched = true;
         if (loop_score_take(score, m, v, beta, child_line, line)) break;
@@ -130,7 +130,8 @@ bool null_move(SearchThread& thread, const NullMoveNode& node, int& result) {
     // Out of check before the null move, the other side cannot be in check after it: the
     // position was legal.
     const int v = -search_dispatch(thread, -beta, 1 - beta, depth - c.null_reduction - 1,
-                                   height + 1, node.child_line, -node.node_type, false, true);
+                                   height + 1, node.child_line, -node.node_type, NoCaptureExtended,
+                                   KnownOutOfCheck);
     unmake_null_move(board, undo);
     if (v < beta) return false;
     if (c.verify_enabled && depth > c.verify_reduction) {

@@ -56,22 +56,22 @@ int search_root(MoveList& root_list, int depth, bool first_iteration, SearchThre
 
         // The position's own legal count: a searchmoves list of one is no single reply.
         const bool single_reply = board_in_check(board) && root_legal_count == 1;
-        const ChildDepth next = next_depth(depth, m, board, single_reply, true, false);
+        const ChildDepth next = next_depth(depth, m, board, single_reply, PvParent, NoCaptureExtended);
         UndoRecord undo;
         make_move(board, m, undo);
         int v;
         if (first_iteration || best == ScoreNone) {
             v = -search_dispatch(thread, -RootWindow, -alpha, next.depth, 1, child_line, PvNode,
-                                 next.flag, next.no_check);
+                                 next.capture_extended, next.no_check);
             root_list.value[i] = static_cast<std::int16_t>(v);
         } else {
             v = -search_dispatch(thread, -alpha - 1, -alpha, next.depth, 1, child_line, CutNode,
-                                 next.flag, next.no_check);
+                                 next.capture_extended, next.no_check);
             if (v > alpha) {
                 research_event(thread_index(thread));
                 search_reports.current_move(thread_index(thread));
                 v = -search_dispatch(thread, -RootWindow, -alpha, next.depth, 1, child_line,
-                                     PvNode, next.flag, next.no_check);
+                                     PvNode, next.capture_extended, next.no_check);
                 root_list.value[i] = static_cast<std::int16_t>(v <= alpha ? FailedLow : v);
             } else {
                 root_list.value[i] = FailedLow;

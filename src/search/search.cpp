@@ -31,44 +31,42 @@ int multipv_lines() {
     return lines;
 }
 
-// The main thread iterates over depths and, within each, over the multi-PV lines; it
-// reports and applies the stop tests after every line.
-void main_iterate() {
-    SearchState& state = search_threads[0].state;
-    RootInfo& info = search_threads[0].root;
-    for (int depth = 1; depth <= MaxDepth; depth++) {
-        for (int line = 0; line <= search_limits.last_line; line++) {
-            state.line_index = line;
-            if (line == 0) search_reports.depth_started(depth);
+// One thread's iterations, depth 1 upwards. The main thread searches every multi-PV line
+// of a depth, reports, and applies the stop tests after each line. Workers search line 0
+// only, with no reports and no time tests, and end when told to; under a depth limit a
+// worker ends after the limit depth and goes idle, as the main thread ends there: the
+// line played is the deepest one, and a line deeper than asked would otherwise be played.
+// (The limits are written before the workers are woken, and stay during the search.)
+void iterate(SearchThread& thread) {
+    const int index = thread_index(thread);
+    const bool is_main = index == 0;
+    SearchState& state = thread.state;
+    RootInfo& info = thread.root;
+    const int last_depth = !is_main && search_limits.depth_limited ? std::clamp(search_limits.depth_limit, 1, MaxDepth)
+                                                                : MaxDepth;
+    const int last_line = is_main ? search_limits.last_line : 0;
+    for (int depth = 1; depth <= last_depth; depth++) {
+        if (!is_main) thread.control.may_stop.store(true, std::memory_order_relaxed);
+        for (int line = 0; line <= last_line; line++) {
+            if (is_main) {
+                state.line_index = line;
+                if (line == 0) search_reports.depth_started(depth);
+            }
             state.depth = depth;
-            info.flags.score_dropped.store(false, std::memory_order_relaxed);
-            info.flags.best_changed.store(false, std::memory_order_relaxed);
+            if (is_main) {
+                info.flags.score_dropped.store(false, std::memory_order_relaxed);
+                info.flags.best_changed.store(false, std::memory_order_relaxed);
+            }
             state.board = root_board;
-            search_root(info.root_list, depth, depth == 1, search_threads[0]);
-            update_thread_stats(0);
-            if (line == search_limits.last_line) {
+            search_root(info.root_list, depth, depth == 1, thread);
+            update_thread_stats(index);
+            if (!is_main) continue;
+            if (line == last_line) {
                 choice_iteration_finished();
                 search_reports.depth_finished(depth);
             }
             if (end_of_line_tests(depth, line)) return;
         }
-    }
-}
-
-// Workers search line 0 only, with no reports and no time tests; they end when told to.
-// Under a depth limit a worker ends after the limit depth and goes idle, as the main
-// thread ends there: the line played is the deepest one, and a line deeper than asked
-// would otherwise be played. (The limits are written before the workers are woken.)
-void worker_iterate(SearchThread& thread) {
-    SearchState& state = thread.state;
-    RootInfo& info = thread.root;
-    const int last_depth = search_limits.depth_limited ? std::clamp(search_limits.depth_limit, 1, MaxDepth) : MaxDepth;
-    for (int depth = 1; depth <= last_depth; depth++) {
-        thread.control.may_stop.store(true, std::memory_order_relaxed);
-        state.depth = depth;
-        state.board = root_board;
-        search_root(info.root_list, depth, depth == 1, thread);
-        update_thread_stats(thread_index(thread));
     }
 }
 
@@ -94,8 +92,7 @@ void search_iterate(int index) {
         timer_start(state.timer);
         history_clear(thread);
         search_prepare(info.root_list, state.board, thread);
-        if (index == 0) main_iterate();
-        else worker_iterate(thread);
+        iterate(thread);
     } catch (const SearchAborted&) {
         // Everything the result needs lives outside the recursion: the root lines,
         // the table, the statistics.

@@ -58,10 +58,10 @@ struct alignas(64) SearchState {
 
 struct RootInfo {
     MoveList root_list;
-    int depth;
+    int depth;                 // kept on purpose, though nothing reads it: the root's depth
     Move current_move;
     int current_move_index;
-    int move_count;
+    int move_count;            // kept on purpose, though nothing reads it: the root list's size
     TimeFlags flags;
 };
 
@@ -104,6 +104,8 @@ extern SearchThread search_threads[MaxThreads];   // indexed by the thread numbe
 // The number of a thread's record: what the evaluation's caches, the reports and the
 // stop rules are indexed by.
 inline int thread_index(const SearchThread& thread) { return static_cast<int>(&thread - search_threads); }
+// Of the one search running, beside root_board: search_start writes them before the
+// workers wake; each thread copies the list, and the final report reads the count.
 extern MoveList root_move_list;   // root moves to search (the legal ones, or the searchmoves among them)
 extern int root_legal_count;      // legal moves of root_board at the last go
 

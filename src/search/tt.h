@@ -51,6 +51,7 @@ struct TransTable {
     alignas(64) std::atomic<std::int64_t> used;
 };
 
+// One table for the engine, shared by every thread without locks (relaxed atomics).
 extern TransTable trans_table;
 
 struct TtHit {

@@ -96,13 +96,6 @@ static_assert(sizeof option_table / sizeof option_table[0] == static_cast<int>(O
 // The on-change hook of each option, by OptionId; none until the driver registers them.
 OptionHook option_hooks[static_cast<int>(OptionId::Count)] = {};
 
-// The identifier of a name given as text; an unknown name is a programming error.
-OptionId known_option(const char* name) {
-    const Option* option = option_find(name);
-    if (option == nullptr) my_fatal("option_get(): unknown option \"%s\"\n", name);
-    return option->id;
-}
-
 }  // namespace
 
 bool string_equal_nocase(const char* a, const char* b) {
@@ -149,11 +142,6 @@ bool option_get_bool(OptionId id) {
     return string_equal_nocase(value, "true") || string_equal_nocase(value, "yes") ||
            string_equal_nocase(value, "1");
 }
-
-const char* option_get(const char* name) { return option_get(known_option(name)); }
-int option_get_int(const char* name) { return option_get_int(known_option(name)); }
-int option_get_spin(const char* name) { return option_get_spin(known_option(name)); }
-bool option_get_bool(const char* name) { return option_get_bool(known_option(name)); }
 
 bool option_set(const char* name, const char* value) {
     Option* option = option_find(name);

@@ -102,12 +102,6 @@ int option_get_spin(OptionId id);
 // "true", "yes" or "1" in any case; any other text is false.
 bool option_get_bool(OptionId id);
 
-// The same reads for a name known only as text; fatal on an unknown name.
-const char* option_get(const char* name);
-int option_get_int(const char* name);
-int option_get_spin(const char* name);
-bool option_get_bool(const char* name);
-
 // Stores the text as the option's value, unchecked: the engine's own settings (the
 // defaults, tools, tests). False for an unknown name.
 bool option_set(const char* name, const char* value);

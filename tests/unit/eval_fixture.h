@@ -62,7 +62,12 @@ class OptionScope {
 public:
     OptionScope(std::initializer_list<std::pair<const char*, const char*>> settings) {
         for (const auto& [name, value] : settings) {
-            saved_.emplace_back(name, option_get(name));
+            const Option* option = option_find(name);
+            if (option == nullptr) {
+                ADD_FAILURE() << "no option " << name;
+                continue;
+            }
+            saved_.emplace_back(name, option->value_text);
             option_set(name, value);
         }
         eval_options_reread();

@@ -142,7 +142,7 @@ TEST_F(MoveCodes, WritingLines) {
     char big[520];
     std::memset(big, 'x', sizeof big);
     EXPECT_TRUE(line_to_string(long_line, big, 512));
-    EXPECT_LT(std::strlen(big), 512u);
+    EXPECT_EQ(std::strlen(big), 509u);   // 85 moves of five letters: the 86th does not fit
     EXPECT_EQ(big[512], 'x');
 }
 

@@ -62,7 +62,7 @@ TEST_F(HostileInput, IntegerOptionValuesSaturate) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(option_set("MultiPV", c.value));
-        EXPECT_EQ(option_get_int("MultiPV"), c.read) << '"' << c.value << '"';
+        EXPECT_EQ(option_get_int(OptionId::MultiPv), c.read) << '"' << c.value << '"';
     }
 }
 
@@ -83,11 +83,13 @@ TEST_F(HostileInput, SpinValuesReachTheirConsumersWithinTheAdvertisedRange) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(option_set(c.name, c.value));
-        EXPECT_EQ(option_get_spin(c.name), c.read) << c.name << " " << c.value;
-        EXPECT_STREQ(option_get(c.name), c.value);
+        const Option* option = option_find(c.name);
+        ASSERT_NE(option, nullptr) << c.name;
+        EXPECT_EQ(option_get_spin(option->id), c.read) << c.name << " " << c.value;
+        EXPECT_STREQ(option_get(option->id), c.value);
     }
     ASSERT_TRUE(option_set("BookFile", "12"));   // not a spin: read as it stands
-    EXPECT_EQ(option_get_spin("BookFile"), 12);
+    EXPECT_EQ(option_get_spin(OptionId::BookFile), 12);
 }
 
 // book: "BookFile" naming a directory opened, counted a size and ended the engine with

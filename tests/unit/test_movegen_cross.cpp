@@ -151,15 +151,15 @@ void check_position(Board& board, bool check_moves_played) {
     if (checkers.count > 0) {
         const MoveList played_legal = filtered(all, board, evades_by_playing);
         MoveList pseudo, legal_evasions;
-        gen_evasions(pseudo, board, checkers, false, false);
-        gen_evasions(legal_evasions, board, checkers, true, false);
+        gen_evasions(pseudo, board, checkers, EvasionsPseudoLegal, EvasionsAll);
+        gen_evasions(legal_evasions, board, checkers, EvasionsLegal, EvasionsAll);
         EXPECT_EQ(list_text(legal_evasions), list_text(filtered(pseudo, board, keeps_king_safe)));
         EXPECT_EQ(sorted_codes(legal_evasions), sorted_codes(played_legal));
         EXPECT_EQ(list_text(legal), list_text(legal_evasions));
         // Every pseudo-legal evasion is a pseudo-legal move.
         for (int n = 0; n < pseudo.size; ++n) EXPECT_TRUE(movelist_contains(all, pseudo.move[n]));
         MoveList scratch;
-        EXPECT_EQ(gen_evasions(scratch, board, checkers, true, true), legal.size > 0);
+        EXPECT_EQ(gen_evasions(scratch, board, checkers, EvasionsLegal, EvasionsFirstOnly), legal.size > 0);
         EXPECT_EQ(has_legal_evasion(board, checkers), legal.size > 0);
         EXPECT_EQ(board_is_checkmate(board), legal.size == 0);
         EXPECT_FALSE(board_is_stalemate(board));

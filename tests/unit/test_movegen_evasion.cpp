@@ -21,9 +21,9 @@ Lists evasion_lists(Board& board) {
     EXPECT_GT(checkers.count, 0);
     MoveList list;
     Lists lists;
-    gen_evasions(list, board, checkers, false, false);
+    gen_evasions(list, board, checkers, EvasionsPseudoLegal, EvasionsAll);
     lists.pseudo = list_text(list);
-    gen_evasions(list, board, checkers, true, false);
+    gen_evasions(list, board, checkers, EvasionsLegal, EvasionsAll);
     lists.legal = list_text(list);
     return lists;
 }
@@ -88,14 +88,14 @@ TEST_F(Evasions, EnPassantIsJudgedByPlayingIt) {
     CheckerList checkers;
     compute_checkers(checkers, *board);
     MoveList list;
-    gen_evasions(list, *board, checkers, true, false);
+    gen_evasions(list, *board, checkers, EvasionsLegal, EvasionsAll);
     EXPECT_EQ(list_text(list), "b5a4 b5b4 b5a5 b5b6 b5c6 e4d3");
 
     // Here the en-passant capture is the only legal evasion.
     board = board_of("8/8/k1N5/8/3Pp3/8/8/1R3Q1K b - d3 0 1");
     compute_checkers(checkers, *board);
     ASSERT_EQ(checkers.count, 1);
-    gen_evasions(list, *board, checkers, true, false);
+    gen_evasions(list, *board, checkers, EvasionsLegal, EvasionsAll);
     EXPECT_EQ(list_text(list), "e4d3");
     EXPECT_TRUE(has_legal_evasion(*board, checkers));
     EXPECT_FALSE(board_is_checkmate(*board));
@@ -136,9 +136,9 @@ TEST_F(Evasions, AfterADoubleStepEnPassantFollowsThePlainRule) {
         compute_checkers(checkers, *board);
         ASSERT_EQ(checkers.count, 1);
         MoveList list;
-        gen_evasions(list, *board, checkers, false, false);
+        gen_evasions(list, *board, checkers, EvasionsPseudoLegal, EvasionsAll);
         EXPECT_EQ(en_passant_texts(list), c.pseudo);
-        gen_evasions(list, *board, checkers, true, false);
+        gen_evasions(list, *board, checkers, EvasionsLegal, EvasionsAll);
         EXPECT_EQ(en_passant_texts(list), c.legal);
     }
 }
@@ -162,7 +162,7 @@ TEST_F(Evasions, StopFormAnswersWhetherAnyLegalEvasionExists) {
         compute_checkers(checkers, *board);
         ASSERT_GT(checkers.count, 0);
         MoveList list;
-        EXPECT_EQ(gen_evasions(list, *board, checkers, true, true), c.has_evasion);
+        EXPECT_EQ(gen_evasions(list, *board, checkers, EvasionsLegal, EvasionsFirstOnly), c.has_evasion);
         EXPECT_EQ(list.size, 0);  // the stop form lists nothing
         EXPECT_EQ(has_legal_evasion(*board, checkers), c.has_evasion);
         EXPECT_EQ(board_is_checkmate(*board), !c.has_evasion);

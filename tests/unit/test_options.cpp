@@ -1,7 +1,6 @@
 // The option table: lookup in any case, text storage without range checks, the check
 // of a value's form for values from outside, the integer and boolean readings, the
-// on-change hooks and the driver's use of them, and the fatal exit on a name the program
-// does not know.
+// on-change hooks and the driver's use of them, and the names the table does not know.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -35,8 +34,10 @@ TEST_F(OptionTable, DefaultsAreTheTableTextsIncludingLeadingBlanks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(option_get(c.name), c.text);
-        EXPECT_EQ(option_get_int(c.name), c.number);
+        const Option* option = option_find(c.name);
+        ASSERT_NE(option, nullptr);
+        EXPECT_STREQ(option_get(option->id), c.text);
+        EXPECT_EQ(option_get_int(option->id), c.number);
     }
 }
 
@@ -107,21 +108,21 @@ TEST_F(OptionTable, SetStoresAnOwnCopyUncheckedAndRejectsUnknownNames) {
     char text[] = "Fail High";
     EXPECT_TRUE(option_set("nullmove pruning", text));
     text[0] = 'X';   // the table holds its own copy
-    EXPECT_STREQ(option_get("NullMove Pruning"), "Fail High");
+    EXPECT_STREQ(option_get(OptionId::NullMovePruning), "Fail High");
 
     // No range or type check: out-of-range and nonsense texts are stored as given.
     EXPECT_TRUE(option_set("MultiPV", "250"));
-    EXPECT_EQ(option_get_int("MultiPV"), 250);
+    EXPECT_EQ(option_get_int(OptionId::MultiPv), 250);
     EXPECT_TRUE(option_set("Hash", "  lots  "));
-    EXPECT_STREQ(option_get("Hash"), "  lots  ");
+    EXPECT_STREQ(option_get(OptionId::Hash), "  lots  ");
 
     // Setting an option to its own current text must not read freed memory.
-    EXPECT_TRUE(option_set("Hash", option_get("Hash")));
-    EXPECT_STREQ(option_get("Hash"), "  lots  ");
+    EXPECT_TRUE(option_set("Hash", option_get(OptionId::Hash)));
+    EXPECT_STREQ(option_get(OptionId::Hash), "  lots  ");
 
     EXPECT_FALSE(option_set("No Such Option", "1"));
     EXPECT_TRUE(option_set("Vesk History Threshold", "77"));
-    EXPECT_EQ(option_get_int("Vesk History Threshold"), 77);
+    EXPECT_EQ(option_get_int(OptionId::ExtendedHistoryThreshold), 77);
 }
 
 TEST_F(OptionTable, IntegerFormIsBlanksSignDigitsBlanks) {
@@ -185,10 +186,12 @@ TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
         SCOPED_TRACE(std::string(c.name) + " = \"" + c.value + "\"");
         EXPECT_EQ(option_set_checked(c.name, c.value), c.status);
         if (c.after != nullptr) {
-            EXPECT_STREQ(option_get(c.name), c.after);
+            const Option* option = option_find(c.name);
+            ASSERT_NE(option, nullptr);
+            EXPECT_STREQ(option->value_text, c.after);
         }
     }
-    EXPECT_EQ(option_get_spin("PE"), 200);   // the last stored value, clamped by its reader
+    EXPECT_EQ(option_get_spin(OptionId::PawnEndgame), 200);   // the last stored value, clamped by its reader
 }
 
 TEST_F(OptionTable, IntegerReadingFollowsTheDecimalReader) {
@@ -199,7 +202,7 @@ TEST_F(OptionTable, IntegerReadingFollowsTheDecimalReader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         option_set("Delta Margin", c.text);
-        EXPECT_EQ(option_get_int("Delta Margin"), c.number);
+        EXPECT_EQ(option_get_int(OptionId::DeltaMargin), c.number);
     }
 }
 
@@ -213,7 +216,7 @@ TEST_F(OptionTable, BooleanReadingKnowsTrueYesAndOneInAnyCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         option_set("Ponder", c.text);
-        EXPECT_EQ(option_get_bool("Ponder"), c.value);
+        EXPECT_EQ(option_get_bool(OptionId::Ponder), c.value);
     }
 }
 
@@ -221,8 +224,8 @@ TEST_F(OptionTable, InitRestoresEveryDefault) {
     option_set("MultiPV", "7");
     option_set("PO", "120");
     options_init();
-    EXPECT_STREQ(option_get("MultiPV"), "1");
-    EXPECT_STREQ(option_get("PO"), " 83");
+    EXPECT_STREQ(option_get(OptionId::MultiPv), "1");
+    EXPECT_STREQ(option_get(OptionId::PawnOpening), " 83");
 }
 
 // Hooks that count their runs, one counter each, for the hook tests below.
@@ -342,11 +345,16 @@ TEST_F(OptionHooks, EveryEvaluationOptionReachesItsWeights) {
     EXPECT_FALSE(eval_weights.lazy_enabled);
 }
 
-TEST(OptionTableDeathTest, UnknownNameIsAFatalProgrammingError) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    start_up_init();
-    EXPECT_EXIT(option_get("Hashh"), ::testing::ExitedWithCode(1),
-                "^option_get\\(\\): unknown option \"Hashh\"\n$");
+// A name one letter off, or a prefix of a real one, is no option: setoption stores nothing.
+TEST_F(OptionTable, ANearMissNameFindsNothingAndChangesNothing) {
+    for (const char* name : {"Hashh", "Has", "Hash ", " Hash", "MultiPV2"}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        EXPECT_EQ(option_find(name), nullptr);
+        EXPECT_EQ(option_set_checked(name, "64"), OptionStatus::UnknownName);
+        EXPECT_FALSE(option_set(name, "64"));
+    }
+    EXPECT_STREQ(option_get(OptionId::Hash), "32");
+    EXPECT_STREQ(option_get(OptionId::MultiPv), "1");
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(Ordering, PickersKeepTheStableSortOrderOfTies) {
             if (checkers.count != 0) {
                 // The full-width picker hands out every evasion in the sorted order.
                 MoveList evasions;
-                gen_evasions(evasions, board, checkers, true, false);
+                gen_evasions(evasions, board, checkers, EvasionsLegal, EvasionsAll);
                 order_moves(evasions, board, 4, NoMove, thread);
                 EXPECT_EQ(drain(board, NoMove), stable_order(evasions)) << fen;
                 in_check++;

@@ -300,7 +300,7 @@ TEST(ThreadCount, IsTheOptionClampedToTheTablesAndTheProcessors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         option_set("Threads", c.value);
-        threads_count_init(option_get_int("Threads"));
+        threads_count_init(option_get_int(OptionId::Threads));
         EXPECT_EQ(thread_count, c.count);
     }
     options_init();

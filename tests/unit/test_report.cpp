@@ -273,7 +273,7 @@ TEST_F(ReportTest, TotalsShowTheLastUpdatesTimeAndRate) {
         update_thread_stats(0);
         set_elapsed(0, c.elapsed + 5.0);   // the clock runs on after the update
         ::testing::internal::CaptureStdout();
-        send_totals_periodic();
+        send_totals();
         const std::string line = ::testing::internal::GetCapturedStdout();
         long long time_ms = -1, nodes = -1, nps = -1, cpuload = -1;
         ASSERT_EQ(std::sscanf(line.c_str(), "info time %lld nodes %lld nps %lld cpuload %lld", &time_ms, &nodes,
@@ -302,7 +302,7 @@ TEST_F(ReportTest, TotalsPeriodicAndFinalCountEveryThread) {
     board_from_fen(root_board, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     root_legal_count = 0;
     ::testing::internal::CaptureStdout();
-    send_totals_periodic();
+    send_totals();
     report_best_move(choose_played_line());
     const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 5u);
@@ -355,7 +355,7 @@ TEST_F(ReportTest, TablebaseHitsFollowTheNodesOnlyWhenTablebasesAreInUse) {
         std::vector<std::string> lines = report(0);
         ::testing::internal::CaptureStdout();
         search_threads[2].state.stats.tb_hits = 600;   // a worker probes on
-        send_totals_periodic();
+        send_totals();
         finish_iteration(3);
         search_threads[1].state.stats.tb_hits = 43;
         report_best_move(choose_played_line());

@@ -54,14 +54,15 @@ protected:
 
 TEST_F(SearchNode, MatedAndStalematedSidesScoreAtTheirHeight) {
     auto mated = board_of("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(search_node(thread_on(*mated), -30000, 30000, 3, 5, line, PvNode, false), 5 - ScoreMate);
+    EXPECT_EQ(search_node(thread_on(*mated), -30000, 30000, 3, 5, line, PvNode, NoCaptureExtended), 5 - ScoreMate);
     EXPECT_EQ(line[0], NoMove);
     // When being mated here is already at least beta, the window step answers at once.
     search_threads[0].state.stats.nodes = 0;
-    EXPECT_EQ(search_node(thread_on(*mated), -29999, 5 - ScoreMate, 3, 5, line, CutNode, false), 5 - ScoreMate);
+    EXPECT_EQ(search_node(thread_on(*mated), -29999, 5 - ScoreMate, 3, 5, line, CutNode, NoCaptureExtended),
+              5 - ScoreMate);
     EXPECT_EQ(nodes(), 1);
     auto stalemate = board_of("7k/5Q2/5K2/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(search_node(thread_on(*stalemate), -30000, 30000, 3, 4, line, PvNode, false), 0);
+    EXPECT_EQ(search_node(thread_on(*stalemate), -30000, 30000, 3, 4, line, PvNode, NoCaptureExtended), 0);
 }
 
 TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
@@ -69,7 +70,7 @@ TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
     for (int height : {1, 7, 40}) {
         SCOPED_TRACE(height);
         search_threads[0].state.stats.nodes = 0;
-        EXPECT_EQ(search_node(thread_on(*board), 29999 - height, 30000, 4, height, line, AllNode, false),
+        EXPECT_EQ(search_node(thread_on(*board), 29999 - height, 30000, 4, height, line, AllNode, NoCaptureExtended),
                   29999 - height);
         EXPECT_EQ(nodes(), 1);
     }
@@ -78,10 +79,10 @@ TEST_F(SearchNode, WindowBeyondTheNearestMateReturnsAtOnce) {
 TEST_F(SearchNode, HeightLimitReturnsTheEvaluationAndShortLines) {
     auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     const int e = evaluate(*board, -30000, 30000, test::eval_caches());
-    EXPECT_EQ(search_node(thread_on(*board), -30000, 30000, 5, 255, line, PvNode, false), e);
+    EXPECT_EQ(search_node(thread_on(*board), -30000, 30000, 5, 255, line, PvNode, NoCaptureExtended), e);
     EXPECT_EQ(line[0], NoMove);
     // At height 254 the children stand at the limit: the line is one move long.
-    search_node(thread_on(*board), -30000, 30000, 1, 254, line, PvNode, false);
+    search_node(thread_on(*board), -30000, 30000, 1, 254, line, PvNode, NoCaptureExtended);
     EXPECT_NE(line[0], NoMove);
     EXPECT_EQ(line[1], NoMove);
 }
@@ -89,10 +90,10 @@ TEST_F(SearchNode, HeightLimitReturnsTheEvaluationAndShortLines) {
 TEST_F(SearchNode, TableEntriesEndOnlyNonPvNodes) {
     auto board = board_of("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     tt_store(board->key, NoMove, 20, BoundExact, 123);
-    EXPECT_EQ(search_node(thread_on(*board), 0, 1, 4, 2, line, CutNode, false), 123);
+    EXPECT_EQ(search_node(thread_on(*board), 0, 1, 4, 2, line, CutNode, NoCaptureExtended), 123);
     EXPECT_EQ(nodes(), 1);
     search_threads[0].state.stats.nodes = 0;
-    search_node(thread_on(*board), -30000, 30000, 2, 2, line, PvNode, false);
+    search_node(thread_on(*board), -30000, 30000, 2, 2, line, PvNode, NoCaptureExtended);
     EXPECT_GT(nodes(), 1);   // an exact entry of greater depth does not end a PV node
 }
 
@@ -113,7 +114,7 @@ TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
         tt_new_search();
         tt_store(board->key, NoMove, 1, c.flags, c.stored);
         search_threads[0].state.stats.nodes = 0;
-        const int v = search_node(thread_on(*board), c.alpha, c.alpha + 1, 6, 3, line, CutNode, false);
+        const int v = search_node(thread_on(*board), c.alpha, c.alpha + 1, 6, 3, line, CutNode, NoCaptureExtended);
         if (c.ends) {
             EXPECT_EQ(v, c.value);
             EXPECT_EQ(nodes(), 1);
@@ -125,7 +126,7 @@ TEST_F(SearchNode, MateBoundsAreTrustedWhateverTheirDepth) {
 
 TEST_F(SearchNode, MateInOneIsFoundWithItsLine) {
     auto board = board_of("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    EXPECT_EQ(search_node(thread_on(*board), -30000, 30000, 2, 0, line, PvNode, false), ScoreMate - 1);
+    EXPECT_EQ(search_node(thread_on(*board), -30000, 30000, 2, 0, line, PvNode, NoCaptureExtended), ScoreMate - 1);
     EXPECT_EQ(line[0], move_from_string("d1d8", *board));
     EXPECT_EQ(line[1], NoMove);
 }
@@ -136,9 +137,9 @@ TEST_F(SearchNode, ExtensionRuleByNodeKind) {
         const char* move;
         bool pv;
         bool single_reply;
-        bool parent_flag;
+        bool parent_extended_capture;
         int depth;
-        bool flag;
+        bool capture_extended;
     };
     const Case cases[] = {
         // A quiet check: always extended on the PV, elsewhere when it loses no material.
@@ -163,9 +164,9 @@ TEST_F(SearchNode, ExtensionRuleByNodeKind) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
         auto board = board_of(c.fen);
         const ChildDepth next = next_depth(5, move_from_string(c.move, *board), *board, c.single_reply,
-                                           c.pv, c.parent_flag);
+                                           c.pv, c.parent_extended_capture);
         EXPECT_EQ(next.depth, c.depth);
-        EXPECT_EQ(next.flag, c.flag);
+        EXPECT_EQ(next.capture_extended, c.capture_extended);
     }
 }
 
@@ -197,10 +198,10 @@ TEST_F(SearchNode, ExtensionRuleMarksChildrenOutOfCheck) {
             const bool child_in_check = board_in_check(*board);
             unmake_move(*board, m, undo);
             for (const bool pv : {false, true}) {
-                const ChildDepth next = next_depth(5, m, *board, false, pv, false);
+                const ChildDepth next = next_depth(5, m, *board, OtherReplies, pv, NoCaptureExtended);
                 if (pv) EXPECT_FALSE(next.no_check && child_in_check);
                 else EXPECT_EQ(next.no_check, !child_in_check);
-                EXPECT_FALSE(next_depth(5, m, *board, true, pv, false).no_check);
+                EXPECT_FALSE(next_depth(5, m, *board, true, pv, NoCaptureExtended).no_check);
             }
         }
     }
