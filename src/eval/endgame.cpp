@@ -225,6 +225,10 @@ bool is_recognised_draw(const Board& board, EvalCaches& caches) {
 }
 
 void endgame_scales(const Board& board, const MaterialEntry& material, const PawnEntry& pawns, int scale[2]) {
+    // Most positions have none of the flags and no recogniser: nothing to scale.
+    constexpr int ScaleFlags = ColourFlagPawnsBishops | ColourFlagBlockade | ColourFlagKnightPawn;
+    if (((material.cflags[White] | material.cflags[Black]) & ScaleFlags) == 0 && material.recogniser_code == RecogNone)
+        return;
     for (int c = White; c <= Black; ++c) {
         const int o = c ^ 1;
         const int flags = material.cflags[c];
