@@ -16,7 +16,6 @@ int attacker_weight[256];
 namespace {
 
 constexpr int KindKnight = 0;
-constexpr int NoKind = -1;
 
 constexpr int ShelterKingFile[7] = {72, 70, 64, 54, 40, 22, 0};
 constexpr int ShelterOuterFile[7] = {36, 35, 32, 27, 19, 9, 0};
@@ -26,24 +25,11 @@ constexpr int KingAttackScale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 25
 constexpr int AllRanks = 0xFF;
 constexpr int NoShelterPenalty = 11;  // a full shelter still costs a little
 
-constexpr int kind_table_entry(int piece) {
-    switch (piece) {
-        case WhiteKnight: case BlackKnight: return 0;
-        case WhiteBishop: case BlackBishop: return 1;
-        case WhiteRook: case BlackRook: return 2;
-        case WhiteQueen: case BlackQueen: return 3;
-        default: return NoKind;
-    }
-}
-
-struct KindTable {
-    int value[256];
-    constexpr KindTable() : value() {
-        for (int p = 0; p < 256; ++p) value[p] = kind_table_entry(p);
-    }
-};
-
-constexpr KindTable KingZoneKinds{};
+// The kind of a piece (knight 0, bishop 1, rook 2, queen 3: the index of its routes) is
+// its code shifted right by five.
+static_assert(WhiteKnight >> 5 == KindKnight && BlackKnight >> 5 == KindKnight);
+static_assert(WhiteBishop >> 5 == 1 && BlackBishop >> 5 == 1 && WhiteRook >> 5 == 2 && BlackRook >> 5 == 2);
+static_assert(WhiteQueen >> 5 == 3 && BlackQueen >> 5 == 3);
 
 // Shelter penalty of the own pawns on file x (ranks in mask) for the given table.
 inline int shelter(const Board& board, int colour, const int* table, int x, int mask) {
@@ -165,7 +151,8 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     const int king64 = square_to_64[king];
     // A knight counts when one of its routes ends on the board; a slider when along one of
     // its routes' lines one of the squares up to the first man, that man's too, is within
-    // two steps of the king.
+    // two steps of the king: when the line meets the zone with no man before the zone's
+    // first square on it.
     const Bitboard zone = near_squares[king64];
     const Bitboard knights = reach.knight_attackers[king64];
     const Bitboard occupied = board.occupied[White] | board.occupied[Black];
@@ -174,16 +161,28 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     for (int i = 1; i < board.piece_count[o]; ++i) {
         const int s = board.piece_list[o][i];
         const int piece = board.square[s];
-        const int kind = KingZoneKinds.value[piece];
-        if (kind == NoKind) continue;
+        // The list holds knights, bishops, rooks and queens alone: the kind is the
+        // piece's bishop and rook bits (0 for a knight).
+        const int kind = piece >> 5;
         const int s64 = square_to_64[s];
         bool attacker;
         if (kind == KindKnight) {
             attacker = ((knights >> s64) & 1) != 0;
         } else {
             attacker = false;
-            for (unsigned dirs = reach.slider_directions[kind - 1][king - s + 119]; dirs != 0 && !attacker; dirs &= dirs - 1)
-                attacker = (line_until_man(s64, std::countr_zero(dirs), occupied) & zone) != 0;
+            for (unsigned dirs = reach.slider_directions[kind - 1][king - s + 119]; dirs != 0; dirs &= dirs - 1) {
+                const int dir = std::countr_zero(dirs);
+                const Bitboard ray = ray_table[dir][s64];
+                const Bitboard reached = ray & zone;
+                if (reached == 0) continue;
+                // The squares of the line before its first zone square.
+                const Bitboard before = dir >= 4 ? (reached & (0 - reached)) - 1
+                                                 : ~Bitboard{0} << 1 << highest_bit(reached);
+                if ((ray & occupied & before) == 0) {
+                    attacker = true;
+                    break;
+                }
+            }
         }
         if (attacker) {
             weight += attacker_weight[piece];
