@@ -74,14 +74,28 @@ inline bool seventh_rank_bites(const Board& board, const PawnEntry& pawns, int c
 
 // What one side's mobility counts from: the men on the board, its own men, and the
 // squares the enemy pawns attack (a knight's move there does not count).
+// And the endgame penalty of each of its knights, a short-range piece: enemy pawns and
+// passers on both wings stretch it.
 struct MobilityBoard {
     Bitboard occupied;
     Bitboard own;
     Bitboard pawn_attacked;
+    int knight_stretch;
 };
 
-MobilityBoard mobility_board(const Board& board, int c) {
-    return {board.occupied[White] | board.occupied[Black], board.occupied[c], pawn_attacks(board.pawns[c ^ 1], c ^ 1)};
+int knight_stretch(const Board& board, const PawnEntry& pawns, int o) {
+    const Bitboard enemy_pawns = board.pawns[o];
+    const bool both_wings = (enemy_pawns & QueensideFileBits) != 0 && (enemy_pawns & KingsideFileBits) != 0;
+    const int passed = pawns.passed_files[o];
+    const bool two_passers = (passed & WingKingside) != 0 && (passed & WingQueenside) != 0;
+    if (both_wings && two_passers) return 16;
+    if (both_wings || two_passers) return 8;
+    return 0;
+}
+
+MobilityBoard mobility_board(const Board& board, const PawnEntry& pawns, int c) {
+    return {board.occupied[White] | board.occupied[Black], board.occupied[c], pawn_attacks(board.pawns[c ^ 1], c ^ 1),
+            knight_stretch(board, pawns, c ^ 1)};
 }
 
 void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityBoard& mb, int c, int s,
@@ -117,13 +131,7 @@ void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityB
         out.opening += factor * outpost_bonus[c][square_to_64[s]] / 8 + adjustment;
     }
 
-    // A knight is a short-range piece: pawns and passers on both wings stretch it.
-    const Bitboard enemy_pawns = board.pawns[o];
-    const bool both_wings = (enemy_pawns & QueensideFileBits) != 0 && (enemy_pawns & KingsideFileBits) != 0;
-    const int passed = pawns.passed_files[o];
-    const bool two_passers = (passed & WingKingside) != 0 && (passed & WingQueenside) != 0;
-    if (both_wings && two_passers) out.endgame -= 16;
-    else if (both_wings || two_passers) out.endgame -= 8;
+    out.endgame -= mb.knight_stretch;
 }
 
 void bishop_activity(const Board& board, const MobilityBoard& mb, int c, int s, TermPair& out) {
@@ -189,7 +197,7 @@ void piece_activity(const Board& board, const PawnEntry& pawns, const MaterialEn
                     TermPair activity[2]) {
     for (int c = White; c <= Black; ++c) {
         TermPair out{0, 0};
-        const MobilityBoard mb = mobility_board(board, c);
+        const MobilityBoard mb = mobility_board(board, pawns, c);
         for (int i = 1; i < board.piece_count[c]; ++i) {
             const int s = board.piece_list[c][i];
             const int piece = board.square[s];
