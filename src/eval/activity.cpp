@@ -191,23 +191,31 @@ void queen_activity(const Board& board, const PawnEntry& pawns, int c, int s, Te
     }
 }
 
+// One colour's activity, the colour a constant of the code.
+template <int C>
+TermPair side_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material) {
+    TermPair out{0, 0};
+    const MobilityBoard mb = mobility_board(board, pawns, C);
+    // The list holds the king, then the queens, rooks, bishops and knights.
+    const int* kinds = board.kind_count + C;   // a kind's count at 2 * its type
+    const int* entry = board.piece_list[C] + 1;
+    const int* end = entry + kinds[2 * QueenType];
+    for (; entry != end; ++entry) queen_activity(board, pawns, C, *entry, out);
+    end += kinds[2 * RookType];
+    for (; entry != end; ++entry) rook_activity(board, pawns, material, mb, C, *entry, out);
+    end += kinds[2 * BishopType];
+    for (; entry != end; ++entry) bishop_activity(board, mb, C, *entry, out);
+    end += kinds[2 * KnightType];
+    for (; entry != end; ++entry) knight_activity(board, pawns, mb, C, *entry, out);
+    return out;
+}
+
 }  // namespace
 
 void piece_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material,
                     TermPair activity[2]) {
-    for (int c = White; c <= Black; ++c) {
-        TermPair out{0, 0};
-        const MobilityBoard mb = mobility_board(board, pawns, c);
-        for (int i = 1; i < board.piece_count[c]; ++i) {
-            const int s = board.piece_list[c][i];
-            const int piece = board.square[s];
-            if ((piece & KnightBit) != 0) knight_activity(board, pawns, mb, c, s, out);
-            else if ((piece & (BishopBit | RookBit)) == BishopBit) bishop_activity(board, mb, c, s, out);
-            else if ((piece & (BishopBit | RookBit)) == RookBit) rook_activity(board, pawns, material, mb, c, s, out);
-            else queen_activity(board, pawns, c, s, out);
-        }
-        activity[c] = out;
-    }
+    activity[White] = side_activity<White>(board, pawns, material);
+    activity[Black] = side_activity<Black>(board, pawns, material);
 }
 
 TermPair pattern_term(const Board& board) {
