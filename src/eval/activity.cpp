@@ -52,6 +52,14 @@ inline int line_mobility(int s64, Bitboard occupied, Bitboard others) {
     return steps - static_cast<int>((others >> first) & 1);
 }
 
+// Whether the processor counts the bits of a word in one instruction: then a mobility
+// is the count of the squares a piece reaches, else the sum of its lines' lengths.
+#if (defined(__x86_64__) && defined(__POPCNT__)) || defined(__aarch64__)
+constexpr bool CountInstruction = true;
+#else
+constexpr bool CountInstruction = false;
+#endif
+
 // The bit of a board square in the occupancy sets.
 constexpr Bitboard bit_of(int sq) { return Bitboard{1} << (((sq >> 4) - 4) * 8 + (sq & 15) - 4); }
 
@@ -139,9 +147,16 @@ void bishop_activity(const Board& board, const MobilityBoard& mb, int c, int s, 
     const int own_pawn = pawn_of_colour[c];
     // The two diagonals forward: up - 1 and up + 1.
     const int s64 = square_to_64[s];
-    const Bitboard others = mb.own ^ square_bit[s];
-    int m = c == White ? line_mobility<5>(s64, mb.occupied, others) + line_mobility<7>(s64, mb.occupied, others)
+    int m;
+    if constexpr (CountInstruction) {
+        const Bitboard reach = c == White ? line_until_man(s64, 5, mb.occupied) | line_until_man(s64, 7, mb.occupied)
+                                          : line_until_man(s64, 0, mb.occupied) | line_until_man(s64, 2, mb.occupied);
+        m = bit_count(reach & ~mb.own);
+    } else {
+        const Bitboard others = mb.own ^ square_bit[s];
+        m = c == White ? line_mobility<5>(s64, mb.occupied, others) + line_mobility<7>(s64, mb.occupied, others)
                        : line_mobility<0>(s64, mb.occupied, others) + line_mobility<2>(s64, mb.occupied, others);
+    }
     if (!(board.square[s - up - 1] == own_pawn && board.square[s - up + 1] == own_pawn)) ++m;
     out.opening += 5 * (m - 4);
     out.endgame += 5 * (m - 4);
@@ -151,9 +166,17 @@ void rook_activity(const Board& board, const PawnEntry& pawns, const MaterialEnt
                    const MobilityBoard& mb, int c, int s, TermPair& out) {
     const int o = c ^ 1;
     const int s64 = square_to_64[s];
-    const Bitboard others = mb.own ^ square_bit[s];
-    const int m = line_mobility<1>(s64, mb.occupied, others) + line_mobility<3>(s64, mb.occupied, others) +
-                  line_mobility<4>(s64, mb.occupied, others) + line_mobility<6>(s64, mb.occupied, others);
+    int m;
+    if constexpr (CountInstruction) {
+        // The squares of the four lines up to the first man, less those of own men.
+        const Bitboard reach = line_until_man(s64, 1, mb.occupied) | line_until_man(s64, 3, mb.occupied) |
+                               line_until_man(s64, 4, mb.occupied) | line_until_man(s64, 6, mb.occupied);
+        m = bit_count(reach & ~mb.own);
+    } else {
+        const Bitboard others = mb.own ^ square_bit[s];
+        m = line_mobility<1>(s64, mb.occupied, others) + line_mobility<3>(s64, mb.occupied, others) +
+            line_mobility<4>(s64, mb.occupied, others) + line_mobility<6>(s64, mb.occupied, others);
+    }
     out.opening += 2 * (m - 7);
     out.endgame += 4 * (m - 7);
 
