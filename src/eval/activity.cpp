@@ -162,8 +162,10 @@ void bishop_activity(const Board& board, const MobilityBoard& mb, int c, int s, 
     out.endgame += 5 * (m - 4);
 }
 
-void rook_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material,
-                   const MobilityBoard& mb, int c, int s, TermPair& out) {
+// Kept inline: a call costs a rook more than its mobility does.
+[[gnu::always_inline]] inline void rook_activity(const Board& board, const PawnEntry& pawns,
+                                                 const MaterialEntry& material, const MobilityBoard& mb, int c, int s,
+                                                 TermPair& out) {
     const int o = c ^ 1;
     const int s64 = square_to_64[s];
     int m;
