@@ -106,8 +106,7 @@ MobilityBoard mobility_board(const Board& board, const PawnEntry& pawns, int c) 
             knight_stretch(board, pawns, c ^ 1)};
 }
 
-void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityBoard& mb, int c, int s,
-                     TermPair& out) {
+void knight_activity(const Board& board, const MobilityBoard& mb, int c, int s, TermPair& out) {
     const int o = c ^ 1;
     const int enemy_pawn = pawn_of_colour[o];
     const int own_pawn = pawn_of_colour[c];
@@ -231,7 +230,7 @@ TermPair side_activity(const Board& board, const PawnEntry& pawns, const Materia
     end += kinds[2 * BishopType];
     for (; entry != end; ++entry) bishop_activity(board, mb, C, *entry, out);
     end += kinds[2 * KnightType];
-    for (; entry != end; ++entry) knight_activity(board, pawns, mb, C, *entry, out);
+    for (; entry != end; ++entry) knight_activity(board, mb, C, *entry, out);
     return out;
 }
 

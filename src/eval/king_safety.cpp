@@ -207,17 +207,4 @@ int king_sheltering(const Board& board, int colour) {
     return (v + m) / 2 + storm(board, colour, file_index(king));
 }
 
-KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
-                           const KingZoneReach& reach, ShelterTable& shelters) {
-    if ((material.cflags[colour] & ColourFlagKingDanger) == 0) return {0, 0};
-    const std::uint16_t tag = shelter_tag(board, colour);
-    ShelterEntry& slot = shelter_slot(board, colour, shelters);
-    if (slot.pawn_key != board.pawn_key || slot.tag != tag) {
-        slot.pawn_key = board.pawn_key;
-        slot.tag = tag;
-        slot.sheltering = static_cast<std::int16_t>(king_sheltering(board, colour));
-    }
-    return {slot.sheltering, king_attack(board, colour, reach)};
-}
-
 }  // namespace veskar
