@@ -25,11 +25,6 @@ constexpr int KingAttackScale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 25
 constexpr int AllRanks = 0xFF;
 constexpr int NoShelterPenalty = 11;  // a full shelter still costs a little
 
-// The kind of a piece (knight 0, bishop 1, rook 2, queen 3: the index of its routes) is
-// its code shifted right by five.
-static_assert(WhiteKnight >> 5 == KindKnight && BlackKnight >> 5 == KindKnight);
-static_assert(WhiteBishop >> 5 == 1 && BlackBishop >> 5 == 1 && WhiteRook >> 5 == 2 && BlackRook >> 5 == 2);
-static_assert(WhiteQueen >> 5 == 3 && BlackQueen >> 5 == 3);
 
 // Shelter penalty of the own pawns on file x (ranks in mask) for the given table.
 inline int shelter(const Board& board, int colour, const int* table, int x, int mask) {
@@ -145,50 +140,56 @@ int king_shelter(const Board& board, int king_square, int colour) {
     return pen + storm(board, colour, f);
 }
 
+namespace {
+
+// Whether a slider of the given kind (bishop 1, rook 2, queen 3) on s attacks the zone:
+// along one of its routes' lines one of the squares up to the first man, that man's too,
+// is within two steps of the king. A line meets the zone in one unbroken stretch; the
+// slider attacks when no man stands on the line before it, that is off the stretch and
+// not beyond any square of it.
+inline bool slider_reaches_zone(const KingZoneReach& reach, int kind, int king, int s, Bitboard zone,
+                                Bitboard occupied) {
+    const int s64 = square_to_64[s];
+    for (unsigned dirs = reach.slider_directions[kind - 1][king - s + 119]; dirs != 0; dirs &= dirs - 1) {
+        const int dir = std::countr_zero(dirs);
+        const Bitboard ray = ray_table[dir][s64];
+        const Bitboard reached = ray & zone;
+        if (reached != 0 && (ray & occupied & ~reached & ~ray_table[dir][lowest_bit(reached)]) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     const int o = colour ^ 1;
     const int king = board.piece_list[colour][0];
     const int king64 = square_to_64[king];
     // A knight counts when one of its routes ends on the board; a slider when along one of
     // its routes' lines one of the squares up to the first man, that man's too, is within
-    // two steps of the king: when the line meets the zone with no man before the zone's
-    // first square on it.
+    // two steps of the king.
     const Bitboard zone = near_squares[king64];
     const Bitboard knights = reach.knight_attackers[king64];
     const Bitboard occupied = board.occupied[White] | board.occupied[Black];
+    // The list holds the king, then the queens, rooks, bishops and knights.
+    const int* kinds = board.kind_count + o;   // a kind's count at 2 * its type
+    const int* entry = board.piece_list[o] + 1;
     int weight = 0;
     int count = 0;
-    for (int i = 1; i < board.piece_count[o]; ++i) {
-        const int s = board.piece_list[o][i];
-        const int piece = board.square[s];
-        // The list holds knights, bishops, rooks and queens alone: the kind is the
-        // piece's bishop and rook bits (0 for a knight).
-        const int kind = piece >> 5;
-        const int s64 = square_to_64[s];
-        bool attacker;
-        if (kind == KindKnight) {
-            attacker = ((knights >> s64) & 1) != 0;
-        } else {
-            attacker = false;
-            for (unsigned dirs = reach.slider_directions[kind - 1][king - s + 119]; dirs != 0; dirs &= dirs - 1) {
-                const int dir = std::countr_zero(dirs);
-                const Bitboard ray = ray_table[dir][s64];
-                const Bitboard reached = ray & zone;
-                if (reached == 0) continue;
-                // The squares of the line before its first zone square.
-                const Bitboard before = dir >= 4 ? (reached & (0 - reached)) - 1
-                                                 : ~Bitboard{0} << 1 << highest_bit(reached);
-                if ((ray & occupied & before) == 0) {
-                    attacker = true;
-                    break;
-                }
-            }
-        }
+    auto add = [&](bool attacker, int piece) {
         if (attacker) {
             weight += attacker_weight[piece];
             ++count;
         }
-    }
+    };
+    const int* end = entry + kinds[2 * QueenType];
+    for (; entry != end; ++entry) add(slider_reaches_zone(reach, 3, king, *entry, zone, occupied), WhiteQueen + o);
+    end += kinds[2 * RookType];
+    for (; entry != end; ++entry) add(slider_reaches_zone(reach, 2, king, *entry, zone, occupied), WhiteRook + o);
+    end += kinds[2 * BishopType];
+    for (; entry != end; ++entry) add(slider_reaches_zone(reach, 1, king, *entry, zone, occupied), WhiteBishop + o);
+    end += kinds[2 * KnightType];
+    for (; entry != end; ++entry) add(((knights >> square_to_64[*entry]) & 1) != 0, WhiteKnight + o);
     return 20 * weight * KingAttackScale[count] / 256;
 }
 
