@@ -52,6 +52,30 @@ inline int line_mobility(int s64, Bitboard occupied, Bitboard others) {
     return steps - static_cast<int>((others >> first) & 1);
 }
 
+// Whether the processor counts the bits of a word in one instruction: then a mobility
+// is the count of the squares a piece reaches, else the sum of its lines' lengths.
+#if (defined(__x86_64__) && defined(__POPCNT__)) || defined(__aarch64__)
+constexpr bool CountInstruction = true;
+#else
+constexpr bool CountInstruction = false;
+#endif
+
+// The squares along direction Dir from s64 up to the first man, that man's square
+// included, as line_until_man finds them: the ray cut at its first man by a mask made
+// from the man's bit alone. Towards h8 the mask runs up to the lowest man; towards a1
+// it runs down to the highest man, or to a1 when the line is empty.
+template <int Dir>
+inline Bitboard line_reach(int s64, Bitboard occupied) {
+    const Bitboard ray = ray_table[Dir][s64];
+    if constexpr (Dir >= 4) {
+        const Bitboard men = ray & occupied;
+        return ray & (men ^ (men - 1));
+    } else {
+        const Bitboard men = (ray & occupied) | 1;
+        return ray & (0 - (Bitboard{1} << highest_bit(men)));
+    }
+}
+
 // The bit of a board square in the occupancy sets.
 constexpr Bitboard bit_of(int sq) { return Bitboard{1} << (((sq >> 4) - 4) * 8 + (sq & 15) - 4); }
 
@@ -74,18 +98,31 @@ inline bool seventh_rank_bites(const Board& board, const PawnEntry& pawns, int c
 
 // What one side's mobility counts from: the men on the board, its own men, and the
 // squares the enemy pawns attack (a knight's move there does not count).
+// And the endgame penalty of each of its knights, a short-range piece: enemy pawns and
+// passers on both wings stretch it.
 struct MobilityBoard {
     Bitboard occupied;
     Bitboard own;
     Bitboard pawn_attacked;
+    int knight_stretch;
 };
 
-MobilityBoard mobility_board(const Board& board, int c) {
-    return {board.occupied[White] | board.occupied[Black], board.occupied[c], pawn_attacks(board.pawns[c ^ 1], c ^ 1)};
+int knight_stretch(const Board& board, const PawnEntry& pawns, int o) {
+    const Bitboard enemy_pawns = board.pawns[o];
+    const bool both_wings = (enemy_pawns & QueensideFileBits) != 0 && (enemy_pawns & KingsideFileBits) != 0;
+    const int passed = pawns.passed_files[o];
+    const bool two_passers = (passed & WingKingside) != 0 && (passed & WingQueenside) != 0;
+    if (both_wings && two_passers) return 16;
+    if (both_wings || two_passers) return 8;
+    return 0;
 }
 
-void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityBoard& mb, int c, int s,
-                     TermPair& out) {
+MobilityBoard mobility_board(const Board& board, const PawnEntry& pawns, int c) {
+    return {board.occupied[White] | board.occupied[Black], board.occupied[c], pawn_attacks(board.pawns[c ^ 1], c ^ 1),
+            knight_stretch(board, pawns, c ^ 1)};
+}
+
+void knight_activity(const Board& board, const MobilityBoard& mb, int c, int s, TermPair& out) {
     const int o = c ^ 1;
     const int enemy_pawn = pawn_of_colour[o];
     const int own_pawn = pawn_of_colour[c];
@@ -117,13 +154,7 @@ void knight_activity(const Board& board, const PawnEntry& pawns, const MobilityB
         out.opening += factor * outpost_bonus[c][square_to_64[s]] / 8 + adjustment;
     }
 
-    // A knight is a short-range piece: pawns and passers on both wings stretch it.
-    const Bitboard enemy_pawns = board.pawns[o];
-    const bool both_wings = (enemy_pawns & QueensideFileBits) != 0 && (enemy_pawns & KingsideFileBits) != 0;
-    const int passed = pawns.passed_files[o];
-    const bool two_passers = (passed & WingKingside) != 0 && (passed & WingQueenside) != 0;
-    if (both_wings && two_passers) out.endgame -= 16;
-    else if (both_wings || two_passers) out.endgame -= 8;
+    out.endgame -= mb.knight_stretch;
 }
 
 void bishop_activity(const Board& board, const MobilityBoard& mb, int c, int s, TermPair& out) {
@@ -131,21 +162,38 @@ void bishop_activity(const Board& board, const MobilityBoard& mb, int c, int s, 
     const int own_pawn = pawn_of_colour[c];
     // The two diagonals forward: up - 1 and up + 1.
     const int s64 = square_to_64[s];
-    const Bitboard others = mb.own ^ square_bit[s];
-    int m = c == White ? line_mobility<5>(s64, mb.occupied, others) + line_mobility<7>(s64, mb.occupied, others)
+    int m;
+    if constexpr (CountInstruction) {
+        const Bitboard reach = c == White ? line_reach<5>(s64, mb.occupied) | line_reach<7>(s64, mb.occupied)
+                                          : line_reach<0>(s64, mb.occupied) | line_reach<2>(s64, mb.occupied);
+        m = bit_count(reach & ~mb.own);
+    } else {
+        const Bitboard others = mb.own ^ square_bit[s];
+        m = c == White ? line_mobility<5>(s64, mb.occupied, others) + line_mobility<7>(s64, mb.occupied, others)
                        : line_mobility<0>(s64, mb.occupied, others) + line_mobility<2>(s64, mb.occupied, others);
+    }
     if (!(board.square[s - up - 1] == own_pawn && board.square[s - up + 1] == own_pawn)) ++m;
     out.opening += 5 * (m - 4);
     out.endgame += 5 * (m - 4);
 }
 
-void rook_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material,
-                   const MobilityBoard& mb, int c, int s, TermPair& out) {
+// Kept inline: a call costs a rook more than its mobility does.
+[[gnu::always_inline]] inline void rook_activity(const Board& board, const PawnEntry& pawns,
+                                                 const MaterialEntry& material, const MobilityBoard& mb, int c, int s,
+                                                 TermPair& out) {
     const int o = c ^ 1;
     const int s64 = square_to_64[s];
-    const Bitboard others = mb.own ^ square_bit[s];
-    const int m = line_mobility<1>(s64, mb.occupied, others) + line_mobility<3>(s64, mb.occupied, others) +
-                  line_mobility<4>(s64, mb.occupied, others) + line_mobility<6>(s64, mb.occupied, others);
+    int m;
+    if constexpr (CountInstruction) {
+        // The squares of the four lines up to the first man, less those of own men.
+        const Bitboard reach = line_reach<1>(s64, mb.occupied) | line_reach<3>(s64, mb.occupied) |
+                               line_reach<4>(s64, mb.occupied) | line_reach<6>(s64, mb.occupied);
+        m = bit_count(reach & ~mb.own);
+    } else {
+        const Bitboard others = mb.own ^ square_bit[s];
+        m = line_mobility<1>(s64, mb.occupied, others) + line_mobility<3>(s64, mb.occupied, others) +
+            line_mobility<4>(s64, mb.occupied, others) + line_mobility<6>(s64, mb.occupied, others);
+    }
     out.opening += 2 * (m - 7);
     out.endgame += 4 * (m - 7);
 
@@ -183,23 +231,31 @@ void queen_activity(const Board& board, const PawnEntry& pawns, int c, int s, Te
     }
 }
 
+// One colour's activity, the colour a constant of the code.
+template <int C>
+TermPair side_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material) {
+    TermPair out{0, 0};
+    const MobilityBoard mb = mobility_board(board, pawns, C);
+    // The list holds the king, then the queens, rooks, bishops and knights.
+    const int* kinds = board.kind_count + C;   // a kind's count at 2 * its type
+    const int* entry = board.piece_list[C] + 1;
+    const int* end = entry + kinds[2 * QueenType];
+    for (; entry != end; ++entry) queen_activity(board, pawns, C, *entry, out);
+    end += kinds[2 * RookType];
+    for (; entry != end; ++entry) rook_activity(board, pawns, material, mb, C, *entry, out);
+    end += kinds[2 * BishopType];
+    for (; entry != end; ++entry) bishop_activity(board, mb, C, *entry, out);
+    end += kinds[2 * KnightType];
+    for (; entry != end; ++entry) knight_activity(board, mb, C, *entry, out);
+    return out;
+}
+
 }  // namespace
 
 void piece_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material,
                     TermPair activity[2]) {
-    for (int c = White; c <= Black; ++c) {
-        TermPair out{0, 0};
-        const MobilityBoard mb = mobility_board(board, c);
-        for (int i = 1; i < board.piece_count[c]; ++i) {
-            const int s = board.piece_list[c][i];
-            const int piece = board.square[s];
-            if ((piece & KnightBit) != 0) knight_activity(board, pawns, mb, c, s, out);
-            else if ((piece & (BishopBit | RookBit)) == BishopBit) bishop_activity(board, mb, c, s, out);
-            else if ((piece & (BishopBit | RookBit)) == RookBit) rook_activity(board, pawns, material, mb, c, s, out);
-            else queen_activity(board, pawns, c, s, out);
-        }
-        activity[c] = out;
-    }
+    activity[White] = side_activity<White>(board, pawns, material);
+    activity[Black] = side_activity<Black>(board, pawns, material);
 }
 
 TermPair pattern_term(const Board& board) {

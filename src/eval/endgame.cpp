@@ -301,6 +301,10 @@ bool recognised_drawish(const Board& board, const MaterialEntry& material) {
 }  // namespace
 
 void endgame_scales(const Board& board, const MaterialEntry& material, const PawnEntry& pawns, int scale[2]) {
+    // Most positions have none of the flags and no recogniser: nothing to scale.
+    constexpr int ScaleFlags = ColourFlagPawnsBishops | ColourFlagBlockade | ColourFlagKnightPawn;
+    if (((material.cflags[White] | material.cflags[Black]) & ScaleFlags) == 0 && material.recogniser_code == RecogNone)
+        return;
     for (int c = White; c <= Black; ++c) pawn_structure_scale(board, material, pawns, c, scale);
     if (recognised_drawish(board, material)) scale[White] = scale[Black] = 1;
 }

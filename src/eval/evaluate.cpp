@@ -91,6 +91,10 @@ int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBre
     MaterialEntry material;
     PawnEntry pawns;
     material_get(board, caches.material, material);
+    // The shelter values king safety reads further on: loaded meanwhile.
+    for (int c = White; c <= Black; ++c) {
+        if ((material.cflags[c] & ColourFlagKingDanger) != 0) __builtin_prefetch(&shelter_slot(board, c, caches.shelters));
+    }
     pawn_get(pawns, board, caches.pawns);
     const int phase = material.phase;
     const int turn = board.turn;

@@ -16,7 +16,6 @@ int attacker_weight[256];
 namespace {
 
 constexpr int KindKnight = 0;
-constexpr int NoKind = -1;
 
 constexpr int ShelterKingFile[7] = {72, 70, 64, 54, 40, 22, 0};
 constexpr int ShelterOuterFile[7] = {36, 35, 32, 27, 19, 9, 0};
@@ -28,24 +27,6 @@ constexpr int KingAttackScale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 25
 constexpr int AllRanks = 0xFF;
 constexpr int NoShelterPenalty = 11;  // a full shelter still costs a little
 
-constexpr int kind_table_entry(int piece) {
-    switch (piece) {
-        case WhiteKnight: case BlackKnight: return 0;
-        case WhiteBishop: case BlackBishop: return 1;
-        case WhiteRook: case BlackRook: return 2;
-        case WhiteQueen: case BlackQueen: return 3;
-        default: return NoKind;
-    }
-}
-
-struct KindTable {
-    int value[256];
-    constexpr KindTable() : value() {
-        for (int p = 0; p < 256; ++p) value[p] = kind_table_entry(p);
-    }
-};
-
-constexpr KindTable KingZoneKinds{};
 
 // Shelter penalty of the own pawns on file x (ranks in mask) for the given table.
 inline int shelter(const Board& board, int colour, const int* table, int x, int mask) {
@@ -161,6 +142,27 @@ int king_shelter(const Board& board, int king_square, int colour) {
     return pen + storm(board, colour, f);
 }
 
+namespace {
+
+// Whether a slider of the given kind (bishop 1, rook 2, queen 3) on s attacks the zone:
+// along one of its routes' lines one of the squares up to the first man, that man's too,
+// is within two steps of the king. A line meets the zone in one unbroken stretch; the
+// slider attacks when no man stands on the line before it, that is off the stretch and
+// not beyond any square of it.
+inline bool slider_reaches_zone(const KingZoneReach& reach, int kind, int king, int s, Bitboard zone,
+                                Bitboard occupied) {
+    const int s64 = square_to_64[s];
+    for (unsigned dirs = reach.slider_directions[kind - 1][king - s + 119]; dirs != 0; dirs &= dirs - 1) {
+        const int dir = std::countr_zero(dirs);
+        const Bitboard ray = ray_table[dir][s64];
+        const Bitboard reached = ray & zone;
+        if (reached != 0 && (ray & occupied & ~reached & ~ray_table[dir][lowest_bit(reached)]) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     const int o = colour ^ 1;
     const int king = board.piece_list[colour][0];
@@ -171,27 +173,25 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     const Bitboard zone = near_squares[king64];
     const Bitboard knights = reach.knight_attackers[king64];
     const Bitboard occupied = board.occupied[White] | board.occupied[Black];
+    // The list holds the king, then the queens, rooks, bishops and knights.
+    const int* kinds = board.kind_count + o;   // a kind's count at 2 * its type
+    const int* entry = board.piece_list[o] + 1;
     int weight = 0;
     int count = 0;
-    for (int i = 1; i < board.piece_count[o]; ++i) {
-        const int s = board.piece_list[o][i];
-        const int piece = board.square[s];
-        const int kind = KingZoneKinds.value[piece];
-        if (kind == NoKind) continue;
-        const int s64 = square_to_64[s];
-        bool attacker;
-        if (kind == KindKnight) {
-            attacker = ((knights >> s64) & 1) != 0;
-        } else {
-            attacker = false;
-            for (unsigned dirs = reach.slider_directions[kind - 1][king - s + 119]; dirs != 0 && !attacker; dirs &= dirs - 1)
-                attacker = (line_until_man(s64, std::countr_zero(dirs), occupied) & zone) != 0;
-        }
+    auto add = [&](bool attacker, int piece) {
         if (attacker) {
             weight += attacker_weight[piece];
             ++count;
         }
-    }
+    };
+    const int* end = entry + kinds[2 * QueenType];
+    for (; entry != end; ++entry) add(slider_reaches_zone(reach, 3, king, *entry, zone, occupied), WhiteQueen + o);
+    end += kinds[2 * RookType];
+    for (; entry != end; ++entry) add(slider_reaches_zone(reach, 2, king, *entry, zone, occupied), WhiteRook + o);
+    end += kinds[2 * BishopType];
+    for (; entry != end; ++entry) add(slider_reaches_zone(reach, 1, king, *entry, zone, occupied), WhiteBishop + o);
+    end += kinds[2 * KnightType];
+    for (; entry != end; ++entry) add(((knights >> square_to_64[*entry]) & 1) != 0, WhiteKnight + o);
     return 20 * weight * KingAttackScale[count] / KingAttackScaleUnit;
 }
 
@@ -208,19 +208,6 @@ int king_sheltering(const Board& board, int colour) {
         m = std::min(m, castled_shelter(board, colour, FileB, FileC, FileA));
     }
     return (v + m) / 2 + storm(board, colour, file_index(king));
-}
-
-KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
-                           const KingZoneReach& reach, ShelterTable& shelters) {
-    if ((material.cflags[colour] & ColourFlagKingDanger) == 0) return {0, 0};
-    const std::uint16_t tag = shelter_tag(board, colour);
-    ShelterEntry& slot = shelter_slot(board, colour, shelters);
-    if (slot.pawn_key != board.pawn_key || slot.tag != tag) {
-        slot.pawn_key = board.pawn_key;
-        slot.tag = tag;
-        slot.sheltering = static_cast<std::int16_t>(king_sheltering(board, colour));
-    }
-    return {slot.sheltering, king_attack(board, colour, reach)};
 }
 
 }  // namespace veskar

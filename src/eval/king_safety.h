@@ -69,12 +69,23 @@ inline ShelterEntry& shelter_slot(const Board& board, int colour, ShelterTable& 
 
 int king_sheltering(const Board& board, int colour);
 
-// The term of one colour (0 unless its material entry has ColourFlagKingDanger); the
-// penalty is -(shelter + attack). The shelter part is read from or written to shelters.
-KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
-                           const KingZoneReach& reach, ShelterTable& shelters);
-
 // The attack penalty alone, against the king of colour.
 int king_attack(const Board& board, int colour, const KingZoneReach& reach);
+
+// The term of one colour (0 unless its material entry has ColourFlagKingDanger); the
+// penalty is -(shelter + attack). The shelter part is read from or written to shelters.
+// Inline: the evaluation's two calls cost more than the test that ends most of them.
+inline KingSafetyTerm king_safety(const Board& board, const MaterialEntry& material, int colour,
+                                  const KingZoneReach& reach, ShelterTable& shelters) {
+    if ((material.cflags[colour] & ColourFlagKingDanger) == 0) return {0, 0};
+    const std::uint16_t tag = shelter_tag(board, colour);
+    ShelterEntry& slot = shelter_slot(board, colour, shelters);
+    if (slot.pawn_key != board.pawn_key || slot.tag != tag) {
+        slot.pawn_key = board.pawn_key;
+        slot.tag = tag;
+        slot.sheltering = static_cast<std::int16_t>(king_sheltering(board, colour));
+    }
+    return {slot.sheltering, king_attack(board, colour, reach)};
+}
 
 }  // namespace veskar

@@ -153,8 +153,8 @@ void pawn_compute(PawnEntry& entry, const Board& board) {
         }
     }
 
-    entry.opening = apply_weight(op[White] - op[Black], eval_weights.weight_pawn_structure);
-    entry.endgame = apply_weight(eg[White] - eg[Black], eval_weights.weight_pawn_structure);
+    entry.opening = static_cast<std::int16_t>(apply_weight(op[White] - op[Black], eval_weights.weight_pawn_structure));
+    entry.endgame = static_cast<std::int16_t>(apply_weight(eg[White] - eg[Black], eval_weights.weight_pawn_structure));
 }
 
 void pawn_get(PawnEntry& entry, const Board& board, PawnTable& table) {

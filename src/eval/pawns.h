@@ -32,12 +32,16 @@ extern const int passer_rank_scale[16];
 
 struct PawnEntry {
     std::uint32_t lock;                // upper half of the pawn key; 0 in an empty slot
-    int opening;                       // White minus Black, after the pawn-structure weight
-    int endgame;
+    // White minus Black, after the pawn-structure weight: eight pawns a side and a weight
+    // of at most four times the default stay far inside 16 bits.
+    std::int16_t opening;
+    std::int16_t endgame;
     std::uint8_t second_rank_flag[2];  // 1: that colour has a pawn on its second rank
     std::uint8_t passed_files[2];      // bit (file index - 4) per file holding a passed pawn
     std::uint8_t single_file_square[2];  // relative rank << 4 | file of the foremost pawn, or 0
 };
+// Sixteen bytes: a slot never spans two cache lines, and one load brings it whole.
+static_assert(sizeof(PawnEntry) == 16);
 
 using PawnTable = CacheTable<PawnEntry>;
 
