@@ -29,7 +29,7 @@ bool any_bishop_on_colour(const Board& board, int c, int colour) {
 // The bishop stops the pawn when it stands on, or sees, a square of the pawn's path
 // before the own king blocks its diagonal.
 bool bishop_covers_path(int pawn, int king, int bishop) {
-    const int promo = (11 << 4) | file_of(pawn);
+    const int promo = (EighthRank << 4) | file_of(pawn);
     for (int t = pawn + 16; t <= promo; t += 16) {
         if (bishop == t) return true;
         const int step = line_step(t - bishop);
@@ -149,7 +149,7 @@ bool recognise_kqkp(const RecognizerList& list, bool pawn_to_move) {
 
 bool recognise_krkp(const RecognizerList& list, bool pawn_to_move) {
     const int king = list.square[0], pawn = list.square[1], defender = list.square[2], rook = list.square[3];
-    const int promo = (11 << 4) | file_of(pawn);
+    const int promo = (EighthRank << 4) | file_of(pawn);
     const int near = distance(king, pawn);
     const bool close = near == 1 ||
                        (near == 2 && std::abs(rank_of(king) - rank_of(pawn)) <= 1 &&
@@ -171,7 +171,7 @@ bool recognise_kbkp(const RecognizerList& list) {
 
 bool recognise_knkp(const RecognizerList& list) {
     const int pawn = list.square[1], knight = list.square[3];
-    const int promo = (11 << 4) | file_of(pawn);
+    const int promo = (EighthRank << 4) | file_of(pawn);
     const int last = file_of(pawn) == FileA ? promo - 16 : promo;
     for (int t = pawn + 16; t <= last; t += 16) {
         if (knight == t || is_knight_jump(knight, t)) return true;
@@ -182,10 +182,10 @@ bool recognise_knkp(const RecognizerList& list) {
 bool recognise_krpkr(const RecognizerList& list) {
     const int king = list.square[0], rook = list.square[1], pawn = list.square[2];
     const int defender = list.square[3], enemy_rook = list.square[4];
-    const int promo = (11 << 4) | file_of(pawn);
+    const int promo = (EighthRank << 4) | file_of(pawn);
     if (defender == promo) return file_of(pawn) < file_of(enemy_rook);
     if (file_of(defender) == file_of(pawn) && rank_of(defender) > rank_of(pawn)) return true;
-    if (rook == promo && rank_of(pawn) == 10 && (defender == sq::g7 || defender == sq::h7) &&
+    if (rook == promo && rank_of(pawn) == SeventhRank && (defender == sq::g7 || defender == sq::h7) &&
         file_of(enemy_rook) == file_of(pawn)) {
         if (rank_of(enemy_rook) <= 6) return distance(pawn, king) > 1;
         return distance(pawn, king) > 2;

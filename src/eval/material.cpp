@@ -15,6 +15,10 @@ namespace veskar {
 
 PieceValues piece_values = {83, 100, 325, 305, 325, 320, 490, 510, 975, 1000, 45, 65};
 
+// The phase weight of the full opening set of both sides (four minor pieces, two rooks
+// and a queen each): at it or above the phase is the opening's, at 0 the endgame's.
+constexpr int OpeningWeight = 24;
+
 namespace {
 
 // The piece values are read once per process, at the first table miss of any thread;
@@ -28,7 +32,7 @@ struct SideCounts {
     int pieces() const { return knights + bishops + rooks + queens; }
     int men() const { return pieces() + pawns; }
     int minors() const { return knights + bishops; }
-    int weight() const { return knights + bishops + 2 * rooks + 4 * queens; }
+    int weight() const { return knights + bishops + 2 * rooks + 4 * queens; }   // the phase weight
 };
 
 SideCounts side_counts(const Board& board, int colour) {
@@ -202,7 +206,8 @@ void material_compute(const Board& board, MaterialEntry& entry) {
     }
 
     const int weight = w.weight() + b.weight();
-    entry.phase = static_cast<std::int16_t>((PhaseEndgame * std::max(0, 24 - weight) + 12) / 24);
+    entry.phase = static_cast<std::int16_t>((PhaseEndgame * std::max(0, OpeningWeight - weight) + OpeningWeight / 2) /
+                                            OpeningWeight);
 
     material_score(w, b, entry);
 }

@@ -34,7 +34,7 @@ int passer_base(const Board& board, int c, int q, int front, int promo) {
             if (distance(enemy_king, promo) > distance(p, promo) + (board.turn == o ? 1 : 0)) return UnstoppableBase;
         }
         const int f = file_index(q);
-        const bool rook_pawn_blocked = file_index(own_king) == f && (f == 4 || f == 11);
+        const bool rook_pawn_blocked = file_index(own_king) == f && (f == FileA || f == FileH);
         if (distance(promo, own_king) <= 1 && distance(q, own_king) <= 1 && !rook_pawn_blocked) return UnstoppableBase;
     }
     if (board.square[front] != Empty) return BlockedBase;

@@ -12,6 +12,9 @@ namespace veskar {
 SearchLimits search_limits;
 Board root_board;
 
+// The totals go out once a second while a search runs.
+constexpr double PeriodicReportSeconds = 1.0;
+
 namespace {
 
 void no_report() {}
@@ -137,7 +140,7 @@ void periodic_check(int thread) {
 
     update_thread_stats(0);
     const double elapsed = search_threads[0].state.stats.time;
-    if (elapsed >= control.last_info_time + 1.0) {
+    if (elapsed >= control.last_info_time + PeriodicReportSeconds) {
         control.last_info_time = elapsed;
         search_reports.periodic();
     }

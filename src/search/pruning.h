@@ -75,10 +75,13 @@ struct NullMoveNode {
 // board; true when the node returns result.
 bool null_move(SearchThread& thread, const NullMoveNode& node, int& result);
 
+// History pruning acts up to this depth.
+constexpr int HistoryPruneMaxDepth = 6;
+
 // History pruning: skip a late quiet move with a poor cutoff ratio at low depth.
 inline bool history_prunes(const Board& board, int m, int depth, int nd, bool in_check,
                            int node_type, int history_value, int played) {
-    if (depth > 6 || in_check || node_type == PvNode || nd >= depth) return false;
+    if (depth > HistoryPruneMaxDepth || in_check || node_type == PvNode || nd >= depth) return false;
     if (history_value >= (pruning_config.history_threshold * 2) / (depth + depth % 2)) return false;
     if (played <= depth) return false;
     return !is_passed_pawn_move(m, board);
