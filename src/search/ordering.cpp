@@ -3,6 +3,7 @@
 #include "board/square.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
+#include "search/pruning.h"
 
 namespace veskar {
 
@@ -219,6 +220,8 @@ void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList&
     picker.checkers = &checkers;
     picker.position = 0;
     picker.stage = 0;
+    picker.delta_base = 0;
+    picker.drop_bound = QuiesceDropNone;
     picker.list.size = 0;
     if (checkers.count != 0) picker.stage_index = StartQuiesceEvasions;
     else if (gen_checks) picker.stage_index = StartQuiesceChecks;
@@ -235,6 +238,11 @@ Move quiesce_picker_next(QuiescePicker& picker) {
                 if (move_keeps_king_safe(m, board)) return m;
                 break;
             case StageQuiesceCaptures:
+                if (picker.drop_bound != QuiesceDropNone
+                    && delta_value(m, board, picker.delta_base) <= picker.drop_bound
+                    && !move_gives_check(m, board)) {
+                    break;
+                }
                 if (!capture_is_bad(m, board) && move_keeps_king_safe(m, board)) return m;
                 break;
             case StageQuiesceChecks:

@@ -15,6 +15,7 @@
 
 #include "search/history.h"
 #include "search/ordering.h"
+#include "search/pruning.h"
 #include "test_movegen_util.h"
 
 namespace veskar {
@@ -287,6 +288,58 @@ TEST_F(Ordering, QuiescencePickerPlaysOnlyNonLosingCapturesAndChosenChecks) {
         EXPECT_FALSE(move_is_noisy(m, *board)) << with_checks[i];
         EXPECT_GE(exchange_value(m, *board), 0) << with_checks[i];
     }
+}
+
+// With a drop bound the quiescence picker hands out what it hands out without one, less
+// the captures whose delta value is at most the bound and that give no check.
+TEST_F(Ordering, QuiescencePickerDropsOnlyCapturesTheDeltaTestWouldPassOver) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "4k3/3p1p2/2p3p1/1N1B1N2/2p3p1/3p1p2/8/4K3 w - - 0 1",
+        StageFen,
+        "rnb1kbnr/pppp1ppp/8/4p3/5P1q/8/PPPPP1PP/RNBQKBNR w KQkq - 1 3",
+    };
+    const int bounds[] = {QuiesceDropNone, -1000, 99, 100, 325, 499, 500, 1100};
+    int dropped = 0;
+    int kept_checks = 0;
+    for (const char* fen : fens) {
+        auto root = board_of(fen);
+        movegen_test::walk_tree(*root, 2, [&](Board& board, int) {
+            CheckerList checkers;
+            compute_checkers(checkers, board);
+            const auto run = [&](int bound) {
+                QuiescePicker picker;
+                quiesce_picker_init(picker, board, checkers, true);
+                picker.delta_base = 0;
+                std::vector<Move> out;
+                for (;;) {
+                    picker.drop_bound = bound;
+                    const Move m = quiesce_picker_next(picker);
+                    if (m == NoMove) break;
+                    out.push_back(m);
+                }
+                return out;
+            };
+            const std::vector<Move> all = run(QuiesceDropNone);
+            for (int bound : bounds) {
+                std::vector<Move> expected;
+                for (Move m : all) {
+                    const bool capture_stage = checkers.count == 0 && move_is_noisy(m, board);
+                    if (capture_stage && delta_value(m, board, 0) <= bound) {
+                        if (!move_gives_check(m, board)) {
+                            dropped++;
+                            continue;
+                        }
+                        kept_checks++;
+                    }
+                    expected.push_back(m);
+                }
+                EXPECT_EQ(run(bound), expected) << fen << " bound " << bound;
+            }
+        });
+    }
+    EXPECT_GT(dropped, 100);
+    EXPECT_GT(kept_checks, 0);
 }
 
 TEST_F(Ordering, OrderMovesValuesEachKindOfMove) {
