@@ -120,6 +120,38 @@ TEST_F(Ordering, SortKeepsTiesInListOrder) {
     }
 }
 
+// The ordered capture generator gives gen_captures' list in the order of a stable sort
+// by capture_order_value, on the suite's positions (promotions with and without a
+// capture, en passant, Chess960 set-ups) and their children.
+TEST_F(Ordering, OrderedCapturesAreTheStableSortOfTheCaptures) {
+    const auto entries = movegen_test::suite_entries();
+    ASSERT_FALSE(entries.empty());
+    int lists = 0;
+    int promotions = 0;
+    int en_passant = 0;
+    for (const auto& entry : entries) {
+        auto root = board_of(entry.fen);
+        movegen_test::walk_tree(*root, 1, [&](Board& board, int) {
+            MoveList captures;
+            gen_captures(captures, board);
+            for (int i = 0; i < captures.size; i++) {
+                const Move m = captures.move[i];
+                captures.value[i] = static_cast<std::int16_t>(capture_order_value(m, board));
+                promotions += move_kind(m) == KindPromotion ? 1 : 0;
+                en_passant += move_kind(m) == KindEnPassant ? 1 : 0;
+            }
+            MoveList ordered;
+            gen_captures_ordered(ordered, board);
+            ASSERT_EQ(std::vector<Move>(ordered.move, ordered.move + ordered.size), stable_order(captures))
+                << entry.fen;
+            lists += captures.size > 1 ? 1 : 0;
+        });
+    }
+    EXPECT_GT(lists, 1000);
+    EXPECT_GT(promotions, 100);
+    EXPECT_GT(en_passant, 10);
+}
+
 // Positions with many captures of equal value (pawns taking pawns, knights and bishops
 // taking pawns) and evasions among quiet moves of equal history, with their children.
 TEST_F(Ordering, PickersKeepTheStableSortOrderOfTies) {
