@@ -460,6 +460,53 @@ void gen_captures(MoveList& list, const Board& board) {
     gen_en_passant(list, board, colour);
 }
 
+// The pickers play captures by victim (dearest first), then attacker (cheapest first),
+// then in gen_captures' order; en passant ranks with a pawn taking a pawn, after the
+// pawns' captures; the promotions without a capture follow, queen, rook, bishop, knight.
+// The men are walked by kind from the pawns up to the king, each kind in gen_captures'
+// order, so the list comes out ordered by attacker, and a stable sort by the victim's
+// type finishes the order.
+void gen_captures_ordered(MoveList& list, const Board& board) {
+    const int colour = board.turn;
+    const Bitboard enemies = board.occupied[colour ^ 1];
+    const Bitboard occupied = enemies | board.occupied[colour];
+    Move* out = gen_pawn_moves<Stage::Captures>(list.move, board, colour);
+    list.size = static_cast<int>(out - list.move);
+    gen_en_passant(list, board, colour);
+    out = list.move + list.size;
+
+    // The piece list runs king, queens, rooks, bishops, knights.
+    const int* kinds = board.kind_count + colour;   // a kind's count at 2 * its type
+    const int* const king = board.piece_list[colour];
+    const int* const queens = king + 1;
+    const int* const rooks = queens + kinds[2 * QueenType];
+    const int* const bishops = rooks + kinds[2 * RookType];
+    const int* const knights = bishops + kinds[2 * BishopType];
+    const int* const knights_end = knights + kinds[2 * KnightType];
+    for (const int* entry = knights; entry != knights_end; ++entry) {
+        const int from64 = square_to_64[*entry];
+        out = step_captures(out, from64, knight_reach[from64] & enemies);
+    }
+    out = slider_captures<true, false, 0, 2, 5, 7>(out, bishops, knights, occupied, enemies);
+    out = slider_captures<false, true, 1, 3, 4, 6>(out, rooks, bishops, occupied, enemies);
+    out = slider_captures<true, true, 0, 1, 2, 3, 4, 5, 6, 7>(out, queens, rooks, occupied, enemies);
+    const int king64 = square_to_64[*king];
+    out = step_captures(out, king64, king_reach[king64] & enemies);
+    list.size = static_cast<int>(out - list.move);
+    if (list.size < 2) return;
+
+    // By victim; en passant as a pawn; a promotion without a capture below every
+    // capture, by the promoted piece (codes' order: knight, bishop, rook, queen).
+    static constexpr std::int16_t push_value[4] = {-4, -3, -2, -1};
+    for (int i = 0; i < list.size; ++i) {
+        const int m = list.move[i];
+        int value = piece_to_type[board.square[move_to(m)]];
+        if (value < 0) [[unlikely]] value = move_kind(m) == KindEnPassant ? PawnType : push_value[(m >> 12) & 3];
+        list.value[i] = static_cast<std::int16_t>(value);
+    }
+    movelist_sort(list);
+}
+
 void gen_quiets(MoveList& list, const Board& board) {
     list.size = 0;
     const int colour = board.turn;

@@ -11,6 +11,11 @@ namespace veskar {
 
 void gen_moves(MoveList& list, const Board& board);
 void gen_captures(MoveList& list, const Board& board);
+// The moves of gen_captures in the order the pickers play them: by victim, dearest
+// first (en passant as a pawn taking a pawn), then by attacker, cheapest first, then
+// in gen_captures' order; the promotions without a capture last, queen, rook, bishop,
+// knight. The order of a stable sort of gen_captures' list by capture_order_value.
+void gen_captures_ordered(MoveList& list, const Board& board);
 void gen_quiets(MoveList& list, const Board& board);
 void gen_castles(MoveList& list, const Board& board);
 // Whether m is one of the moves gen_castles gives for the board.

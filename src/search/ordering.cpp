@@ -7,6 +7,7 @@
 #include "board/square.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
+#include "search/pruning.h"
 
 namespace veskar {
 
@@ -72,9 +73,20 @@ inline bool capture_is_bad(int m, Board& board) {
     return exchange_loses(m, board);
 }
 
-void value_captures(MoveList& list, const Board& board) {
-    for (int i = 0; i < list.size; i++) {
-        list.value[i] = static_cast<std::int16_t>(capture_order_value(list.move[i], board));
+// The captures and promotions in playing order. Where a processor of 32-bit words would
+// pay twice for the set operations of gen_captures_ordered, the mailbox generator's list
+// is sorted by value instead: the same order.
+void captures_in_order(MoveList& list, const Board& board) {
+    if constexpr (WideWords) {
+        gen_captures_ordered(list, board);
+    } else {
+        gen_captures(list, board);
+        if (list.size > 1) {
+            for (int i = 0; i < list.size; i++) {
+                list.value[i] = static_cast<std::int16_t>(capture_order_value(list.move[i], board));
+            }
+            movelist_sort(list);
+        }
     }
 }
 
@@ -207,11 +219,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
             if (picker.hash_move != NoMove) movelist_append(picker.list, picker.hash_move);
             break;
         case StageGoodCaptures:
-            gen_captures(picker.list, board);
-            if (picker.list.size > 1) {
-                value_captures(picker.list, board);
-                movelist_sort(picker.list);
-            }
+            captures_in_order(picker.list, board);
             break;
         case StageBadCaptures:
             break;
@@ -246,6 +254,8 @@ void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList&
     picker.checkers = &checkers;
     picker.position = 0;
     picker.stage = 0;
+    picker.delta_base = 0;
+    picker.drop_bound = QuiesceDropNone;
     picker.list.size = 0;
     if (checkers.count != 0) picker.stage_index = StartQuiesceEvasions;
     else if (gen_checks) picker.stage_index = StartQuiesceChecks;
@@ -262,6 +272,11 @@ Move quiesce_picker_next(QuiescePicker& picker) {
                 if (move_keeps_king_safe(m, board)) return m;
                 break;
             case StageQuiesceCaptures:
+                if (picker.drop_bound != QuiesceDropNone
+                    && delta_value(m, board, picker.delta_base) <= picker.drop_bound
+                    && !move_gives_check(m, board)) {
+                    break;
+                }
                 if (!capture_is_bad(m, board) && move_keeps_king_safe(m, board)) return m;
                 break;
             case StageQuiesceChecks:
@@ -288,11 +303,7 @@ Move quiesce_picker_next(QuiescePicker& picker) {
             }
             break;
         case StageQuiesceCaptures:
-            gen_captures(picker.list, board);
-            if (picker.list.size > 1) {
-                value_captures(picker.list, board);
-                movelist_sort(picker.list);
-            }
+            captures_in_order(picker.list, board);
             break;
         case StageQuiesceChecks:
             gen_checking_quiets(picker.list, board);

@@ -39,12 +39,20 @@ struct MovePicker {
     Move bad[MoveListCapacity];
 };
 
+// A drop bound below every score: no capture is dropped.
+constexpr int QuiesceDropNone = -(1 << 30);
+
+// The caller sets drop_bound before each call: a capture whose delta_value (with
+// delta_base) is at most drop_bound and that gives no check is passed over without the
+// exchange and legality tests, as the delta test would prune it without effect.
 struct QuiescePicker {
     Board* board;
     const CheckerList* checkers;
     int stage_index;
     int stage;
     int position;
+    int delta_base;
+    int drop_bound;
     MoveList list;
 };
 

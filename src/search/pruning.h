@@ -87,6 +87,40 @@ inline bool history_prunes(const Board& board, int m, int depth, int nd, bool in
     return !is_passed_pawn_move(m, board);
 }
 
+// Delta pruning in the quiescence search: the most a capture (or promotion) can lift
+// the score to, base (the stand-pat score plus the margin) plus what it takes, or
+// DeltaNever for the moves never pruned so (a pawn onto its seventh or eighth rank,
+// the capture of a queen, the capture of a pawn on the mover's first two ranks). A
+// move whose value does not beat the window's lower bound is not searched unless it
+// gives check.
+constexpr int DeltaNever = 1 << 30;
+constexpr int QueenBits = BishopBit | RookBit;   // a queen moves as both
+constexpr int DeltaPromotionGain = 900;
+constexpr int DeltaEnPassantGain = 100;
+
+inline int delta_value(int m, const Board& board, int base) {
+    const int side = board.turn;
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int rank = relative_rank_index(to, side);
+    if ((board.square[from] & PawnBits) != 0 && (rank == SeventhRank || rank == EighthRank)) return DeltaNever;
+    const int captured = move_captured(m, board);
+    if ((captured & QueenBits) == QueenBits) return DeltaNever;
+    if ((captured & PawnBits) != 0 && (rank == FirstRank || rank == SecondRank)) return DeltaNever;
+    const int occupant = board.square[to];
+    const int kind = m & KindMask;
+    int value = base;
+    if (occupant != Empty) {
+        value += piece_value[occupant];
+        if (kind == KindPromotion) value += DeltaPromotionGain;
+    } else if (kind == KindEnPassant) {
+        value += DeltaEnPassantGain;
+    } else if (kind == KindPromotion) {
+        value += DeltaPromotionGain;
+    }
+    return value;
+}
+
 inline int futility_margin_at(int depth) {
     if (depth < 2) return pruning_config.futility_margin;
     return pruning_config.extended_futility_margin + ((depth & 1) ? 100 : 0);

@@ -14,11 +14,6 @@ namespace veskar {
 namespace {
 
 constexpr int DeltaOff = ScoreMate;   // a delta base no capture falls below
-constexpr int QueenPromotionGain = 900;
-constexpr int EnPassantGain = 100;
-
-inline bool is_pawn(int piece) { return (piece & (WhitePawnBit | BlackPawnBit)) != 0; }
-inline bool is_queen(int piece) { return (piece & (BishopBit | RookBit)) == (BishopBit | RookBit); }
 
 // A lone king in a corner with every step blocked or attacked: no move at all.
 bool cornered_king_stalemate(const Board& board) {
@@ -34,32 +29,6 @@ bool cornered_king_stalemate(const Board& board) {
         if (piece != Empty && (piece & colour_bit(enemy)) == 0) continue;
         if (!is_attacked(board, to, enemy)) return false;
     }
-    return true;
-}
-
-// Delta pruning: can this capture, however the exchange ends, lift the score to a?
-bool delta_skips(int m, Board& board, int delta_base, int a, int& optimistic) {
-    const int side = board.turn;
-    const int from = move_from(m);
-    const int to = move_to(m);
-    const int rank = relative_rank_index(to, side);
-    if (is_pawn(board.square[from]) && (rank == SeventhRank || rank == EighthRank)) return false;
-    const int captured = move_captured(m, board);
-    if (is_queen(captured)) return false;
-    if (is_pawn(captured) && (rank == FirstRank || rank == SecondRank)) return false;
-    const int occupant = board.square[to];
-    const int kind = m & KindMask;
-    int value = delta_base;
-    if (occupant != Empty) {
-        value += piece_value[occupant];
-        if (kind == KindPromotion) value += QueenPromotionGain;
-    } else if (kind == KindEnPassant) {
-        value += EnPassantGain;
-    } else if (kind == KindPromotion) {
-        value += QueenPromotionGain;
-    }
-    if (value > a) return false;
-    optimistic = value;
     return true;
 }
 
@@ -112,10 +81,16 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
     child_line[0] = NoMove;
     const bool may_delta = config.delta_enabled && non_pv && !in_check;
 
-    for (Move m = quiesce_picker_next(picker); m != NoMove; m = quiesce_picker_next(picker)) {
-        int optimistic;
+    // A capture the delta test would prune that does not even raise best changes
+    // nothing: the picker drops it unseen (see QuiescePicker).
+    picker.delta_base = delta_base;
+    for (;;) {
+        picker.drop_bound = may_delta ? best : QuiesceDropNone;
+        const Move m = quiesce_picker_next(picker);
+        if (m == NoMove) break;
         bool child_no_check;
-        if (may_delta && delta_skips(m, board, delta_base, a, optimistic)) {
+        const int optimistic = may_delta ? delta_value(m, board, delta_base) : DeltaNever;
+        if (optimistic <= a) {
             if (!move_gives_check(m, board)) {
                 if (optimistic > best) {
                     best = optimistic;

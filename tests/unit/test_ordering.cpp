@@ -15,6 +15,7 @@
 
 #include "search/history.h"
 #include "search/ordering.h"
+#include "search/pruning.h"
 #include "test_movegen_util.h"
 
 namespace veskar {
@@ -117,6 +118,38 @@ TEST_F(Ordering, SortKeepsTiesInListOrder) {
             EXPECT_EQ(sorted.value[i], original.value[sorted.move[i] - 1]) << "value left its move";
         }
     }
+}
+
+// The ordered capture generator gives gen_captures' list in the order of a stable sort
+// by capture_order_value, on the suite's positions (promotions with and without a
+// capture, en passant, Chess960 set-ups) and their children.
+TEST_F(Ordering, OrderedCapturesAreTheStableSortOfTheCaptures) {
+    const auto entries = movegen_test::suite_entries();
+    ASSERT_FALSE(entries.empty());
+    int lists = 0;
+    int promotions = 0;
+    int en_passant = 0;
+    for (const auto& entry : entries) {
+        auto root = board_of(entry.fen);
+        movegen_test::walk_tree(*root, 1, [&](Board& board, int) {
+            MoveList captures;
+            gen_captures(captures, board);
+            for (int i = 0; i < captures.size; i++) {
+                const Move m = captures.move[i];
+                captures.value[i] = static_cast<std::int16_t>(capture_order_value(m, board));
+                promotions += move_kind(m) == KindPromotion ? 1 : 0;
+                en_passant += move_kind(m) == KindEnPassant ? 1 : 0;
+            }
+            MoveList ordered;
+            gen_captures_ordered(ordered, board);
+            ASSERT_EQ(std::vector<Move>(ordered.move, ordered.move + ordered.size), stable_order(captures))
+                << entry.fen;
+            lists += captures.size > 1 ? 1 : 0;
+        });
+    }
+    EXPECT_GT(lists, 1000);
+    EXPECT_GT(promotions, 100);
+    EXPECT_GT(en_passant, 10);
 }
 
 // Positions with many captures of equal value (pawns taking pawns, knights and bishops
@@ -287,6 +320,58 @@ TEST_F(Ordering, QuiescencePickerPlaysOnlyNonLosingCapturesAndChosenChecks) {
         EXPECT_FALSE(move_is_noisy(m, *board)) << with_checks[i];
         EXPECT_GE(exchange_value(m, *board), 0) << with_checks[i];
     }
+}
+
+// With a drop bound the quiescence picker hands out what it hands out without one, less
+// the captures whose delta value is at most the bound and that give no check.
+TEST_F(Ordering, QuiescencePickerDropsOnlyCapturesTheDeltaTestWouldPassOver) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "4k3/3p1p2/2p3p1/1N1B1N2/2p3p1/3p1p2/8/4K3 w - - 0 1",
+        StageFen,
+        "rnb1kbnr/pppp1ppp/8/4p3/5P1q/8/PPPPP1PP/RNBQKBNR w KQkq - 1 3",
+    };
+    const int bounds[] = {QuiesceDropNone, -1000, 99, 100, 325, 499, 500, 1100};
+    int dropped = 0;
+    int kept_checks = 0;
+    for (const char* fen : fens) {
+        auto root = board_of(fen);
+        movegen_test::walk_tree(*root, 2, [&](Board& board, int) {
+            CheckerList checkers;
+            compute_checkers(checkers, board);
+            const auto run = [&](int bound) {
+                QuiescePicker picker;
+                quiesce_picker_init(picker, board, checkers, true);
+                picker.delta_base = 0;
+                std::vector<Move> out;
+                for (;;) {
+                    picker.drop_bound = bound;
+                    const Move m = quiesce_picker_next(picker);
+                    if (m == NoMove) break;
+                    out.push_back(m);
+                }
+                return out;
+            };
+            const std::vector<Move> all = run(QuiesceDropNone);
+            for (int bound : bounds) {
+                std::vector<Move> expected;
+                for (Move m : all) {
+                    const bool capture_stage = checkers.count == 0 && move_is_noisy(m, board);
+                    if (capture_stage && delta_value(m, board, 0) <= bound) {
+                        if (!move_gives_check(m, board)) {
+                            dropped++;
+                            continue;
+                        }
+                        kept_checks++;
+                    }
+                    expected.push_back(m);
+                }
+                EXPECT_EQ(run(bound), expected) << fen << " bound " << bound;
+            }
+        });
+    }
+    EXPECT_GT(dropped, 100);
+    EXPECT_GT(kept_checks, 0);
 }
 
 TEST_F(Ordering, OrderMovesValuesEachKindOfMove) {
