@@ -3,6 +3,7 @@
 #include "board/square.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
+#include "search/state.h"
 
 namespace veskar {
 
@@ -19,6 +20,9 @@ constexpr int GoodCaptureBase = 4000;
 constexpr int BadCaptureBase = -28000;
 constexpr int QuietBase = -24000;
 constexpr int EnPassantValue = 4005;
+
+// The counter of every move that is not a quiet one: a cutoff ratio of one.
+constexpr PruneCounter AlwaysCuts{1, 1};
 
 inline bool is_queen_promotion(int m) { return (m & 0xF000) == PromoteQueen; }
 
@@ -112,7 +116,7 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
     picker.killer1 = thread.killers.killer[height][0];
     picker.killer2 = thread.killers.killer[height][1];
     picker.position = 0;
-    picker.history_value = HistoryRatioOne;
+    picker.history_counter = &AlwaysCuts;
     picker.bad_count = 0;
     if (checkers.count != 0) {
         gen_evasions(picker.list, board, checkers, true, false);
@@ -133,13 +137,13 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
         if (picker.stage == StageBadCaptures) {
             while (picker.position < picker.bad_count) {
                 const Move m = picker.bad[picker.position++];
-                picker.history_value = HistoryRatioOne;
+                picker.history_counter = &AlwaysCuts;
                 if (move_keeps_king_safe(m, board)) return m;
             }
         } else {
             while (picker.position < picker.list.size) {
                 const Move m = picker.list.move[picker.position++];
-                picker.history_value = HistoryRatioOne;
+                picker.history_counter = &AlwaysCuts;
                 switch (picker.stage) {
                 case StageEvasions:
                     return m;
@@ -163,7 +167,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
                 case StageQuiets:
                     if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) break;
                     if (!move_keeps_king_safe(m, board)) break;
-                    picker.history_value = history_ratio(m, board, thread);
+                    picker.history_counter = &thread.prune_history[history_index(m, board)];
                     return m;
                 default:
                     break;
