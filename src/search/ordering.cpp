@@ -41,6 +41,39 @@ inline bool capture_is_bad(int m, Board& board) {
     return exchange_loses(m, board);
 }
 
+// The quiet stage's order: by ordering history, highest first, moves of equal history
+// in the order generated (a stable sort). A move without history (most of them) sorts
+// after every move with some, so those stay out of the sort and follow it in generated
+// order. The sorted moves carry their history in the upper half of one word, the move
+// code in the lower, so each step of the insertion sort moves one word. The list's
+// values are not written: nothing reads them after the stage's sort.
+void order_quiets(MoveList& list, const Board& board, const std::uint16_t* history) {
+    std::uint32_t keyed[MoveListCapacity + 1];
+    Move unknown[MoveListCapacity];
+    int n = 0;
+    int z = 0;
+    for (int i = 0; i < list.size; i++) {
+        const Move m = list.move[i];
+        const std::uint32_t h = history[history_index(m, board)];
+        if (h == 0) unknown[z++] = m;
+        else keyed[n++] = h << 16 | m;
+    }
+    // Insertion from the back into the sorted tail; the 0 after it stops every walk.
+    keyed[n] = 0;
+    for (int i = n - 2; i >= 0; --i) {
+        const std::uint32_t k = keyed[i];
+        const std::uint32_t above = (k | 0xFFFF) + 1;   // the first key of a higher history
+        int j = i;
+        while (keyed[j + 1] >= above) {
+            keyed[j] = keyed[j + 1];
+            ++j;
+        }
+        keyed[j] = k;
+    }
+    for (int i = 0; i < n; i++) list.move[i] = static_cast<Move>(keyed[i]);
+    for (int i = 0; i < z; i++) list.move[n + i] = unknown[i];
+}
+
 void value_captures(MoveList& list, const Board& board) {
     for (int i = 0; i < list.size; i++) {
         list.value[i] = static_cast<std::int16_t>(capture_order_value(list.move[i], board));
@@ -199,14 +232,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
             break;
         case StageQuiets:
             gen_quiets(picker.list, board);
-            if (picker.list.size > 1) {
-                const std::uint16_t* history = thread.order_history;
-                for (int i = 0; i < picker.list.size; i++) {
-                    picker.list.value[i] = static_cast<std::int16_t>(
-                        history[history_index(picker.list.move[i], board)] + QuietBase);
-                }
-                movelist_sort(picker.list);
-            }
+            if (picker.list.size > 1) order_quiets(picker.list, board, thread.order_history);
             break;
         default:
             picker.stage = StageEnd;
