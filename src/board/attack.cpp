@@ -53,6 +53,22 @@ bool is_attacked(const Board& board, int sq, int colour) {
     const int pawn = pawn_of_colour[colour];
     if (board.square[s + 1] == pawn || board.square[s - 1] == pawn) return true;
 
+    if constexpr (WideWords) {
+        // Only the men on the square's lines, knight squares and king squares can reach
+        // it; a slider's path is read from the occupancy.
+        const int sq64 = square_to_64[sq];
+        const Bitboard occupied = board.occupied[White] | board.occupied[Black];
+        Bitboard candidates = board.occupied[colour] & ~board.pawns[colour] &
+                              (knight_reach[sq64] | king_reach[sq64] | bishop_lines[sq64] | rook_lines[sq64]);
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const int from64 = lowest_bit(candidates);
+            const int from = square_from_64[from64];
+            const int code = board.square[from];
+            if ((reach_mask(sq - from) & code) == 0) continue;
+            if ((code & (BishopBit | RookBit)) == 0 || (between_table[sq64][from64] & occupied) == 0) return true;
+        }
+        return false;
+    }
     for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
         const int from = *p;
         if ((reach_mask(sq - from) & board.square[from]) == 0) continue;
