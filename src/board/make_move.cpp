@@ -13,24 +13,29 @@ inline int pawn_file_bit(int sq, int colour) { return 1 << (relative_rank_index(
 
 // Removal shifts the later entries down so that the order of the others is kept
 // (and a re-insertion at the saved position restores the list exactly).
+// The count is read once: the index stores could otherwise be taken for changes of it.
 inline void list_remove(Board& board, int* list, int& count, int pos) {
-    for (int i = pos + 1; i < count; ++i) {
-        list[i - 1] = list[i];
-        board.list_index[list[i]] = i - 1;
+    const int n = count;
+    for (int i = pos + 1; i < n; ++i) {
+        const int sq = list[i];
+        list[i - 1] = sq;
+        board.list_index[sq] = i - 1;
     }
-    --count;
-    list[count] = 0;
+    count = n - 1;
+    list[n - 1] = 0;
 }
 
 inline void list_insert(Board& board, int* list, int& count, int pos, int sq) {
-    for (int i = count; i > pos; --i) {
-        list[i] = list[i - 1];
-        board.list_index[list[i]] = i;
+    const int n = count;
+    for (int i = n; i > pos; --i) {
+        const int moved = list[i - 1];
+        list[i] = moved;
+        board.list_index[moved] = i;
     }
     list[pos] = sq;
     board.list_index[sq] = pos;
-    ++count;
-    list[count] = 0;
+    count = n + 1;
+    list[n + 1] = 0;
 }
 
 // Full: every derived field is kept exact. Without it (perft) only what the move
