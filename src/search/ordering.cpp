@@ -55,8 +55,12 @@ void order_quiets(MoveList& list, const Board& board, const std::uint16_t* histo
     for (int i = 0; i < list.size; i++) {
         const Move m = list.move[i];
         const std::uint32_t h = history[history_index(m, board)];
-        if (h == 0) unknown[z++] = m;
-        else keyed[n++] = h << 16 | m;
+        // Both stores, one kept: whether a move has history follows no pattern the
+        // processor could predict.
+        keyed[n] = h << 16 | m;
+        unknown[z] = m;
+        n += h != 0 ? 1 : 0;
+        z += h != 0 ? 0 : 1;
     }
     // Insertion from the back into the sorted tail; the 0 after it stops every walk.
     keyed[n] = 0;
