@@ -54,12 +54,11 @@ bool is_attacked(const Board& board, int sq, int colour) {
     if (board.square[s + 1] == pawn || board.square[s - 1] == pawn) return true;
 
     if constexpr (WideWords) {
-        // Only the men on the square's lines, knight squares and king squares can reach
-        // it; a slider's path is read from the occupancy.
+        // Only the men on the square's lines and knight squares (the king's squares among
+        // them) can reach it; a slider's path is read from the occupancy.
         const int sq64 = square_to_64[sq];
         const Bitboard occupied = board.occupied[White] | board.occupied[Black];
-        Bitboard candidates = board.occupied[colour] & ~board.pawns[colour] &
-                              (knight_reach[sq64] | king_reach[sq64] | bishop_lines[sq64] | rook_lines[sq64]);
+        Bitboard candidates = board.occupied[colour] & ~board.pawns[colour] & man_reach_lines[sq64];
         for (; candidates != 0; candidates &= candidates - 1) {
             const int from64 = lowest_bit(candidates);
             const int from = square_from_64[from64];
@@ -154,7 +153,7 @@ void compute_checkers(CheckerList& checkers, const Board& board) {
         const Bitboard occupied = board.occupied[White] | board.occupied[Black];
         Bitboard candidates = board.occupied[enemy] & ~board.pawns[enemy] &
                               ~square_bit[board.piece_list[enemy][0]] &
-                              (knight_reach[k64] | bishop_lines[k64] | rook_lines[k64]);
+                              man_reach_lines[k64];
         int found_square = 0;
         int found_inc = 0;
         int found = 0;
