@@ -1,5 +1,7 @@
 #include "board/attack.h"
 
+#include "board/bitboard.h"
+
 namespace veskar {
 
 int reach_mask_table[239];
@@ -51,6 +53,21 @@ bool is_attacked(const Board& board, int sq, int colour) {
     const int pawn = pawn_of_colour[colour];
     if (board.square[s + 1] == pawn || board.square[s - 1] == pawn) return true;
 
+    if constexpr (WideWords) {
+        // Only the men on the square's lines and knight squares (the king's squares among
+        // them) can reach it; a slider's path is read from the occupancy.
+        const int sq64 = square_to_64[sq];
+        const Bitboard occupied = board.occupied[White] | board.occupied[Black];
+        Bitboard candidates = board.occupied[colour] & ~board.pawns[colour] & man_reach_lines[sq64];
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const int from64 = lowest_bit(candidates);
+            const int from = square_from_64[from64];
+            const int code = board.square[from];
+            if ((reach_mask(sq - from) & code) == 0) continue;
+            if ((code & (BishopBit | RookBit)) == 0 || (between_table[sq64][from64] & occupied) == 0) return true;
+        }
+        return false;
+    }
     for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
         const int from = *p;
         if ((reach_mask(sq - from) & board.square[from]) == 0) continue;
@@ -85,6 +102,29 @@ bool is_pinned(const Board& board, int sq, int colour) {
     return (x & colour_bit(colour ^ 1)) != 0 && (x & step_kind_mask(step)) != 0;
 }
 
+namespace {
+
+// The men of the enemy list that give check, in list order (entry 0, the enemy king,
+// cannot), recorded after the pawns; the walk along the mailbox.
+template <typename Record>
+inline void piece_checkers_by_list(const Board& board, int k, int enemy, Record record) {
+    for (const int* p = board.piece_list[enemy] + 1; *p != 0; ++p) {
+        const int from = *p;
+        const int code = board.square[from];
+        if ((reach_mask(k - from) & code) == 0) continue;
+        if ((code & (BishopBit | RookBit)) == 0) {
+            record(from, 0);
+            continue;
+        }
+        const int step = line_step(k - from);
+        int t = from + step;
+        while (board.square[t] == Empty) t += step;
+        if (t == k) record(from, -step);
+    }
+}
+
+}  // namespace
+
 void compute_checkers(CheckerList& checkers, const Board& board) {
     const int c = board.turn;
     const int enemy = c ^ 1;
@@ -105,19 +145,36 @@ void compute_checkers(CheckerList& checkers, const Board& board) {
     if (board.square[s + 1] == enemy_pawn) record(s + 1, 0);
     if (board.square[s - 1] == enemy_pawn) record(s - 1, 0);
 
-    // Entry 0 is the enemy king, which cannot give check.
-    for (const int* p = board.piece_list[enemy] + 1; *p != 0; ++p) {
-        const int from = *p;
-        const int code = board.square[from];
-        if ((reach_mask(k - from) & code) == 0) continue;
-        if ((code & (BishopBit | RookBit)) == 0) {
-            record(from, 0);
-            continue;
+    if constexpr (WideWords) {
+        // Only a man on a knight square or a line of the king can give check: the few such
+        // men are tested, a free path read from the occupancy. Two pieces giving check at
+        // once (rare) are recorded by the list walk, which keeps their list order.
+        const int k64 = square_to_64[k];
+        const Bitboard occupied = board.occupied[White] | board.occupied[Black];
+        Bitboard candidates = board.occupied[enemy] & ~board.pawns[enemy] &
+                              ~square_bit[board.piece_list[enemy][0]] &
+                              man_reach_lines[k64];
+        int found_square = 0;
+        int found_inc = 0;
+        int found = 0;
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const int from64 = lowest_bit(candidates);
+            const int from = square_from_64[from64];
+            const int code = board.square[from];
+            if ((reach_mask(k - from) & code) == 0) continue;
+            int inc = 0;
+            if ((code & (BishopBit | RookBit)) != 0) {
+                if ((between_table[k64][from64] & occupied) != 0) continue;
+                inc = -line_step(k - from);
+            }
+            found_square = from;
+            found_inc = inc;
+            ++found;
         }
-        const int step = line_step(k - from);
-        int t = from + step;
-        while (board.square[t] == Empty) t += step;
-        if (t == k) record(from, -step);
+        if (found == 1) record(found_square, found_inc);
+        else if (found > 1) piece_checkers_by_list(board, k, enemy, record);
+    } else {
+        piece_checkers_by_list(board, k, enemy, record);
     }
     checkers.count = n;
     checkers.square[n] = 0;

@@ -11,6 +11,7 @@ Bitboard king_reach[64];
 Bitboard near_squares[64];
 Bitboard bishop_lines[64];
 Bitboard rook_lines[64];
+Bitboard man_reach_lines[64];
 std::int8_t step_direction_table[35];
 
 void bitboard_tables_init() {
@@ -47,6 +48,7 @@ void bitboard_tables_init() {
             ray_stop[dir][i] = stop;
             (diagonal ? bishop_lines[i] : rook_lines[i]) |= ray;
         }
+        man_reach_lines[i] = bishop_lines[i] | rook_lines[i] | knight_reach[i];
     }
 }
 

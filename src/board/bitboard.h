@@ -29,6 +29,7 @@ extern Bitboard king_reach[64];
 extern Bitboard near_squares[64];                 // within two king steps, the square itself too
 extern Bitboard bishop_lines[64];                 // every square of the four diagonals
 extern Bitboard rook_lines[64];                   // every square of the file and the rank
+extern Bitboard man_reach_lines[64];              // the lines and the knight squares: whence any man may reach
 extern std::int8_t step_direction_table[35];      // by step + 17; -1 for no line step
 
 inline int step_direction(int step) { return step_direction_table[step + 17]; }

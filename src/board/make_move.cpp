@@ -13,24 +13,29 @@ inline int pawn_file_bit(int sq, int colour) { return 1 << (relative_rank_index(
 
 // Removal shifts the later entries down so that the order of the others is kept
 // (and a re-insertion at the saved position restores the list exactly).
+// The count is read once: the index stores could otherwise be taken for changes of it.
 inline void list_remove(Board& board, int* list, int& count, int pos) {
-    for (int i = pos + 1; i < count; ++i) {
-        list[i - 1] = list[i];
-        board.list_index[list[i]] = i - 1;
+    const int n = count;
+    for (int i = pos + 1; i < n; ++i) {
+        const int sq = list[i];
+        list[i - 1] = sq;
+        board.list_index[sq] = i - 1;
     }
-    --count;
-    list[count] = 0;
+    count = n - 1;
+    list[n - 1] = 0;
 }
 
 inline void list_insert(Board& board, int* list, int& count, int pos, int sq) {
-    for (int i = count; i > pos; --i) {
-        list[i] = list[i - 1];
-        board.list_index[list[i]] = i;
+    const int n = count;
+    for (int i = n; i > pos; --i) {
+        const int moved = list[i - 1];
+        list[i] = moved;
+        board.list_index[moved] = i;
     }
     list[pos] = sq;
     board.list_index[sq] = pos;
-    ++count;
-    list[count] = 0;
+    count = n + 1;
+    list[n + 1] = 0;
 }
 
 // Full: every derived field is kept exact. Without it (perft) only what the move
@@ -164,6 +169,31 @@ inline void shift_man(Board& board, int from, int to, int piece, bool update) {
     }
 }
 
+// The pawn leaves the board and the new piece enters the list after the men of higher
+// codes. Kept out of play: the common moves then have the registers to themselves.
+template <bool Full>
+[[gnu::noinline]] void promote(Board& board, int m, UndoRecord& undo, int from, int to, int piece) {
+    const int c = colour_of(piece);
+    undo.pawn_index = board.list_index[from];
+    remove_man<Full>(board, from, piece);
+    if constexpr (Full) ++board.man_count;   // the man stays on the board as the new piece
+
+    const int promoted = move_promote(m);
+    int* list = board.piece_list[c];
+    int pos = board.piece_count[c];
+    while (pos > 0 && board.square[list[pos - 1]] < promoted) --pos;
+    list_insert(board, list, board.piece_count[c], pos, to);
+    board.square[to] = promoted;
+    board.occupied[c] |= square_bit[to];
+    if constexpr (!Full) return;
+    const int index = piece_to_index[promoted];
+    board.material_key ^= key_table[index * 16 + board.kind_count[index]];
+    ++board.kind_count[index];
+    board.material[c] += piece_value[promoted];
+    pst_add(board, promoted, to);
+    board.key ^= piece_square_key(promoted, to);
+}
+
 // Both forms are compiled whole into their public functions, as one function each.
 template <bool Full>
 [[gnu::always_inline]] inline void play(Board& board, int m, UndoRecord& undo) {
@@ -229,30 +259,31 @@ template <bool Full>
         if constexpr (Full) board.halfmove_clock = 0;
     }
 
-    if (kind == KindPromotion) {
-        const int c = colour_of(piece);
-        undo.pawn_index = board.list_index[from];
-        remove_man<Full>(board, from, piece);
-        if constexpr (Full) ++board.man_count;   // the man stays on the board as the new piece
-
-        const int promoted = move_promote(m);
-        int* list = board.piece_list[c];
-        int pos = board.piece_count[c];
-        while (pos > 0 && board.square[list[pos - 1]] < promoted) --pos;
-        list_insert(board, list, board.piece_count[c], pos, to);
-        board.square[to] = promoted;
-        board.occupied[c] |= square_bit[to];
-        if constexpr (!Full) return;
-        const int index = piece_to_index[promoted];
-        board.material_key ^= key_table[index * 16 + board.kind_count[index]];
-        ++board.kind_count[index];
-        board.material[c] += piece_value[promoted];
-        pst_add(board, promoted, to);
-        board.key ^= piece_square_key(promoted, to);
+    if (kind == KindPromotion) [[unlikely]] {
+        promote<Full>(board, m, undo, from, to, piece);
         return;
     }
 
     shift_man<Full>(board, from, to, piece, Full);
+}
+
+// The new piece leaves the list and the pawn comes back; out of take_back as promote is
+// out of play.
+template <bool Full>
+[[gnu::noinline]] void unpromote(Board& board, const UndoRecord& undo, int from, int to) {
+    const int promoted = board.square[to];
+    const int c = colour_of(promoted);
+    list_remove(board, board.piece_list[c], board.piece_count[c], board.list_index[to]);
+    board.square[to] = Empty;
+    board.occupied[c] ^= square_bit[to];
+    board.list_index[to] = -1;
+    if constexpr (Full) {
+        --board.kind_count[piece_to_index[promoted]];
+        board.material[c] -= piece_value[promoted];
+    }
+    const int pawn = pawn_of_colour[undo.turn];
+    restore_man<Full>(board, from, pawn, undo.pawn_index);
+    if constexpr (Full) --board.man_count;   // the piece it became is gone: the count is unchanged
 }
 
 template <bool Full>
@@ -265,20 +296,8 @@ template <bool Full>
         if (const CastleRule* rule = castle_rule_by_king_to(board, to)) {
             castle_men(board, to, from, rule->rook_to, rule->rook_from, SumsAndKeysRestored);
         }
-    } else if (kind == KindPromotion) {
-        const int promoted = board.square[to];
-        const int c = colour_of(promoted);
-        list_remove(board, board.piece_list[c], board.piece_count[c], board.list_index[to]);
-        board.square[to] = Empty;
-        board.occupied[c] ^= square_bit[to];
-        board.list_index[to] = -1;
-        if constexpr (Full) {
-            --board.kind_count[piece_to_index[promoted]];
-            board.material[c] -= piece_value[promoted];
-        }
-        const int pawn = pawn_of_colour[undo.turn];
-        restore_man<Full>(board, from, pawn, undo.pawn_index);
-        if constexpr (Full) --board.man_count;   // the piece it became is gone: the count is unchanged
+    } else if (kind == KindPromotion) [[unlikely]] {
+        unpromote<Full>(board, undo, from, to);
     } else {
         shift_man<Full>(board, to, from, board.square[to], SumsAndKeysRestored);
     }

@@ -1,9 +1,11 @@
 // Squares, pieces and colours: the 16 x 16 mailbox numbering, the piece codes with
 // their colour and kind bits, piece indices and types, letters, move increments and
-// the small lookup tables every other module reads. All tables are filled once at
-// start-up (start_up_tables_init runs every builder in order) and read-only after.
+// the small lookup tables every other module reads. The tables of numbers are built at
+// compile time, so that the compiler knows no store changes them; the step lists of each
+// piece are filled at start-up (piece_tables_init) and read-only after.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace veskar {
@@ -54,38 +56,116 @@ inline int file_index(int sq) { return sq & 15; }
 inline int rank_index(int sq) { return sq >> 4; }
 inline int colour_bit(int colour) { return colour + 1; }
 
-extern const int square_from_64[64];
-extern int square_to_64[256];
-extern std::uint8_t promotion_rank[256];
-extern const int relative_rank_xor[2];  // 0 for White, 15 for Black
+namespace square_detail {
+
+constexpr std::array<int, 64> build_square_from_64() {
+    std::array<int, 64> t{};
+    for (int i = 0; i < 64; ++i) t[i] = 68 + (i >> 3) * 16 + (i & 7);
+    return t;
+}
+
+constexpr std::array<int, 256> build_square_to_64() {
+    std::array<int, 256> t{};
+    for (int& v : t) v = -1;
+    for (int i = 0; i < 64; ++i) t[68 + (i >> 3) * 16 + (i & 7)] = i;
+    return t;
+}
+
+// The last rank of either side's pawns.
+constexpr std::array<std::uint8_t, 256> build_promotion_rank() {
+    std::array<std::uint8_t, 256> t{};
+    for (int sq = 0; sq < 256; ++sq) {
+        const int rank = sq >> 4;
+        const bool on_board = ((sq - 0x44) & ~0x77) == 0;
+        t[sq] = (on_board && (rank == FirstRank || rank == EighthRank)) ? 1 : 0;
+    }
+    return t;
+}
+
+}  // namespace square_detail
+
+inline constexpr std::array<int, 64> square_from_64 = square_detail::build_square_from_64();
+inline constexpr std::array<int, 256> square_to_64 = square_detail::build_square_to_64();
+inline constexpr std::array<std::uint8_t, 256> promotion_rank = square_detail::build_promotion_rank();
+inline constexpr int relative_rank_xor[2] = {0, 15};  // 0 for White, 15 for Black
 inline int relative_rank_index(int sq, int colour) { return (sq >> 4) ^ relative_rank_xor[colour]; }
 
 // ---- pieces ----
-extern const int piece_from_index[12];
-extern int piece_to_index[256];
-extern int piece_to_type[256];
-extern int piece_value[256];
+inline constexpr int piece_from_index[12] = {
+    WhitePawn, BlackPawn, WhiteKnight, BlackKnight, WhiteBishop, BlackBishop,
+    WhiteRook, BlackRook, WhiteQueen,  BlackQueen,  WhiteKing,   BlackKing,
+};
+
+namespace square_detail {
+
+// Piece code to piece index (0..11), -1 for every other code.
+constexpr std::array<int, 256> build_piece_to_index() {
+    std::array<int, 256> t{};
+    for (int& v : t) v = -1;
+    for (int i = 0; i < 12; ++i) t[piece_from_index[i]] = i;
+    return t;
+}
+
+// Piece code to piece type (0..5), -1 for every other code.
+constexpr std::array<int, 256> build_piece_to_type() {
+    std::array<int, 256> t{};
+    for (int& v : t) v = -1;
+    for (int i = 0; i < 12; ++i) t[piece_from_index[i]] = i >> 1;
+    return t;
+}
+
+// Material value by piece code: 0 for an empty or edge square, -1 for a code of no man.
+constexpr std::array<int, 256> build_piece_value() {
+    std::array<int, 256> t{};
+    for (int& v : t) v = -1;
+    t[Empty] = 0;
+    t[Edge] = 0;
+    t[WhitePawn] = t[BlackPawn] = 100;
+    t[WhiteKnight] = t[BlackKnight] = 325;
+    t[WhiteBishop] = t[BlackBishop] = 325;
+    t[WhiteRook] = t[BlackRook] = 500;
+    t[WhiteQueen] = t[BlackQueen] = 1000;
+    t[WhiteKing] = t[BlackKing] = 10000;
+    return t;
+}
+
+// King distance by square difference + 119; -1 for a difference no two squares have.
+constexpr std::array<int, 239> build_distance_table() {
+    std::array<int, 239> t{};
+    for (int& d : t) d = -1;
+    for (int dr = -7; dr <= 7; ++dr) {
+        for (int df = -7; df <= 7; ++df) {
+            const int adr = dr < 0 ? -dr : dr;
+            const int adf = df < 0 ? -df : df;
+            t[dr * 16 + df + 119] = adr > adf ? adr : adf;
+        }
+    }
+    return t;
+}
+
+}  // namespace square_detail
+
+inline constexpr std::array<int, 256> piece_to_index = square_detail::build_piece_to_index();
+inline constexpr std::array<int, 256> piece_to_type = square_detail::build_piece_to_type();
+inline constexpr std::array<int, 256> piece_value = square_detail::build_piece_value();
 extern const int* piece_steps[256];
 inline bool piece_code_valid(int p) { return p >= 0 && p <= 255 && piece_to_index[p] >= 0; }
 char piece_to_char(int piece);   // kept on purpose, though nothing calls it
 int piece_from_char(char c);
 
-extern const int king_steps[9];
-extern const int queen_steps[9];
-extern const int rook_steps[5];
-extern const int bishop_steps[5];
-extern const int knight_steps[9];
-extern const int pawn_push_step[2];
-extern const int pawn_of_colour[2];
+inline constexpr int king_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+inline constexpr int queen_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+inline constexpr int rook_steps[5] = {-16, -1, 1, 16, 0};
+inline constexpr int bishop_steps[5] = {-17, -15, 15, 17, 0};
+inline constexpr int knight_steps[9] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
+inline constexpr int pawn_push_step[2] = {16, -16};
+inline constexpr int pawn_of_colour[2] = {WhitePawn, BlackPawn};
 
 // ---- distance, by square difference ----
-extern int distance_table[239];
+inline constexpr std::array<int, 239> distance_table = square_detail::build_distance_table();
 inline int distance(int from, int to) { return distance_table[to - from + 119]; }
 
-// ---- start-up builders (in start-up order) ----
-void square_tables_init();   // square_to_64, promotion_rank
-void piece_tables_init();    // piece_to_index, piece_to_type, piece_steps
-void piece_value_init();
-void distance_init();
+// ---- start-up builder ----
+void piece_tables_init();    // piece_steps
 
 }  // namespace veskar

@@ -27,11 +27,8 @@ void start_up_init() {
     // The option defaults come first; the builders after them keep the start-up order.
     options_init();
     option_hooks_register();
-    square_tables_init();
     piece_tables_init();
     rank_bit_tables_init();
-    piece_value_init();
-    distance_init();
     attack_tables_init();
     bitboard_tables_init();
     king_zone_init();

@@ -203,7 +203,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
         int nd = next.depth;
 
         // 10.2 History pruning, futility pruning and the late-move reduction, in that order.
-        if (history_prunes(board, m, depth, nd, in_check, node_type, picker.history_value,
+        if (history_prunes(board, m, depth, nd, in_check, node_type, *picker.history_counter,
                            played)) {
             continue;
         }

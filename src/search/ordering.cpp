@@ -8,6 +8,7 @@
 #include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/pruning.h"
+#include "search/state.h"
 
 namespace veskar {
 
@@ -56,6 +57,9 @@ constexpr int EnPassantValue = 4005;
 constexpr int FirstKillerValue = 4;
 constexpr int SecondKillerValue = 2;
 
+// The counter of every move that is not a quiet one: a cutoff ratio of one.
+constexpr PruneCounter AlwaysCuts{1, 1};
+
 inline bool is_queen_promotion(int m) { return move_promotion_code(m) == PromoteQueen; }
 
 // A capture that the full-width search defers to the bad-capture stage and the
@@ -71,6 +75,43 @@ inline bool capture_is_bad(int m, Board& board) {
     if (kind == KindEnPassant) return false;
     if (piece_value[board.square[to]] >= piece_value[board.square[move_from(m)]]) return false;
     return exchange_loses(m, board);
+}
+
+// The quiet stage's order: by ordering history, highest first, moves of equal history
+// in the order generated (a stable sort). A move without history (most of them) sorts
+// after every move with some, so those stay out of the sort and follow it in generated
+// order. The sorted moves carry their history in the upper half of one word, the move
+// code in the lower, so each step of the insertion sort moves one word. The list's
+// values are not written: nothing reads them after the stage's sort.
+void order_quiets(MoveList& list, const Board& board, const std::uint16_t* history) {
+    std::uint32_t keyed[MoveListCapacity + 1];
+    Move unknown[MoveListCapacity];
+    int n = 0;
+    int z = 0;
+    for (int i = 0; i < list.size; i++) {
+        const Move m = list.move[i];
+        const std::uint32_t h = history[history_index(m, board)];
+        // Both stores, one kept: whether a move has history follows no pattern the
+        // processor could predict.
+        keyed[n] = h << 16 | m;
+        unknown[z] = m;
+        n += h != 0 ? 1 : 0;
+        z += h != 0 ? 0 : 1;
+    }
+    // Insertion from the back into the sorted tail; the 0 after it stops every walk.
+    keyed[n] = 0;
+    for (int i = n - 2; i >= 0; --i) {
+        const std::uint32_t k = keyed[i];
+        const std::uint32_t above = (k | 0xFFFF) + 1;   // the first key of a higher history
+        int j = i;
+        while (keyed[j + 1] >= above) {
+            keyed[j] = keyed[j + 1];
+            ++j;
+        }
+        keyed[j] = k;
+    }
+    for (int i = 0; i < n; i++) list.move[i] = static_cast<Move>(keyed[i]);
+    for (int i = 0; i < z; i++) list.move[n + i] = unknown[i];
 }
 
 // The captures and promotions in playing order. Where a processor of 32-bit words would
@@ -151,7 +192,7 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
     picker.killer1 = thread.killers.killer[height][0];
     picker.killer2 = thread.killers.killer[height][1];
     picker.position = 0;
-    picker.history_value = HistoryRatioOne;
+    picker.history_counter = &AlwaysCuts;
     picker.bad_count = 0;
     if (checkers.count != 0) {
         gen_evasions(picker.list, board, checkers, EvasionsLegal, EvasionsAll);
@@ -172,13 +213,13 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
         if (picker.stage == StageBadCaptures) {
             while (picker.position < picker.bad_count) {
                 const Move m = picker.bad[picker.position++];
-                picker.history_value = HistoryRatioOne;
+                picker.history_counter = &AlwaysCuts;
                 if (move_keeps_king_safe(m, board)) return m;
             }
         } else {
             while (picker.position < picker.list.size) {
                 const Move m = picker.list.move[picker.position++];
-                picker.history_value = HistoryRatioOne;
+                picker.history_counter = &AlwaysCuts;
                 switch (picker.stage) {
                 case StageEvasions:
                     return m;
@@ -202,7 +243,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
                 case StageQuiets:
                     if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) break;
                     if (!move_keeps_king_safe(m, board)) break;
-                    picker.history_value = history_ratio(m, board, thread);
+                    picker.history_counter = &thread.prune_history[history_index(m, board)];
                     return m;
                 default:
                     break;
@@ -230,14 +271,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
             break;
         case StageQuiets:
             gen_quiets(picker.list, board);
-            if (picker.list.size > 1) {
-                const std::uint16_t* history = thread.order_history;
-                for (int i = 0; i < picker.list.size; i++) {
-                    picker.list.value[i] = static_cast<std::int16_t>(
-                        history[history_index(picker.list.move[i], board)] + QuietBase);
-                }
-                movelist_sort(picker.list);
-            }
+            if (picker.list.size > 1) order_quiets(picker.list, board, thread.order_history);
             break;
         default:
             picker.stage = StageEnd;

@@ -13,6 +13,7 @@
 namespace veskar {
 
 struct SearchThread;   // search/state.h
+struct PruneCounter;   // search/state.h
 
 // Stage codes, walked in sequences of stage_table.
 constexpr int StageEvasions = 1, StageHashMove = 2, StageGoodCaptures = 3, StageBadCaptures = 4,
@@ -33,7 +34,9 @@ struct MovePicker {
     int stage_index;
     int stage;
     int position;
-    int history_value;   // HistoryRatioOne, or the cutoff ratio of a move from the quiet stage
+    // The pruning-history counter of a move from the quiet stage, or one that reads as
+    // "always cut off" for every other move; read only when history pruning asks.
+    const PruneCounter* history_counter;
     MoveList list;
     int bad_count;
     Move bad[MoveListCapacity];

@@ -8,11 +8,12 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "eval/evaluate.h"
+#include "search/history.h"
 #include "search/node.h"
+#include "search/state.h"
 
 namespace veskar {
 
-struct SearchThread;   // search/state.h
 
 struct PruningConfig {
     bool null_enabled;
@@ -78,11 +79,18 @@ bool null_move(SearchThread& thread, const NullMoveNode& node, int& result);
 // History pruning acts up to this depth.
 constexpr int HistoryPruneMaxDepth = 6;
 
-// History pruning: skip a late quiet move with a poor cutoff ratio at low depth.
+// History pruning: skip a late quiet move with a poor cutoff ratio at low depth. The
+// ratio is hit * HistoryRatioOne / tried rounded down (history_ratio); it reaches a whole
+// threshold exactly when hit * HistoryRatioOne reaches threshold * tried, which needs no
+// division.
 inline bool history_prunes(const Board& board, int m, int depth, int nd, bool in_check,
-                           int node_type, int history_value, int played) {
+                           int node_type, const PruneCounter& counter, int played) {
     if (depth > HistoryPruneMaxDepth || in_check || node_type == PvNode || nd >= depth) return false;
-    if (history_value >= (pruning_config.history_threshold * 2) / (depth + depth % 2)) return false;
+    const int threshold = (pruning_config.history_threshold * 2) / (depth + depth % 2);
+    if (static_cast<unsigned>(counter.hit) * static_cast<unsigned>(HistoryRatioOne) >=
+        static_cast<unsigned>(threshold) * counter.tried) {
+        return false;
+    }
     if (played <= depth) return false;
     return !is_passed_pawn_move(m, board);
 }

@@ -6,6 +6,7 @@
 
 #include "board/attack.h"
 #include "board_check.h"
+#include "test_movegen_util.h"
 
 namespace veskar {
 namespace {
@@ -165,6 +166,63 @@ TEST_F(Attacks, CheckersInOrderWithSteps) {
     EXPECT_EQ(checkers.inc[0], 0);
     EXPECT_EQ(checkers.square[1], sq("h5"));
     EXPECT_EQ(checkers.inc[1], -15);
+}
+
+// The attack test and the checkers against a plain walk of every man's steps on the
+// mailbox, over every square of the positions two plies into the suite's trees (checks,
+// pins, crowded and open lines).
+void mark_reach(const Board& b, int from, bool* reached) {
+    const int piece = b.square[from];
+    if ((piece & PawnBits) != 0) {
+        const int colour = (piece & WhiteBit) != 0 ? White : Black;
+        reached[from + pawn_push_step[colour] + 1] = true;
+        reached[from + pawn_push_step[colour] - 1] = true;
+        return;
+    }
+    const bool slides = (piece & (BishopBit | RookBit)) != 0;
+    for (const int* step = piece_steps[piece]; *step != 0; ++step) {
+        for (int t = from + *step; b.square[t] != Edge; t += *step) {
+            reached[t] = true;
+            if (!slides || b.square[t] != Empty) break;
+        }
+    }
+}
+
+TEST_F(Attacks, AttackTestAndCheckersAgreeWithAWalkOfEveryMan) {
+    for (const auto& entry : movegen_test::suite_entries()) {
+        board_from_fen(board, entry.fen);
+        movegen_test::walk_tree(board, 2, [](Board& b, int) {
+            bool reached[2][256] = {};
+            for (int j = 0; j < 64; ++j) {
+                const int from = square_from_64[j];
+                const int piece = b.square[from];
+                if (piece != Empty) mark_reach(b, from, reached[(piece & WhiteBit) != 0 ? White : Black]);
+            }
+            for (int colour = White; colour <= Black; ++colour) {
+                for (int i = 0; i < 64; ++i) {
+                    const int target = square_from_64[i];
+                    ASSERT_EQ(is_attacked(b, target, colour), reached[colour][target]) << i << " " << colour;
+                }
+            }
+            const int king = b.piece_list[b.turn][0];
+            int expected_checkers = 0;
+            for (int j = 0; j < 64; ++j) {
+                const int from = square_from_64[j];
+                if ((b.square[from] & colour_bit(b.turn ^ 1)) == 0) continue;
+                bool one[256] = {};
+                mark_reach(b, from, one);
+                if (one[king]) ++expected_checkers;
+            }
+            CheckerList checkers;
+            compute_checkers(checkers, b);
+            ASSERT_EQ(checkers.count, expected_checkers);
+            for (int n = 0; n < checkers.count; ++n) {
+                bool one[256] = {};
+                mark_reach(b, checkers.square[n], one);
+                ASSERT_TRUE(one[king]);
+            }
+        });
+    }
 }
 
 }  // namespace

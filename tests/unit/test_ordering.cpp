@@ -273,6 +273,44 @@ TEST_F(Ordering, QuietMovesFollowTheHistoryAndKeepGeneratorOrderOnTies) {
     EXPECT_EQ(after.size(), generated.size());
 }
 
+// Histories with many ties, none among others, and the highest allowed value: the quiet
+// stage hands out the stable sort of the generated list by history.
+TEST_F(Ordering, QuietStageIsTheStableSortOfTheGeneratedMovesByHistory) {
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1",
+        "r3k2r/8/8/3q4/8/2N5/1B3Q2/R3K2R w KQkq - 0 1",
+    };
+    const int patterns[][4] = {{0, 0, 0, 0}, {7, 7, 7, 7}, {0, 3, 0, 3}, {1, 0, 16383, 1}};
+    std::uint32_t seed = 17;
+    for (const char* fen : fens) {
+        auto board = board_of(fen);
+        MoveList quiets;
+        gen_quiets(quiets, *board);
+        for (const auto& pattern : patterns) {
+            const std::vector<int> tied = tied_values(quiets.size, 0, 3, seed++);
+            for (int shuffle = 0; shuffle < 2; shuffle++) {
+                history_clear(thread);
+                for (int i = 0; i < quiets.size; i++) {
+                    const int value = shuffle == 0 ? pattern[i % 4] : pattern[tied[i]];
+                    thread.order_history[history_index(quiets.move[i], *board)] = static_cast<std::uint16_t>(value);
+                    quiets.value[i] = static_cast<std::int16_t>(value);
+                }
+                // Only the quiet stage is looked at: the captures around it are left out.
+                std::vector<Move> played;
+                for (Move m : drain(*board, NoMove)) {
+                    if (movelist_contains(quiets, m)) played.push_back(m);
+                }
+                std::vector<Move> expected;
+                for (Move m : stable_order(quiets)) {
+                    if (move_keeps_king_safe(m, *board)) expected.push_back(m);
+                }
+                EXPECT_EQ(texts(played), texts(expected)) << fen;
+            }
+        }
+    }
+}
+
 TEST_F(Ordering, CheapAttackerTakingDearerVictimIsNeverBad) {
     // Pawn takes a defended knight: good at once. Rook takes a knight defended by a
     // pawn: exchange -175, so it waits for the bad-capture stage behind the quiet moves.
