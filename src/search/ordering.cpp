@@ -166,17 +166,8 @@ void order_moves(MoveList& list, Board& board, int height, int hash_move, Search
             else value = history[history_index(m, board)] + QuietBase;
         } else if (kind == KindEnPassant) {
             value = EnPassantValue;
-        } else if (kind != KindPromotion) {
-            const int cov = capture_order_value(m, board);
-            const bool good = piece_value[victim] >= piece_value[board.square[move_from(m)]]
-                           || !exchange_loses(m, board);
-            value = cov + (good ? GoodCaptureBase : BadCaptureBase);
-        } else if (is_queen_promotion(m)) {
-            const int cov = capture_order_value(m, board);
-            if (victim != Empty) value = cov + GoodCaptureBase;
-            else value = cov + (exchange_loses(m, board) ? BadCaptureBase : GoodCaptureBase);
         } else {
-            value = capture_order_value(m, board) + BadCaptureBase;
+            value = capture_order_value(m, board) + (capture_is_bad(m, board) ? BadCaptureBase : GoodCaptureBase);
         }
         list.value[i] = static_cast<std::int16_t>(value);
     }
