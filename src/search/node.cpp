@@ -113,6 +113,43 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// What the node's move loop knows of the child it searches: its depth after extensions
+// and reduction, its height, the node's type, whether it is the node's first searched
+// move, whether it was reduced, and next_depth's answer.
+struct ChildSearch {
+    int depth;
+    int height;
+    int node_type;
+    bool first;
+    bool reduced;
+    ChildDepth next;
+};
+
+// The child search, from the child's side (the score returned is the node's): a full
+// window for the first move and at the other node types, a null window then a full one
+// for later moves of a PV node, and a reduced move that fails high searched again at its
+// full depth.
+[[gnu::always_inline]] inline int search_child(SearchThread& thread, int a, int beta, const ChildSearch& c,
+                                               Move* child_line) {
+    const bool ext = c.next.capture_extended;
+    const bool no_check = c.next.no_check;
+    int v;
+    if (c.first || c.node_type != PvNode) {
+        v = -dispatch(thread, -beta, -a, c.depth, c.height, child_line, -c.node_type, ext, no_check);
+    } else {
+        v = -dispatch(thread, -a - 1, -a, c.depth, c.height, child_line, CutNode, ext, no_check);
+        if (v > a) v = -dispatch(thread, -beta, -a, c.depth, c.height, child_line, PvNode, ext, no_check);
+    }
+    if (c.reduced && v >= beta) {
+        v = -dispatch(thread, -beta, -a, c.depth + 1, c.height, child_line, -c.node_type, ext, no_check);
+    }
+    return v;
+}
+
+}  // namespace
+
 int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
                     int node_type, bool parent_extended_capture, bool no_check) {
     return dispatch(thread, alpha, beta, depth, height, pv_out, node_type, parent_extended_capture, no_check);
@@ -219,28 +256,11 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
         const bool reduced = late_move_reduces(board, m, depth, nd, in_check, node_type, played, first_reduce);
         if (reduced) nd--;
 
-        // 10.3 The move, and 10.4 the child search: a full window for the first move and at
-        // the other node types, a null window then a full one for later moves of a PV node,
-        // and a reduced move that fails high searched again at its full depth.
+        // 10.3 The move, and 10.4 the child search (search_child).
         UndoRecord undo;
         make_move(board, m, undo);
-        int v;
-        const int a = score.alpha;
-        if (score.best == ScoreNone || node_type != PvNode) {
-            v = -dispatch(thread, -beta, -a, nd, height + 1, child_line, -node_type,
-                                 next.capture_extended, next.no_check);
-        } else {
-            v = -dispatch(thread, -a - 1, -a, nd, height + 1, child_line, CutNode,
-                                 next.capture_extended, next.no_check);
-            if (v > a) {
-                v = -dispatch(thread, -beta, -a, nd, height + 1, child_line, PvNode,
-                                     next.capture_extended, next.no_check);
-            }
-        }
-        if (reduced && v >= beta) {
-            v = -dispatch(thread, -beta, -a, nd + 1, height + 1, child_line, -node_type,
-                                 next.capture_extended, next.no_check);
-        }
+        const ChildSearch child{nd, height + 1, node_type, score.best == ScoreNone, reduced, next};
+        const int v = search_child(thread, score.alpha, beta, child, child_line);
         // 10.5 Back, and the move counted as played.
         unmake_move(board, m, undo);
         played_list[played++] = m;
