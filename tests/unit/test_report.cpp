@@ -12,6 +12,7 @@
 
 #include "driver/go.h"
 #include "driver/report.h"
+#include "driver/uci.h"
 #include "driver/startup.h"
 #include "eval/score.h"
 #include "search/choice.h"
@@ -78,6 +79,8 @@ protected:
         report_lock_init();
     }
     void SetUp() override {
+        // The engine's root board always holds a position (the start position at first).
+        board_from_fen(root_board, StartFen);
         thread_count = 1;
         search_reset();
         clear_reports();
