@@ -60,11 +60,6 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 const char* const GoKeywords[] = {"binc",  "btime",       "depth", "infinite", "mate", "movestogo", "movetime",
                                   "nodes", "ponder", "searchmoves", "winc",  "wtime"};
 
-bool takes_number(const char* keyword) {
-    return std::strcmp(keyword, "infinite") != 0 && std::strcmp(keyword, "ponder") != 0 &&
-           std::strcmp(keyword, "searchmoves") != 0;
-}
-
 bool is_go_keyword(const char* token) {
     for (const char* keyword : GoKeywords) {
         if (std::strcmp(token, keyword) == 0) return true;
@@ -96,6 +91,32 @@ int tokenize(char* buffer, const char** tokens, int capacity) {
     return count;
 }
 
+// A keyword's number, read into the parameters.
+void read_number(GoParams& params, const char* word, const char* number) {
+    if (std::strcmp(word, "binc") == 0) params.binc = read_ms(number);
+    else if (std::strcmp(word, "btime") == 0) {
+        params.btime = read_ms(number);
+        params.has_btime = true;
+    } else if (std::strcmp(word, "depth") == 0) {
+        params.depth = read_int(number);
+        params.has_depth = true;
+    } else if (std::strcmp(word, "mate") == 0) {
+        params.mate = read_int(number);
+        params.has_mate = true;
+    } else if (std::strcmp(word, "movestogo") == 0) params.movestogo = read_int(number);
+    else if (std::strcmp(word, "movetime") == 0) {
+        // A time below zero is no time: answer after the first line.
+        params.movetime = std::max(read_ms(number), 0.0);
+    } else if (std::strcmp(word, "nodes") == 0) {
+        params.nodes = read_count(number);
+        params.has_nodes = true;
+    } else if (std::strcmp(word, "winc") == 0) params.winc = read_ms(number);
+    else if (std::strcmp(word, "wtime") == 0) {
+        params.wtime = read_ms(number);
+        params.has_wtime = true;
+    }
+}
+
 GoParams read_go_params(const char* line) {
     // A copy of at most one command line to cut into words, and the words: too big for the
     // stack at their longest, so made per go (never inside a search: a go that arrives
@@ -107,8 +128,6 @@ GoParams read_go_params(const char* line) {
     const int count = tokenize(buffer.data(), tokens.data(), static_cast<int>(tokens.size()));
 
     GoParams params;
-    // The argument of a keyword, the token after it.
-    auto argument = [&](int& i) -> const char* { return tokens[++i]; };
     MoveList legal;
     bool legal_known = false;
     bool in_search_moves = false;   // the tokens after "searchmoves" are moves
@@ -118,40 +137,71 @@ GoParams read_go_params(const char* line) {
             if (in_search_moves) add_search_move(params.search_moves, legal, word);
             continue;   // unknown words are skipped
         }
-        in_search_moves = false;
-        // A keyword that needs a number and ends the line has none: it is ignored.
-        if (takes_number(word) && i + 1 >= count) break;
-        if (std::strcmp(word, "binc") == 0) params.binc = read_ms(argument(i));
-        else if (std::strcmp(word, "btime") == 0) {
-            params.btime = read_ms(argument(i));
-            params.has_btime = true;
-        } else if (std::strcmp(word, "depth") == 0) {
-            params.depth = read_int(argument(i));
-            params.has_depth = true;
-        } else if (std::strcmp(word, "infinite") == 0) params.infinite = true;
-        else if (std::strcmp(word, "mate") == 0) {
-            params.mate = read_int(argument(i));
-            params.has_mate = true;
-        } else if (std::strcmp(word, "movestogo") == 0) params.movestogo = read_int(argument(i));
-        else if (std::strcmp(word, "movetime") == 0) {
-            // A time below zero is no time: answer after the first line.
-            params.movetime = std::max(read_ms(argument(i)), 0.0);
-        }
-        else if (std::strcmp(word, "nodes") == 0) {
-            params.nodes = read_count(argument(i));
-            params.has_nodes = true;
-        } else if (std::strcmp(word, "ponder") == 0) params.ponder = true;
-        else if (std::strcmp(word, "searchmoves") == 0) {
-            in_search_moves = true;
+        in_search_moves = std::strcmp(word, "searchmoves") == 0;
+        if (in_search_moves) {
             if (!legal_known) gen_legal_moves(legal, root_board);
             legal_known = true;
-        } else if (std::strcmp(word, "winc") == 0) params.winc = read_ms(argument(i));
-        else if (std::strcmp(word, "wtime") == 0) {
-            params.wtime = read_ms(argument(i));
-            params.has_wtime = true;
+        } else if (std::strcmp(word, "infinite") == 0) {
+            params.infinite = true;
+        } else if (std::strcmp(word, "ponder") == 0) {
+            params.ponder = true;
+        } else {
+            // A keyword that needs a number and ends the line has none: it is ignored.
+            if (i + 1 >= count) break;
+            read_number(params, word, tokens[++i]);
         }
     }
     return params;
+}
+
+// The depth limit: the Search Depth option's, else the depth or the mate the line asks for.
+void set_depth_limit(const GoParams& params) {
+    const int option_depth = option_get_int(OptionId::SearchDepth);
+    if (option_depth > 0) {
+        search_limits.depth_limited = true;
+        search_limits.depth_limit = option_depth;
+    } else if (params.has_depth) {
+        // Depth 0 or below means as little as can be searched: depth 1.
+        search_limits.depth_limited = true;
+        search_limits.depth_limit = std::max(params.depth, 1);
+    } else if (params.has_mate) {
+        search_limits.depth_limited = true;
+        // Mate in n needs 2n - 1 plies; a huge n means no practical limit, not an overflow.
+        const long long plies = 2LL * std::max(params.mate, 1) - 1;
+        search_limits.depth_limit = plies > INT_MAX ? INT_MAX : static_cast<int>(plies);
+    }
+}
+
+// The side to move's clock time, or -1 when the line gives no clock. A clock that is
+// given is never below empty: a negative value (sent after a flag, or by a lag
+// compensation) means the engine must move at once. So does a missing own clock when
+// the other side's is given.
+double own_clock_time(const GoParams& params, bool white) {
+    if (white ? params.has_wtime : params.has_btime) return std::max(white ? params.wtime : params.btime, 0.0);
+    if (params.has_wtime || params.has_btime) return 0.0;
+    return -1.0;
+}
+
+// The time limits: a fixed move time (movetime, or the Search Time option's) that never
+// outruns the clock, else the clock's budget, else none.
+void set_time_limits(double movetime, double own_time, double own_increment, int moves_to_go) {
+    const double overhead = option_get_spin(OptionId::MoveOverhead) * SecondsPerMillisecond;
+    double clock_normal = 0.0, clock_max = 0.0;
+    if (own_time >= 0.0) {
+        time_budget(own_time, own_increment, moves_to_go, option_get_bool(OptionId::Ponder), overhead, clock_normal,
+                    clock_max);
+    }
+    if (movetime >= 0.0) {
+        search_limits.time_limited = true;
+        search_limits.time_normal = FixedTimeNormalFactor * movetime;
+        // A fixed time ends early by the overhead, and never outruns the clock.
+        search_limits.time_max = std::max(movetime - overhead, 0.0);
+        if (own_time >= 0.0) search_limits.time_max = std::min(search_limits.time_max, clock_max);
+    } else if (own_time >= 0.0) {
+        search_limits.time_limited = true;
+        search_limits.time_normal = clock_normal;
+        search_limits.time_max = clock_max;
+    }
 }
 
 }  // namespace
@@ -178,55 +228,13 @@ void time_budget(double own_time, double own_increment, int moves_to_go, bool po
 void parse_go(const char* line) {
     GoParams params = read_go_params(line);
     search_reset();
-
-    const int option_depth = option_get_int(OptionId::SearchDepth);
-    if (option_depth > 0) {
-        search_limits.depth_limited = true;
-        search_limits.depth_limit = option_depth;
-    } else if (params.has_depth) {
-        // Depth 0 or below means as little as can be searched: depth 1.
-        search_limits.depth_limited = true;
-        search_limits.depth_limit = std::max(params.depth, 1);
-    } else if (params.has_mate) {
-        params.mate = std::max(params.mate, 1);
-        search_limits.depth_limited = true;
-        // Mate in n needs 2n - 1 plies; a huge n means no practical limit, not an overflow.
-        const long long plies = 2LL * params.mate - 1;
-        search_limits.depth_limit = plies > INT_MAX ? INT_MAX : static_cast<int>(plies);
-    }
+    set_depth_limit(params);
 
     const bool white = root_board.turn == White;
-    // A clock that is given is never below empty: a negative value (sent after a flag,
-    // or by a lag compensation) means the engine must move at once. So does a missing
-    // own clock when the other side's is given.
-    const bool has_own_time = white ? params.has_wtime : params.has_btime;
-    const bool clock_given = params.has_wtime || params.has_btime;
-    double own_time = -1.0;
-    if (has_own_time) own_time = std::max(white ? params.wtime : params.btime, 0.0);
-    else if (clock_given) own_time = 0.0;
-    const double own_increment = white ? params.winc : params.binc;
-    const double overhead = option_get_spin(OptionId::MoveOverhead) * SecondsPerMillisecond;
-
-    double clock_normal = 0.0, clock_max = 0.0;
-    if (own_time >= 0.0) {
-        time_budget(own_time, own_increment, params.movestogo, option_get_bool(OptionId::Ponder), overhead, clock_normal,
-                    clock_max);
-    }
-
+    const double own_time = own_clock_time(params, white);
     const int option_time = option_get_int(OptionId::SearchTime);
     if (option_time > 0) params.movetime = option_time;
-
-    if (params.movetime >= 0.0) {
-        search_limits.time_limited = true;
-        search_limits.time_normal = FixedTimeNormalFactor * params.movetime;
-        // A fixed time ends early by the overhead, and never outruns the clock.
-        search_limits.time_max = std::max(params.movetime - overhead, 0.0);
-        if (own_time >= 0.0) search_limits.time_max = std::min(search_limits.time_max, clock_max);
-    } else if (own_time >= 0.0) {
-        search_limits.time_limited = true;
-        search_limits.time_normal = clock_normal;
-        search_limits.time_max = clock_max;
-    }
+    set_time_limits(params.movetime, own_time, white ? params.winc : params.binc, params.movestogo);
 
     search_limits.infinite = params.infinite || params.ponder;
     // In a game the time comes from the clock alone, and a forced move need not spend it.

@@ -258,58 +258,77 @@ void piece_activity(const Board& board, const PawnEntry& pawns, const MaterialEn
     activity[Black] = side_activity<Black>(board, pawns, material);
 }
 
+namespace {
+
+void add_to(TermPair& t, int opening, int endgame) {
+    t.opening += opening;
+    t.endgame += endgame;
+}
+
+// The patterns of the men of one kind and colour, added to the term (White's view).
+void white_bishop_patterns(const Board& board, TermPair& t) {
+    const int* b = board.square;
+    const Bitboard white = board.occupied[White];
+    if (board.kind_count[2 * BishopType + White] > 0 && (white & WhiteBishopTrapSquares) != 0) {   // trapped
+        if ((b[sq::a7] == WhiteBishop && b[sq::b6] == BlackPawn) || (b[sq::h7] == WhiteBishop && b[sq::g6] == BlackPawn))
+            add_to(t, -100, -100);
+        if ((b[sq::b8] == WhiteBishop && b[sq::c7] == BlackPawn) || (b[sq::g8] == WhiteBishop && b[sq::f7] == BlackPawn))
+            add_to(t, -100, -100);
+        if (b[sq::a6] == WhiteBishop && b[sq::b5] == BlackPawn) add_to(t, -50, -50);
+        if (b[sq::h6] == WhiteBishop && b[sq::g5] == BlackPawn) add_to(t, -50, -50);
+    }
+    if (board.kind_count[2 * BishopType + White] > 0 && (white & WhiteBishopHomeSquares) != 0) {   // blocked at home
+        if (b[sq::d2] == WhitePawn && b[sq::d3] != Empty && b[sq::c1] == WhiteBishop) add_to(t, -50, 0);
+        if (b[sq::e2] == WhitePawn && b[sq::e3] != Empty && b[sq::f1] == WhiteBishop) add_to(t, -50, 0);
+    }
+}
+
+// A rook shut in by its own king.
+void white_rook_patterns(const Board& board, TermPair& t) {
+    if (board.kind_count[2 * RookType + White] == 0) return;
+    const int* b = board.square;
+    const int king = board.piece_list[White][0];
+    if ((king == sq::c1 || king == sq::b1) && (b[sq::a1] == WhiteRook || b[sq::a2] == WhiteRook || b[sq::b1] == WhiteRook))
+        add_to(t, -50, 0);
+    if ((king == sq::f1 || king == sq::g1) && (b[sq::h1] == WhiteRook || b[sq::h2] == WhiteRook || b[sq::g1] == WhiteRook))
+        add_to(t, -50, 0);
+}
+
+void black_bishop_patterns(const Board& board, TermPair& t) {
+    const int* b = board.square;
+    const Bitboard black = board.occupied[Black];
+    if (board.kind_count[2 * BishopType + Black] > 0 && (black & BlackBishopTrapSquares) != 0) {   // trapped
+        if ((b[sq::a2] == BlackBishop && b[sq::b3] == WhitePawn) || (b[sq::h2] == BlackBishop && b[sq::g3] == WhitePawn))
+            add_to(t, 100, 100);
+        if ((b[sq::b1] == BlackBishop && b[sq::c2] == WhitePawn) || (b[sq::g1] == BlackBishop && b[sq::f2] == WhitePawn))
+            add_to(t, 100, 100);
+        if (b[sq::a3] == BlackBishop && b[sq::b4] == WhitePawn) add_to(t, 50, 50);
+        if (b[sq::h3] == BlackBishop && b[sq::g4] == WhitePawn) add_to(t, 50, 50);
+    }
+    if (board.kind_count[2 * BishopType + Black] > 0 && (black & BlackBishopHomeSquares) != 0) {   // blocked at home
+        if (b[sq::d7] == BlackPawn && b[sq::d6] != Empty && b[sq::c8] == BlackBishop) add_to(t, 50, 0);
+        if (b[sq::e7] == BlackPawn && b[sq::e6] != Empty && b[sq::f8] == BlackBishop) add_to(t, 50, 0);
+    }
+}
+
+void black_rook_patterns(const Board& board, TermPair& t) {
+    if (board.kind_count[2 * RookType + Black] == 0) return;
+    const int* b = board.square;
+    const int king = board.piece_list[Black][0];
+    if ((king == sq::c8 || king == sq::b8) && (b[sq::a8] == BlackRook || b[sq::a7] == BlackRook || b[sq::b8] == BlackRook))
+        add_to(t, 50, 0);
+    if ((king == sq::f8 || king == sq::g8) && (b[sq::h8] == BlackRook || b[sq::h7] == BlackRook || b[sq::g8] == BlackRook))
+        add_to(t, 50, 0);
+}
+
+}  // namespace
+
 TermPair pattern_term(const Board& board) {
     TermPair t{0, 0};
-    const int* b = board.square;
-    auto add = [&t](int opening, int endgame) {
-        t.opening += opening;
-        t.endgame += endgame;
-    };
-
-    const Bitboard white = board.occupied[White];
-    const Bitboard black = board.occupied[Black];
-    const int white_king = board.piece_list[White][0];
-    const int black_king = board.piece_list[Black][0];
-    if (board.kind_count[4] > 0 && (white & WhiteBishopTrapSquares) != 0) {  // white bishops trapped
-        if ((b[sq::a7] == WhiteBishop && b[sq::b6] == BlackPawn) || (b[sq::h7] == WhiteBishop && b[sq::g6] == BlackPawn))
-            add(-100, -100);
-        if ((b[sq::b8] == WhiteBishop && b[sq::c7] == BlackPawn) || (b[sq::g8] == WhiteBishop && b[sq::f7] == BlackPawn))
-            add(-100, -100);
-        if (b[sq::a6] == WhiteBishop && b[sq::b5] == BlackPawn) add(-50, -50);
-        if (b[sq::h6] == WhiteBishop && b[sq::g5] == BlackPawn) add(-50, -50);
-    }
-    if (board.kind_count[4] > 0 && (white & WhiteBishopHomeSquares) != 0) {  // white bishops blocked
-        if (b[sq::d2] == WhitePawn && b[sq::d3] != Empty && b[sq::c1] == WhiteBishop) add(-50, 0);
-        if (b[sq::e2] == WhitePawn && b[sq::e3] != Empty && b[sq::f1] == WhiteBishop) add(-50, 0);
-    }
-    if (board.kind_count[6] > 0) {  // white rooks
-        if ((white_king == sq::c1 || white_king == sq::b1) &&
-            (b[sq::a1] == WhiteRook || b[sq::a2] == WhiteRook || b[sq::b1] == WhiteRook))
-            add(-50, 0);
-        if ((white_king == sq::f1 || white_king == sq::g1) &&
-            (b[sq::h1] == WhiteRook || b[sq::h2] == WhiteRook || b[sq::g1] == WhiteRook))
-            add(-50, 0);
-    }
-    if (board.kind_count[5] > 0 && (black & BlackBishopTrapSquares) != 0) {  // black bishops trapped
-        if ((b[sq::a2] == BlackBishop && b[sq::b3] == WhitePawn) || (b[sq::h2] == BlackBishop && b[sq::g3] == WhitePawn))
-            add(100, 100);
-        if ((b[sq::b1] == BlackBishop && b[sq::c2] == WhitePawn) || (b[sq::g1] == BlackBishop && b[sq::f2] == WhitePawn))
-            add(100, 100);
-        if (b[sq::a3] == BlackBishop && b[sq::b4] == WhitePawn) add(50, 50);
-        if (b[sq::h3] == BlackBishop && b[sq::g4] == WhitePawn) add(50, 50);
-    }
-    if (board.kind_count[5] > 0 && (black & BlackBishopHomeSquares) != 0) {  // black bishops blocked
-        if (b[sq::d7] == BlackPawn && b[sq::d6] != Empty && b[sq::c8] == BlackBishop) add(50, 0);
-        if (b[sq::e7] == BlackPawn && b[sq::e6] != Empty && b[sq::f8] == BlackBishop) add(50, 0);
-    }
-    if (board.kind_count[7] > 0) {  // black rooks
-        if ((black_king == sq::c8 || black_king == sq::b8) &&
-            (b[sq::a8] == BlackRook || b[sq::a7] == BlackRook || b[sq::b8] == BlackRook))
-            add(50, 0);
-        if ((black_king == sq::f8 || black_king == sq::g8) &&
-            (b[sq::h8] == BlackRook || b[sq::h7] == BlackRook || b[sq::g8] == BlackRook))
-            add(50, 0);
-    }
+    white_bishop_patterns(board, t);
+    white_rook_patterns(board, t);
+    black_bishop_patterns(board, t);
+    black_rook_patterns(board, t);
     return t;
 }
 

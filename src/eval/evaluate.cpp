@@ -65,19 +65,103 @@ inline bool known_exit(const EvalEntry& entry, const Board& board, int alpha, in
     return true;
 }
 
+// This position's entry in the score cache, emptied when it held another position.
+inline EvalEntry& score_entry(EvalTable& scores, const Board& board) {
+    EvalEntry& entry = scores.entries[static_cast<std::uint32_t>(board.key) & static_cast<std::uint32_t>(scores.mask)];
+    if (entry.lock != board.key) {
+        entry.lock = board.key;
+        entry.known = 0;
+    }
+    return entry;
+}
+
+// The material and pawn entries; meanwhile the shelter values king safety reads further
+// on are loaded.
+inline void load_entries(const Board& board, EvalCaches& caches, MaterialEntry& material, PawnEntry& pawns) {
+    material_get(board, caches.material, material);
+    for (int c = White; c <= Black; ++c) {
+        if ((material.cflags[c] & ColourFlagKingDanger) != 0) __builtin_prefetch(&shelter_slot(board, c, caches.shelters));
+    }
+    pawn_get(pawns, board, caches.pawns);
+}
+
+// The scale of each colour's winning chances: the material's, lowered by the endgame rules.
+inline void winning_scales(const Board& board, const MaterialEntry& material, const PawnEntry& pawns, int scale[2]) {
+    scale[White] = material.scale[White];
+    scale[Black] = material.scale[Black];
+    endgame_scales(board, material, pawns, scale);
+    scale[White] = std::min<int>(material.scale[White], scale[White]);
+    scale[Black] = std::min<int>(material.scale[Black], scale[Black]);
+}
+
+// Opposite-coloured bishops alone: even a clear extra pawn is hard to convert.
+inline void opposite_bishops_scales(const Board& board, const MaterialEntry& material, int scale[2]) {
+    if ((material.flags & MatFlagBishops) != 0 &&
+        square_colour(board.piece_list[White][1]) != square_colour(board.piece_list[Black][1])) {
+        if (scale[White] == ScaleFull) scale[White] = ScaleFull / 2;
+        if (scale[Black] == ScaleFull) scale[Black] = ScaleFull / 2;
+    }
+}
+
+// A per-colour term, White minus Black and weighted, added to the running totals.
+inline void add_weighted(int& op, int& eg, const TermPair term[2], int weight) {
+    op += apply_weight(term[White].opening - term[Black].opening, weight);
+    eg += apply_weight(term[White].endgame - term[Black].endgame, weight);
+}
+
+// The breakdown's records, one per stage of the evaluation.
+void note_entries(EvalBreakdown& detail, const Board& board, const MaterialEntry& material, const PawnEntry& pawns,
+                  const int scale[2]) {
+    detail = EvalBreakdown{};
+    detail.material = {material.opening, material.endgame};
+    detail.piece_square = {board.pst_opening, board.pst_endgame};
+    detail.pawns = {pawns.opening, pawns.endgame};
+    detail.phase = material.phase;
+    detail.material_scale[White] = material.scale[White];
+    detail.material_scale[Black] = material.scale[Black];
+    detail.scale[White] = scale[White];
+    detail.scale[Black] = scale[Black];
+}
+
+void note_tempo(EvalBreakdown& detail, int tempo_sign, const TermPair& patterns) {
+    detail.tempo = {tempo_sign * TempoOpening, tempo_sign * TempoEndgame};
+    detail.patterns = patterns;
+}
+
+void note_king_passers(EvalBreakdown& detail, const KingSafetyTerm king[2], const TermPair passers[2]) {
+    for (int c = White; c <= Black; ++c) {
+        detail.king[c] = king[c];
+        detail.passers[c] = passers[c];
+    }
+}
+
+void note_blend(EvalBreakdown& detail, const TermPair activity[2], int blended, const int scale[2]) {
+    detail.activity[White] = activity[White];
+    detail.activity[Black] = activity[Black];
+    detail.blended = blended;
+    detail.scale[White] = scale[White];
+    detail.scale[Black] = scale[Black];
+}
+
+void note_exit(EvalBreakdown& detail, int op, int eg, int score, EvalExit exit) {
+    detail.opening = op;
+    detail.endgame = eg;
+    detail.score = score;
+    detail.exit = exit;
+}
+
+// The evaluation, for the side to move. The Detail instance (evaluate_detailed) fills the
+// breakdown and neither reads nor writes the score cache; the search's instance has no
+// breakdown. The steps, each ending at an exit:
 template <bool Detail>
 int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBreakdown* detail,
                   const KingZoneReach& reach) {
+    // 1. An earlier evaluation of this position may already give this window's exit.
     EvalEntry* entry = nullptr;
     if constexpr (!Detail) {
-        entry = &caches.scores.entries[static_cast<std::uint32_t>(board.key) & static_cast<std::uint32_t>(caches.scores.mask)];
-        if (entry->lock == board.key && entry->known != 0) {
-            int score;
-            if (known_exit(*entry, board, alpha, beta, score)) return score;
-        } else {
-            entry->lock = board.key;
-            entry->known = 0;
-        }
+        entry = &score_entry(caches.scores, board);
+        int score;
+        if (entry->known != 0 && known_exit(*entry, board, alpha, beta, score)) return score;
     }
     // Each exit reached is written to the entry.
     auto remember = [&](std::int16_t EvalEntry::*field, int bit, int score) {
@@ -88,63 +172,33 @@ int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBre
         }
     };
 
+    // 2. Material, piece-square sums, pawn structure; no winning chances: a draw.
     MaterialEntry material;
     PawnEntry pawns;
-    material_get(board, caches.material, material);
-    // The shelter values king safety reads further on: loaded meanwhile.
-    for (int c = White; c <= Black; ++c) {
-        if ((material.cflags[c] & ColourFlagKingDanger) != 0) __builtin_prefetch(&shelter_slot(board, c, caches.shelters));
-    }
-    pawn_get(pawns, board, caches.pawns);
+    load_entries(board, caches, material, pawns);
     const int phase = material.phase;
-    const int turn = board.turn;
-
     int op = material.opening + board.pst_opening + pawns.opening;
     int eg = material.endgame + board.pst_endgame + pawns.endgame;
-
-    int scale[2] = {material.scale[White], material.scale[Black]};
-    endgame_scales(board, material, pawns, scale);
-    scale[White] = std::min<int>(material.scale[White], scale[White]);
-    scale[Black] = std::min<int>(material.scale[Black], scale[Black]);
-
-    if constexpr (Detail) {
-        *detail = EvalBreakdown{};
-        detail->material = {material.opening, material.endgame};
-        detail->piece_square = {board.pst_opening, board.pst_endgame};
-        detail->pawns = {pawns.opening, pawns.endgame};
-        detail->phase = phase;
-        detail->material_scale[White] = material.scale[White];
-        detail->material_scale[Black] = material.scale[Black];
-        detail->scale[White] = scale[White];
-        detail->scale[Black] = scale[Black];
-    }
+    int scale[2];
+    winning_scales(board, material, pawns, scale);
+    if constexpr (Detail) note_entries(*detail, board, material, pawns, scale);
     auto finish = [&](int score, EvalExit exit) {
-        if constexpr (Detail) {
-            detail->opening = op;
-            detail->endgame = eg;
-            detail->score = score;
-            detail->exit = exit;
-        }
+        if constexpr (Detail) note_exit(*detail, op, eg, score, exit);
         return score;
     };
-
     if (scale[White] == 0 && scale[Black] == 0) {
         remember(nullptr, EvalKnownDrawn, 0);
         return finish(0, ExitDrawn);
     }
 
-    const int tempo_sign = turn == White ? 1 : -1;
+    // 3. The tempo and the patterns; the first lazy exit.
+    const int tempo_sign = board.turn == White ? 1 : -1;
     op += tempo_sign * TempoOpening;
     eg += tempo_sign * TempoEndgame;
-
     const TermPair patterns = pattern_term(board);
     op += patterns.opening;
     eg += patterns.endgame;
-    if constexpr (Detail) {
-        detail->tempo = {tempo_sign * TempoOpening, tempo_sign * TempoEndgame};
-        detail->patterns = patterns;
-    }
-
+    if constexpr (Detail) note_tempo(*detail, tempo_sign, patterns);
     const bool lazy = lazy_allowed(board);
     if (lazy) {
         const int s = tempo_sign * blend(op, eg, phase);
@@ -152,51 +206,28 @@ int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBre
         if (first_lazy_exit(s, alpha, beta)) return finish(s, ExitLazyFirst);
     }
 
-    const KingSafetyTerm king_white = king_safety(board, material, White, reach, caches.shelters);
-    const KingSafetyTerm king_black = king_safety(board, material, Black, reach, caches.shelters);
-    const int king_term = -(king_white.shelter + king_white.attack) + (king_black.shelter + king_black.attack);
+    // 4. King safety and passed pawns; the second lazy exit.
+    const KingSafetyTerm king[2] = {king_safety(board, material, White, reach, caches.shelters),
+                                    king_safety(board, material, Black, reach, caches.shelters)};
+    const int king_term = -(king[White].shelter + king[White].attack) + (king[Black].shelter + king[Black].attack);
     op += apply_weight(king_term, eval_weights.weight_king_safety);
-
     TermPair passers[2] = {{0, 0}, {0, 0}};
     if ((pawns.passed_files[White] | pawns.passed_files[Black]) != 0) passed_pawns(board, pawns, passers);
-    op += apply_weight(passers[White].opening - passers[Black].opening, eval_weights.weight_passed_pawns);
-    eg += apply_weight(passers[White].endgame - passers[Black].endgame, eval_weights.weight_passed_pawns);
-    if constexpr (Detail) {
-        detail->king[White] = king_white;
-        detail->king[Black] = king_black;
-        detail->passers[White] = passers[White];
-        detail->passers[Black] = passers[Black];
-    }
-
+    add_weighted(op, eg, passers, eval_weights.weight_passed_pawns);
+    if constexpr (Detail) note_king_passers(*detail, king, passers);
     if (lazy) {
         const int s = tempo_sign * blend(op, eg, phase);
         remember(&EvalEntry::second, EvalKnownSecond, s);
         if (second_lazy_exit(s, alpha, beta)) return finish(s, ExitLazySecond);
     }
 
+    // 5. Piece activity, the phase blend, the scales and the clamp: the full score.
     TermPair activity[2];
     piece_activity(board, pawns, material, activity);
-    op += apply_weight(activity[White].opening - activity[Black].opening, eval_weights.weight_piece_activity);
-    eg += apply_weight(activity[White].endgame - activity[Black].endgame, eval_weights.weight_piece_activity);
-    if constexpr (Detail) {
-        detail->activity[White] = activity[White];
-        detail->activity[Black] = activity[Black];
-    }
-
+    add_weighted(op, eg, activity, eval_weights.weight_piece_activity);
     int s = blend(op, eg, phase);
-
-    // Opposite-coloured bishops alone: even a clear extra pawn is hard to convert.
-    if ((material.flags & MatFlagBishops) != 0 &&
-        square_colour(board.piece_list[White][1]) != square_colour(board.piece_list[Black][1])) {
-        if (scale[White] == ScaleFull) scale[White] = ScaleFull / 2;
-        if (scale[Black] == ScaleFull) scale[Black] = ScaleFull / 2;
-    }
-    if constexpr (Detail) {
-        detail->blended = s;
-        detail->scale[White] = scale[White];
-        detail->scale[Black] = scale[Black];
-    }
-
+    opposite_bishops_scales(board, material, scale);
+    if constexpr (Detail) note_blend(*detail, activity, s, scale);
     if (s > 0) s = s * scale[White] / ScaleFull;
     else if (s < 0) s = s * scale[Black] / ScaleFull;
     s = std::clamp(s, -ScoreMateLimit, ScoreMateLimit);

@@ -26,8 +26,81 @@ const int passer_rank_scale[16] = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 
 
 namespace {
 
+// One colour's pawn files (a rank bit-set per file) and the opponent's, the opponent's
+// mirrored into this colour's ranks.
+struct PawnFiles {
+    const int* own;
+    const int* theirs;
+    int opp(int f) const { return rank_mirror[theirs[f]]; }
+};
+
+// A pawn with neighbours on the files beside it but none level with it or behind.
+// adj, adj_opp: the neighbouring files' own and enemy pawns; file: both sides' pawns on
+// its own file.
+bool backward_pawn(int adj, int adj_opp, int file, int r) {
+    if (adj == 0 || (adj & ranks_up_to[r]) != 0) return false;
+    if ((adj & rank_bit[r + 1]) != 0) return (adj_opp & next_two_ranks[r]) != 0 || (file & rank_bit[r + 1]) != 0;
+    if (r == SecondRank && (adj & rank_bit[7]) != 0) {
+        // A pawn at home whose nearest neighbour stands two ranks ahead can still catch
+        // up with a double step, unless that is prevented.
+        return (adj_opp & (rank_bit[6] | rank_bit[7] | rank_bit[8])) != 0 || (file & (rank_bit[6] | rank_bit[7])) != 0;
+    }
+    return true;
+}
+
+// An open pawn that is not passed: a candidate when its own pawns beside it, level or
+// behind, are as many as the enemy's ahead, and its supporters as many as its attackers.
+bool candidate_pawn(const PawnFiles& files, int f, int r) {
+    const int helpers = rank_popcount[files.own[f - 1] & ranks_up_to[r]] + rank_popcount[files.own[f + 1] & ranks_up_to[r]];
+    const int sentries = rank_popcount[files.opp(f - 1) & ranks_above[r]] + rank_popcount[files.opp(f + 1) & ranks_above[r]];
+    if (helpers - sentries < 0) return false;
+    const int supporters = rank_popcount[files.own[f - 1] & rank_bit[r - 1]] + rank_popcount[files.own[f + 1] & rank_bit[r - 1]];
+    const int attackers = rank_popcount[files.opp(f - 1) & rank_bit[r + 1]] + rank_popcount[files.opp(f + 1) & rank_bit[r + 1]];
+    return supporters - attackers >= 0;
+}
+
 // Bonus of a candidate passer: grows with its advance like a passed pawn's.
 int candidate_bonus(int base, int top, int rank) { return base + (top * passer_rank_scale[rank] + PasserRankScaleUnit / 2) / PasserRankScaleUnit; }
+
+// The penalties and the candidate bonus of the pawn on file f, relative rank r, added to
+// its colour's sums; a passed pawn's file marked in passed (bit file index - 4).
+void pawn_terms(const PawnFiles& files, int f, int r, int& op, int& eg, std::uint8_t& passed) {
+    const int adj = files.own[f - 1] | files.own[f + 1];
+    const int adj_opp = files.opp(f - 1) | files.opp(f + 1);
+    const int file = files.own[f] | files.opp(f);
+    const bool open = (file & ranks_above[r]) == 0;   // no pawn ahead on its file
+    if ((files.own[f] & ranks_below[r]) != 0) {       // doubled
+        op -= 10;
+        eg -= 20;
+    }
+    if (adj == 0) {                                   // isolated
+        op -= open ? 20 : 10;
+        eg -= 20;
+    }
+    if (backward_pawn(adj, adj_opp, file, r)) {
+        op -= open ? 16 : 8;
+        eg -= 10;
+    }
+    if (!open) return;
+    if ((adj_opp & ranks_above[r]) == 0) {
+        passed = static_cast<std::uint8_t>(passed | (1 << (f - FileA)));
+    } else if (candidate_pawn(files, f, r)) {
+        op += candidate_bonus(5, 50, r);
+        eg += candidate_bonus(10, 100, r);
+    }
+}
+
+// All pawns on one file (files_seen: bit per file holding a pawn) with no enemy pawn
+// beside them ahead of the rear one: the square of the front pawn, which the draw rules
+// read; otherwise 0.
+std::uint8_t single_file_square(const PawnFiles& files, int files_seen) {
+    if (files_seen == 0 || (files_seen & (files_seen - 1)) != 0) return 0;
+    int f = FileA;
+    while ((files_seen & (1 << (f - FileA))) == 0) ++f;
+    const int rear = lowest_rank[files.own[f]];
+    if (((files.opp(f - 1) | files.opp(f + 1)) & ranks_above[rear]) != 0) return 0;
+    return static_cast<std::uint8_t>(highest_rank[files.own[f]] * 16 + f);
+}
 
 }  // namespace
 
@@ -65,94 +138,25 @@ void rank_bit_tables_init() {
 }
 
 void pawn_compute(PawnEntry& entry, const Board& board) {
+    entry.lock = static_cast<std::uint32_t>(board.pawn_key >> 32);
     int op[2] = {0, 0};
     int eg[2] = {0, 0};
-    entry.lock = static_cast<std::uint32_t>(board.pawn_key >> 32);
-    entry.second_rank_flag[White] = entry.second_rank_flag[Black] = 0;
-    entry.passed_files[White] = entry.passed_files[Black] = 0;
-    entry.single_file_square[White] = entry.single_file_square[Black] = 0;
-
     for (int c = White; c <= Black; ++c) {
-        const int o = c ^ 1;
-        const int* own_file = board.pawn_file[c];
-        const int* opp_raw = board.pawn_file[o];
-        auto opp = [opp_raw](int x) { return rank_mirror[opp_raw[x]]; };
+        const PawnFiles files{board.pawn_file[c], board.pawn_file[c ^ 1]};
         int files_seen = 0;
-
+        std::uint8_t passed = 0;
+        entry.second_rank_flag[c] = 0;
         for (int i = 0; i < board.pawn_count[c]; ++i) {
             const int sq = board.pawn_list[c][i];
             const int f = file_index(sq);
             const int r = relative_rank_index(sq, c);
-            const int adj = own_file[f - 1] | own_file[f + 1];
-            const int adj_opp = opp(f - 1) | opp(f + 1);
-            const int file = own_file[f] | opp(f);
-
             files_seen |= 1 << (f - FileA);
             if (r == SecondRank) entry.second_rank_flag[c] = 1;
-
-            const bool doubled = (own_file[f] & ranks_below[r]) != 0;
-            const bool isolated = adj == 0;
-            bool backward = false;
-            if (adj != 0 && (adj & ranks_up_to[r]) == 0) {
-                if ((adj & rank_bit[r + 1]) != 0) {
-                    backward = (adj_opp & next_two_ranks[r]) != 0 || (file & rank_bit[r + 1]) != 0;
-                } else if (r == SecondRank && (adj & rank_bit[7]) != 0) {
-                    // A pawn at home whose nearest neighbour stands two ranks ahead can
-                    // still catch up with a double step, unless that is prevented.
-                    backward = (adj_opp & (rank_bit[6] | rank_bit[7] | rank_bit[8])) != 0 ||
-                               (file & (rank_bit[6] | rank_bit[7])) != 0;
-                } else {
-                    backward = true;
-                }
-            }
-            const bool open = (file & ranks_above[r]) == 0;
-            bool candidate = false;
-            if (open) {
-                if ((adj_opp & ranks_above[r]) == 0) {
-                    entry.passed_files[c] = static_cast<std::uint8_t>(entry.passed_files[c] | (1 << (f - FileA)));
-                } else {
-                    const int helpers = rank_popcount[own_file[f - 1] & ranks_up_to[r]] +
-                                        rank_popcount[own_file[f + 1] & ranks_up_to[r]];
-                    const int sentries = rank_popcount[opp(f - 1) & ranks_above[r]] +
-                                         rank_popcount[opp(f + 1) & ranks_above[r]];
-                    if (helpers - sentries >= 0) {
-                        const int supporters = rank_popcount[own_file[f - 1] & rank_bit[r - 1]] +
-                                               rank_popcount[own_file[f + 1] & rank_bit[r - 1]];
-                        const int attackers = rank_popcount[opp(f - 1) & rank_bit[r + 1]] +
-                                              rank_popcount[opp(f + 1) & rank_bit[r + 1]];
-                        candidate = supporters - attackers >= 0;
-                    }
-                }
-            }
-
-            if (doubled) {
-                op[c] -= 10;
-                eg[c] -= 20;
-            }
-            if (isolated) {
-                op[c] -= open ? 20 : 10;
-                eg[c] -= 20;
-            }
-            if (backward) {
-                op[c] -= open ? 16 : 8;
-                eg[c] -= 10;
-            }
-            if (candidate) {
-                op[c] += candidate_bonus(5, 50, r);
-                eg[c] += candidate_bonus(10, 100, r);
-            }
+            pawn_terms(files, f, r, op[c], eg[c], passed);
         }
-
-        // All pawns on one file: the draw rules want to know where the front pawn is.
-        if (files_seen != 0 && (files_seen & (files_seen - 1)) == 0) {
-            int f = FileA;
-            while ((files_seen & (1 << (f - FileA))) == 0) ++f;
-            const int rear = lowest_rank[own_file[f]];
-            if (((opp(f - 1) | opp(f + 1)) & ranks_above[rear]) == 0)
-                entry.single_file_square[c] = static_cast<std::uint8_t>(highest_rank[own_file[f]] * 16 + f);
-        }
+        entry.passed_files[c] = passed;
+        entry.single_file_square[c] = single_file_square(files, files_seen);
     }
-
     entry.opening = static_cast<std::int16_t>(apply_weight(op[White] - op[Black], eval_weights.weight_pawn_structure));
     entry.endgame = static_cast<std::int16_t>(apply_weight(eg[White] - eg[Black], eval_weights.weight_pawn_structure));
 }

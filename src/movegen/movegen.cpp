@@ -377,6 +377,38 @@ void keep_safe_specials(MoveList& list, int first, Board& board, int colour) {
     list.size = kept;
 }
 
+// The first basic_end moves of the list, filtered in place: the king's steps (they
+// lead) by their destination, the other men by the pins. Returns how many are kept.
+[[gnu::always_inline]] inline int keep_legal_basic(Move* move, int basic_end, const Board& board, int colour, int king,
+                                                   const Pins& pins) {
+    const int king_code = square_to_64[king];
+    int n = 0;
+    int kept = 0;
+    for (; n < basic_end && move_from_64(move[n]) == king_code; ++n) {
+        const Move m = move[n];
+        move[kept] = m;
+        kept += is_attacked(board, move_to(m), colour ^ 1) ? 0 : 1;
+    }
+    if (pins.count == 0) {
+        if (kept != n) {
+            for (; n < basic_end; ++n) move[kept++] = move[n];
+        } else {
+            kept = basic_end;
+        }
+    } else {
+        for (; n < basic_end; ++n) {
+            const Move m = move[n];
+            bool safe = true;
+            for (int p = 0; p < pins.count; ++p) {
+                if (pins.square[p] == move_from(m)) safe = line_step(king - move_to(m)) == pins.step[p];
+            }
+            move[kept] = m;
+            kept += safe ? 1 : 0;
+        }
+    }
+    return kept;
+}
+
 // gen_legal_moves, or with Count only the number of its moves (the list then holds
 // no more than the legal en-passant captures, or the evasions).
 //
@@ -409,33 +441,7 @@ int legal_moves(MoveList& list, Board& board) {
     }
 
     gen_basic_moves<Stage::All>(list, board, colour);
-    const int basic_end = list.size;
-    const int king_code = square_to_64[king];
-    Move* move = list.move;
-    int n = 0;
-    int kept = 0;
-    for (; n < basic_end && move_from_64(move[n]) == king_code; ++n) {
-        const Move m = move[n];
-        move[kept] = m;
-        kept += is_attacked(board, move_to(m), colour ^ 1) ? 0 : 1;
-    }
-    if (pins.count == 0) {
-        if (kept != n) {
-            for (; n < basic_end; ++n) move[kept++] = move[n];
-        } else {
-            kept = n = basic_end;
-        }
-    } else {
-        for (; n < basic_end; ++n) {
-            const Move m = move[n];
-            bool safe = true;
-            for (int p = 0; p < pins.count; ++p) {
-                if (pins.square[p] == move_from(m)) safe = line_step(king - move_to(m)) == pins.step[p];
-            }
-            move[kept] = m;
-            kept += safe ? 1 : 0;
-        }
-    }
+    const int kept = keep_legal_basic(list.move, list.size, board, colour, king, pins);
     list.size = kept;
     gen_en_passant(list, board, colour);
     gen_castles(list, board);

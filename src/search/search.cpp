@@ -100,32 +100,30 @@ void search_iterate(int index) {
     }
 }
 
-PlayedLine search_start() {
-    search_reports.search_started();
-    choice_clear();
-    search_limits.last_line = multipv_lines() - 1;
-    search_limits.last_shown_line = search_limits.last_line;
-    for (int t = 0; t < thread_count; t++) search_threads[t].state.line_index = 0;
+namespace {
 
-    tablebase_root_clear();
-    if (option_get_bool(OptionId::OwnBook) && !search_limits.infinite) {
-        const BookProbe probe = book_move(root_board);
-        if (probe.problem != nullptr) search_reports.notice(probe.problem);
-        const Move m = probe.move;
-        const MoveList& allowed = search_limits.search_moves;
-        if (m != NoMove && (allowed.size == 0 || movelist_contains(allowed, m))) {
-            RootLine& line = search_threads[0].lines[0];
-            line.move = m;
-            line.score = 1;
-            line.bound = BoundExact;
-            line.depth = 1;
-            line.moves[0] = m;
-            line.moves[1] = NoMove;
-            search_reports.line_found(0);
-            return choose_played_line();
-        }
-    }
+// The book's move, when the book is on, the search is no infinite analysis and the move
+// is one the search may play: reported as thread 0's line. False when there is none.
+bool book_line() {
+    if (!option_get_bool(OptionId::OwnBook) || search_limits.infinite) return false;
+    const BookProbe probe = book_move(root_board);
+    if (probe.problem != nullptr) search_reports.notice(probe.problem);
+    const Move m = probe.move;
+    const MoveList& allowed = search_limits.search_moves;
+    if (m == NoMove || (allowed.size != 0 && !movelist_contains(allowed, m))) return false;
+    RootLine& line = search_threads[0].lines[0];
+    line.move = m;
+    line.score = 1;
+    line.bound = BoundExact;
+    line.depth = 1;
+    line.moves[0] = m;
+    line.moves[1] = NoMove;
+    search_reports.line_found(0);
+    return true;
+}
 
+// The root moves to search, and the limits that depend on them.
+void root_moves_prepare() {
     gen_legal_moves(root_move_list, root_board);
     root_legal_count = root_move_list.size;
     if (root_move_list.size <= 1 && search_limits.clock_only) {
@@ -142,13 +140,10 @@ PlayedLine search_start() {
     strength_limit_search();
     search_limits.last_line = std::min(search_limits.last_line, root_move_list.size - 1);
     search_limits.last_shown_line = std::min(search_limits.last_shown_line, search_limits.last_line);
-    // One shared copy of the pruning options, written before any worker runs.
-    pruning_config_read();
-    tt_new_search();
+}
 
-    threads_resume();
-    search_iterate(0);
-
+// Thread 0 has finished: the workers are told to stop, and waited for until idle.
+void workers_stop() {
     for (int t = 1; t < thread_count; t++) {
         search_threads[t].control.stop.store(true, std::memory_order_relaxed);
     }
@@ -156,6 +151,27 @@ PlayedLine search_start() {
         while (!worker_flags[t].idle.load(std::memory_order_acquire)) {
         }
     }
+}
+
+}  // namespace
+
+PlayedLine search_start() {
+    search_reports.search_started();
+    choice_clear();
+    search_limits.last_line = multipv_lines() - 1;
+    search_limits.last_shown_line = search_limits.last_line;
+    for (int t = 0; t < thread_count; t++) search_threads[t].state.line_index = 0;
+
+    tablebase_root_clear();
+    if (book_line()) return choose_played_line();
+    root_moves_prepare();
+    // One shared copy of the pruning options, written before any worker runs.
+    pruning_config_read();
+    tt_new_search();
+
+    threads_resume();
+    search_iterate(0);
+    workers_stop();
     return choose_played_line();
 }
 

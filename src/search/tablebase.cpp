@@ -118,52 +118,61 @@ std::vector<std::string> split_paths(const std::string& text) {
     return folders;
 }
 
-// The table files of the folders, the first of each name only (the one the library would
-// open); bad files and folders are noted in the load's problems. True when some file that
-// the library would open failed its check.
-bool scan_folders(const std::vector<std::string>& folders, std::vector<TableFile>& sound, TablebaseLoad& load) {
-    bool any_bad = false;
-    std::vector<std::string> seen;
-    for (const std::string& folder : folders) {
-        std::error_code error;
-        if (!fs::exists(folder, error)) {
-            load.problems.push_back("SyzygyPath: " + folder + ": no such folder");
-            continue;
-        }
-        if (!fs::is_directory(folder, error)) {
-            load.problems.push_back("SyzygyPath: " + folder + ": not a folder");
-            continue;
-        }
-        std::vector<fs::path> files;
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-            files.push_back(it->path());
-        if (error) {
-            load.problems.push_back("SyzygyPath: " + folder + ": " + error.message());
-            continue;
-        }
-        std::sort(files.begin(), files.end());
-        int tables_here = 0;
-        for (const fs::path& file : files) {
-            const std::string extension = file.extension().string();
-            const bool wdl = extension == ".rtbw";
-            if (!wdl && extension != ".rtbz") continue;
-            const int men = table_men(file.stem().string());
-            if (men == 0) continue;
-            const std::string name = file.filename().string();
-            if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-            seen.push_back(name);
-            const std::string problem = file_problem(file, wdl ? WdlMagic : DtzMagic);
-            if (!problem.empty()) {
-                load.problems.push_back("Syzygy table " + file.generic_string() + ": " + problem + ", not used");
-                any_bad = true;
-                continue;
-            }
-            sound.push_back({file, wdl, men});
-            ++tables_here;
-        }
-        if (tables_here == 0) load.problems.push_back("SyzygyPath: " + folder + ": no table files");
+// The files of a folder, sorted; false, with the problem noted, when it is no folder or
+// cannot be read.
+bool folder_files(const std::string& folder, std::vector<fs::path>& files, TablebaseLoad& load) {
+    std::error_code error;
+    if (!fs::exists(folder, error)) {
+        load.problems.push_back("SyzygyPath: " + folder + ": no such folder");
+        return false;
     }
-    // The library reads a DTZ table only beside its WDL table.
+    if (!fs::is_directory(folder, error)) {
+        load.problems.push_back("SyzygyPath: " + folder + ": not a folder");
+        return false;
+    }
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        files.push_back(it->path());
+    if (error) {
+        load.problems.push_back("SyzygyPath: " + folder + ": " + error.message());
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    return true;
+}
+
+// The table files of one folder whose names were not seen in an earlier folder, added to
+// sound when they pass their check; true when some failed it.
+bool scan_folder(const std::string& folder, std::vector<std::string>& seen, std::vector<TableFile>& sound,
+                 TablebaseLoad& load) {
+    std::vector<fs::path> files;
+    if (!folder_files(folder, files, load)) return false;
+    bool any_bad = false;
+    int tables_here = 0;
+    for (const fs::path& file : files) {
+        const std::string extension = file.extension().string();
+        const bool wdl = extension == ".rtbw";
+        if (!wdl && extension != ".rtbz") continue;
+        const int men = table_men(file.stem().string());
+        if (men == 0) continue;
+        const std::string name = file.filename().string();
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        seen.push_back(name);
+        const std::string problem = file_problem(file, wdl ? WdlMagic : DtzMagic);
+        if (!problem.empty()) {
+            load.problems.push_back("Syzygy table " + file.generic_string() + ": " + problem + ", not used");
+            any_bad = true;
+            continue;
+        }
+        sound.push_back({file, wdl, men});
+        ++tables_here;
+    }
+    if (tables_here == 0) load.problems.push_back("SyzygyPath: " + folder + ": no table files");
+    return any_bad;
+}
+
+// The library reads a DTZ table only beside its WDL table: a DTZ table without one is
+// dropped, with a note.
+void drop_lone_dtz_tables(std::vector<TableFile>& sound, TablebaseLoad& load) {
     std::vector<TableFile> kept;
     for (const TableFile& file : sound) {
         bool usable = file.wdl;
@@ -174,6 +183,18 @@ bool scan_folders(const std::vector<std::string>& folders, std::vector<TableFile
         else load.problems.push_back("Syzygy table " + file.path.generic_string() + ": no sound WDL table beside it, not used");
     }
     sound.swap(kept);
+}
+
+// The table files of the folders, the first of each name only (the one the library would
+// open); bad files and folders are noted in the load's problems. True when some file that
+// the library would open failed its check.
+bool scan_folders(const std::vector<std::string>& folders, std::vector<TableFile>& sound, TablebaseLoad& load) {
+    bool any_bad = false;
+    std::vector<std::string> seen;
+    for (const std::string& folder : folders) {
+        if (scan_folder(folder, seen, sound, load)) any_bad = true;
+    }
+    drop_lone_dtz_tables(sound, load);
     return any_bad;
 }
 
@@ -308,6 +329,45 @@ void longest_defence(const MoveList& root_list, int* rank, int& best, const Piec
     best += 1;
 }
 
+// The library's ranks of the root moves: from the DTZ tables, else from the WDL tables.
+// False when neither answers.
+bool probe_root_ranks(const PieceSets& s, unsigned rule50, TbRootMoves& ranked) {
+    if (tb_probe_root_dtz(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns, rule50, 0, s.ep,
+                          s.white_to_move, false, tb_config.rule50, &ranked))
+        return true;
+    return tb_probe_root_wdl(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns, rule50, 0,
+                             s.ep, s.white_to_move, tb_config.rule50, &ranked) != 0;
+}
+
+// The rank of each move of the list (NoRank for one the library did not rank); returns
+// the best of them.
+int root_move_ranks(const MoveList& root_list, const TbRootMoves& ranked, int* rank) {
+    int best = NoRank;
+    for (int i = 0; i < root_list.size; ++i) {
+        rank[i] = NoRank;
+        for (unsigned j = 0; j < ranked.size; ++j) {
+            if (same_move(root_list.move[i], ranked.moves[j].move)) {
+                rank[i] = ranked.moves[j].tbRank;
+                break;
+            }
+        }
+        best = std::max(best, rank[i]);
+    }
+    return best;
+}
+
+// Only the moves of the best rank stay in the list, in their order.
+void keep_best_ranked(MoveList& root_list, const int* rank, int best) {
+    int kept = 0;
+    for (int i = 0; i < root_list.size; ++i) {
+        if (rank[i] != best) continue;
+        root_list.move[kept] = root_list.move[i];
+        root_list.value[kept] = root_list.value[i];
+        ++kept;
+    }
+    root_list.size = kept;
+}
+
 // Out of line: g++ 12 misreads the copy of a literal inlined into the loader (a false
 // -Wstringop-overread).
 [[gnu::noinline]] void note_problem(TablebaseLoad& load, const char* text) { load.problems.emplace_back(text); }
@@ -433,42 +493,19 @@ bool tablebase_rank_root(MoveList& root_list, const Board& board, SearchThread& 
     const PieceSets s = piece_sets(board);
     static TbRootMoves ranked;   // large: kept out of the stack; main thread only
     const unsigned rule50 = static_cast<unsigned>(board.halfmove_clock);
-    int ok = tb_probe_root_dtz(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns, rule50, 0,
-                               s.ep, s.white_to_move, false, tb_config.rule50, &ranked);
-    if (!ok) {
-        ok = tb_probe_root_wdl(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns, rule50, 0,
-                               s.ep, s.white_to_move, tb_config.rule50, &ranked);
-    }
-    if (!ok) return false;
+    if (!probe_root_ranks(s, rule50, ranked)) return false;
     thread.state.stats.tb_hits++;
 
-    // The rank of each move of the list; the best among them decides what is kept.
+    // The best rank among the list's moves decides what is kept.
     int rank[MoveListCapacity];
-    int best = NoRank;
-    for (int i = 0; i < root_list.size; ++i) {
-        rank[i] = NoRank;
-        for (unsigned j = 0; j < ranked.size; ++j) {
-            if (same_move(root_list.move[i], ranked.moves[j].move)) {
-                rank[i] = ranked.moves[j].tbRank;
-                break;
-            }
-        }
-        best = std::max(best, rank[i]);
-    }
+    int best = root_move_ranks(root_list, ranked, rank);
     if (best == NoRank) return false;
     // The border between a win and a draw: a win the fifty-move rule would spoil ranks
     // below it when the rule counts.
     const int win_rank = tb_config.rule50 ? RankWinWithinRule : RankAnyWin;
     tb_config.root_outcome = best >= win_rank ? TB_WIN : best <= -win_rank ? TB_LOSS : TB_DRAW;
     if (tb_config.root_outcome == TB_LOSS) longest_defence(root_list, rank, best, s, rule50);
-    int kept = 0;
-    for (int i = 0; i < root_list.size; ++i) {
-        if (rank[i] != best) continue;
-        root_list.move[kept] = root_list.move[i];
-        root_list.value[kept] = root_list.value[i];
-        ++kept;
-    }
-    root_list.size = kept;
+    keep_best_ranked(root_list, rank, best);
     return true;
 }
 
