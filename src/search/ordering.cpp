@@ -198,78 +198,91 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
     }
 }
 
-Move picker_next(MovePicker& picker, SearchThread& thread) {
-    Board& board = *picker.board;
-    for (;;) {
-        if (picker.stage == StageBadCaptures) {
-            while (picker.position < picker.bad_count) {
-                const Move m = picker.bad[picker.position++];
-                picker.history_counter = &AlwaysCuts;
-                if (move_keeps_king_safe(m, board)) return m;
-            }
-        } else {
-            while (picker.position < picker.list.size) {
-                const Move m = picker.list.move[picker.position++];
-                picker.history_counter = &AlwaysCuts;
-                switch (picker.stage) {
-                case StageEvasions:
-                    return m;
-                case StageHashMove:
-                    if (move_is_plausible(m, board) && move_keeps_king_safe(m, board)) return m;
-                    break;
-                case StageGoodCaptures:
-                    if (m == picker.hash_move) break;
-                    if (capture_is_bad(m, board)) {
-                        picker.bad[picker.bad_count++] = m;
-                        break;
-                    }
-                    if (move_keeps_king_safe(m, board)) return m;
-                    break;
-                case StageKillers:
-                    if (m != picker.hash_move && quiet_is_plausible(m, board)
-                        && move_keeps_king_safe(m, board)) {
-                        return m;
-                    }
-                    break;
-                case StageQuiets:
-                    if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) break;
-                    if (!move_keeps_king_safe(m, board)) break;
-                    picker.history_counter = &thread.prune_history[history_index(m, board)];
-                    return m;
-                default:
-                    break;
-                }
-            }
-        }
+namespace {
 
-        const int code = stage_table[picker.stage_index++];
-        picker.stage = code;
-        picker.position = 0;
-        switch (code) {
+// The next playable move of the picker's current stage, or NoMove when the stage is done.
+[[gnu::always_inline]] inline Move next_in_stage(MovePicker& picker, SearchThread& thread) {
+    Board& board = *picker.board;
+    if (picker.stage == StageBadCaptures) {
+        while (picker.position < picker.bad_count) {
+            const Move m = picker.bad[picker.position++];
+            picker.history_counter = &AlwaysCuts;
+            if (move_keeps_king_safe(m, board)) return m;
+        }
+        return NoMove;
+    }
+    while (picker.position < picker.list.size) {
+        const Move m = picker.list.move[picker.position++];
+        picker.history_counter = &AlwaysCuts;
+        switch (picker.stage) {
+        case StageEvasions:
+            return m;
         case StageHashMove:
-            picker.list.size = 0;
-            if (picker.hash_move != NoMove) movelist_append(picker.list, picker.hash_move);
+            if (move_is_plausible(m, board) && move_keeps_king_safe(m, board)) return m;
             break;
         case StageGoodCaptures:
-            captures_in_order(picker.list, board);
-            break;
-        case StageBadCaptures:
+            if (m == picker.hash_move) break;
+            if (capture_is_bad(m, board)) {
+                picker.bad[picker.bad_count++] = m;
+                break;
+            }
+            if (move_keeps_king_safe(m, board)) return m;
             break;
         case StageKillers:
-            picker.list.size = 0;
-            if (picker.killer1 != NoMove) movelist_append(picker.list, picker.killer1);
-            if (picker.killer2 != NoMove) movelist_append(picker.list, picker.killer2);
+            if (m != picker.hash_move && quiet_is_plausible(m, board) && move_keeps_king_safe(m, board)) return m;
             break;
         case StageQuiets:
-            gen_quiets(picker.list, board);
-            if (picker.list.size > 1) order_quiets(picker.list, board, thread.order_history);
-            break;
+            if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) break;
+            if (!move_keeps_king_safe(m, board)) break;
+            picker.history_counter = &thread.prune_history[history_index(m, board)];
+            return m;
         default:
-            picker.stage = StageEnd;
-            picker.list.size = 0;
-            picker.stage_index--;
-            return NoMove;
+            break;
         }
+    }
+    return NoMove;
+}
+
+// Moves on to the next stage of the table and fills its list; false at the end.
+[[gnu::always_inline]] inline bool start_next_stage(MovePicker& picker, SearchThread& thread) {
+    Board& board = *picker.board;
+    const int code = stage_table[picker.stage_index++];
+    picker.stage = code;
+    picker.position = 0;
+    switch (code) {
+    case StageHashMove:
+        picker.list.size = 0;
+        if (picker.hash_move != NoMove) movelist_append(picker.list, picker.hash_move);
+        return true;
+    case StageGoodCaptures:
+        captures_in_order(picker.list, board);
+        return true;
+    case StageBadCaptures:
+        return true;
+    case StageKillers:
+        picker.list.size = 0;
+        if (picker.killer1 != NoMove) movelist_append(picker.list, picker.killer1);
+        if (picker.killer2 != NoMove) movelist_append(picker.list, picker.killer2);
+        return true;
+    case StageQuiets:
+        gen_quiets(picker.list, board);
+        if (picker.list.size > 1) order_quiets(picker.list, board, thread.order_history);
+        return true;
+    default:
+        picker.stage = StageEnd;
+        picker.list.size = 0;
+        picker.stage_index--;
+        return false;
+    }
+}
+
+}  // namespace
+
+Move picker_next(MovePicker& picker, SearchThread& thread) {
+    for (;;) {
+        const Move m = next_in_stage(picker, thread);
+        if (m != NoMove) return m;
+        if (!start_next_stage(picker, thread)) return NoMove;
     }
 }
 
