@@ -57,9 +57,17 @@ inline int first_or_stop(int sq64, int dir, Bitboard occupied) {
 }
 
 // The squares along direction dir from sq64 up to the first man, that man's square
-// included.
+// included: the ray cut at its first man by a mask made from the man's bit alone.
+// Towards h8 the mask runs up to the lowest man; towards a1 it runs down to the highest
+// man, or to a1 when the line is empty. Called with a constant dir, the choice folds away.
 inline Bitboard line_until_man(int sq64, int dir, Bitboard occupied) {
-    return ray_table[dir][sq64] & ~ray_table[dir][first_or_stop(sq64, dir, occupied)];
+    const Bitboard ray = ray_table[dir][sq64];
+    if (dir >= 4) {
+        const Bitboard men = ray & occupied;
+        return ray & (men ^ (men - 1));
+    }
+    const Bitboard men = (ray & occupied) | 1;
+    return ray & (0 - (Bitboard{1} << highest_bit(men)));
 }
 
 constexpr Bitboard FileABits = 0x0101010101010101ULL;

@@ -60,22 +60,6 @@ constexpr bool CountInstruction = true;
 constexpr bool CountInstruction = false;
 #endif
 
-// The squares along direction Dir from s64 up to the first man, that man's square
-// included, as line_until_man finds them: the ray cut at its first man by a mask made
-// from the man's bit alone. Towards h8 the mask runs up to the lowest man; towards a1
-// it runs down to the highest man, or to a1 when the line is empty.
-template <int Dir>
-inline Bitboard line_reach(int s64, Bitboard occupied) {
-    const Bitboard ray = ray_table[Dir][s64];
-    if constexpr (Dir >= 4) {
-        const Bitboard men = ray & occupied;
-        return ray & (men ^ (men - 1));
-    } else {
-        const Bitboard men = (ray & occupied) | 1;
-        return ray & (0 - (Bitboard{1} << highest_bit(men)));
-    }
-}
-
 // The bit of a board square in the occupancy sets.
 constexpr Bitboard bit_of(int sq) { return Bitboard{1} << (((sq >> 4) - 4) * 8 + (sq & 15) - 4); }
 
@@ -164,8 +148,8 @@ void bishop_activity(const Board& board, const MobilityBoard& mb, int c, int s, 
     const int s64 = square_to_64[s];
     int m;
     if constexpr (CountInstruction) {
-        const Bitboard reach = c == White ? line_reach<5>(s64, mb.occupied) | line_reach<7>(s64, mb.occupied)
-                                          : line_reach<0>(s64, mb.occupied) | line_reach<2>(s64, mb.occupied);
+        const Bitboard reach = c == White ? line_until_man(s64, 5, mb.occupied) | line_until_man(s64, 7, mb.occupied)
+                                          : line_until_man(s64, 0, mb.occupied) | line_until_man(s64, 2, mb.occupied);
         m = bit_count(reach & ~mb.own);
     } else {
         const Bitboard others = mb.own ^ square_bit[s];
@@ -186,8 +170,8 @@ void bishop_activity(const Board& board, const MobilityBoard& mb, int c, int s, 
     int m;
     if constexpr (CountInstruction) {
         // The squares of the four lines up to the first man, less those of own men.
-        const Bitboard reach = line_reach<1>(s64, mb.occupied) | line_reach<3>(s64, mb.occupied) |
-                               line_reach<4>(s64, mb.occupied) | line_reach<6>(s64, mb.occupied);
+        const Bitboard reach = line_until_man(s64, 1, mb.occupied) | line_until_man(s64, 3, mb.occupied) |
+                               line_until_man(s64, 4, mb.occupied) | line_until_man(s64, 6, mb.occupied);
         m = bit_count(reach & ~mb.own);
     } else {
         const Bitboard others = mb.own ^ square_bit[s];

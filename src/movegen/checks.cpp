@@ -19,20 +19,15 @@ constexpr int MaxBlockers = 16;
 struct Blockers {
     int count;
     int square[MaxBlockers];
+    Bitboard set;   // the same squares, as bits
 };
-
-bool is_blocker(const Blockers& blockers, int sq) {
-    for (int n = 0; n < blockers.count; ++n) {
-        if (blockers.square[n] == sq) return true;
-    }
-    return false;
-}
 
 // Own men standing alone between an own slider and the enemy king, in the order of
 // the sliders that reveal them.
 void find_blockers(Blockers& blockers, const Board& board, int colour, int enemy_king) {
     const int own = colour_bit(colour);
     blockers.count = 0;
+    blockers.set = 0;
     for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
         const int from = *entry;
         const int piece = board.square[from];
@@ -41,7 +36,10 @@ void find_blockers(Blockers& blockers, const Board& board, int colour, int enemy
         if (step == 0) continue;  // a knight's difference: the enemy king is never in check here
         const int first = first_occupied(board, from, step);
         if ((board.square[first] & own) == 0) continue;
-        if (first_occupied(board, first, step) == enemy_king) blockers.square[blockers.count++] = first;
+        if (first_occupied(board, first, step) == enemy_king) {
+            blockers.square[blockers.count++] = first;
+            blockers.set |= square_bit[first];
+        }
     }
 }
 
@@ -110,14 +108,19 @@ void gen_direct_piece_checks(MoveList& list, const Board& board, int colour, int
     const Bitboard knight_checks = knight_reach[king64] & ~occupied;
     for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
         const int from = *entry;
-        if (is_blocker(blockers, from)) continue;
         const int from64 = square_to_64[from];
+        if (((blockers.set >> from64) & 1) != 0) continue;
         const int piece = board.square[from];
+        // A slider none of whose lines crosses a checking square of its kind has none.
         if ((piece & SliderBits) == SliderBits) {
-            slider_checks_along<0, 1, 2, 3, 4, 5, 6, 7>(list, from64, occupied, checks.diagonal | checks.straight);
+            const Bitboard targets = checks.diagonal | checks.straight;
+            if (((bishop_lines[from64] | rook_lines[from64]) & targets) == 0) continue;
+            slider_checks_along<0, 1, 2, 3, 4, 5, 6, 7>(list, from64, occupied, targets);
         } else if ((piece & RookBit) != 0) {
+            if ((rook_lines[from64] & checks.straight) == 0) continue;
             slider_checks_along<1, 3, 4, 6>(list, from64, occupied, checks.straight);
         } else if ((piece & BishopBit) != 0) {
+            if ((bishop_lines[from64] & checks.diagonal) == 0) continue;
             slider_checks_along<0, 2, 5, 7>(list, from64, occupied, checks.diagonal);
         } else if ((knight_reach[from64] & knight_checks) != 0) {
             for (const int* steps = knight_steps; *steps != 0; ++steps) {
@@ -147,7 +150,10 @@ void gen_direct_pawn_checks(MoveList& list, const Board& board, int colour, int 
 }
 
 // The castling conditions of gen_castles, then the move is played to see whether the
-// rook (or a line the king opens) checks. Short before long.
+// rook (or a line the king or the rook opens) checks. Short before long. Only the rook
+// on its new square, or a line through a square the king or the rook leaves, can give
+// the check (the king's destination is never beside the enemy king, as that square is
+// not attacked): without the enemy king on such a line the move is not played.
 void gen_checking_castles(MoveList& list, Board& board, int colour) {
     const int rights = board.castle_flags & castle_rights_of(colour);
     if (rights == 0) return;
@@ -156,6 +162,11 @@ void gen_checking_castles(MoveList& list, Board& board, int colour) {
         if ((rights & (1 << index)) == 0) continue;
         const CastleRule& rule = board.castle_rule[index];
         if (!castle_is_open(board, rule, colour ^ 1)) continue;
+        const int enemy_king = board.piece_list[colour ^ 1][0];
+        if ((rook_lines[square_to_64[rule.rook_to]] & square_bit[enemy_king]) == 0 &&
+            line_step(enemy_king - rule.king_from) == 0 && line_step(enemy_king - rule.rook_from) == 0) {
+            continue;
+        }
         const int m = code_from_to(rule.king_from, rule.king_to) | KindCastle;
         UndoRecord undo;
         make_move_bare(board, m, undo);

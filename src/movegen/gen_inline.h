@@ -73,7 +73,9 @@ inline bool king_safe_without_playing(const Board& board, int from, int to, int 
     const int king = board.piece_list[colour][0];
     const int step = line_step(king - from);
     if (step == 0) return true;
-    if (first_occupied(board, from, step) != king) return true;
+    if ((between_table[square_to_64[from]][square_to_64[king]] & (board.occupied[0] | board.occupied[1])) != 0) {
+        return true;
+    }
     const int behind = board.square[first_occupied(board, from, -step)];
     const bool pinned = (behind & colour_bit(colour ^ 1)) != 0 && (behind & step_kind_mask(step)) != 0;
     return !pinned || line_step(king - to) == step;

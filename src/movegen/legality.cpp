@@ -66,42 +66,58 @@ bool quiet_is_plausible(int m, Board& board) {
     return normal_move_fits(m, board, true);
 }
 
-bool move_keeps_king_safe(int m, Board& board) {
+namespace {
+
+// The kinds the geometry does not settle, played on the board: en passant for the own
+// king's safety; castling, promotion and en passant for the check. Kept out of line, so
+// that the tests of the common moves need no frame of their own.
+[[gnu::noinline]] bool en_passant_keeps_king_safe(int m, Board& board) {
     const int colour = board.turn;
-    const int from = move_from(m);
-    const int to = move_to(m);
-
-    // Both pawns leave their rank at once: only playing the move shows the king's fate.
-    if (move_kind(m) == KindEnPassant) {
-        UndoRecord undo;
-        make_move_bare(board, m, undo);
-        const bool safe = !is_attacked(board, board.piece_list[colour][0], colour ^ 1);
-        unmake_move_bare(board, m, undo);
-        return safe;
-    }
-
-    return king_safe_without_playing(board, from, to, colour);
+    UndoRecord undo;
+    make_move_bare(board, m, undo);
+    const bool safe = !is_attacked(board, board.piece_list[colour][0], colour ^ 1);
+    unmake_move_bare(board, m, undo);
+    return safe;
 }
 
-bool move_gives_check(int m, Board& board) {
+[[gnu::noinline]] bool special_move_gives_check(int m, Board& board) {
     const int colour = board.turn;
-    if (move_kind(m) != KindNormal) {
-        UndoRecord undo;
-        make_move_bare(board, m, undo);
-        const bool check = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
-        unmake_move_bare(board, m, undo);
-        return check;
-    }
-    const int from = move_from(m);
-    const int to = move_to(m);
-    const int piece = board.square[from];
-    const int enemy_king = board.piece_list[colour ^ 1][0];
+    UndoRecord undo;
+    make_move_bare(board, m, undo);
+    const bool check = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
+    unmake_move_bare(board, m, undo);
+    return check;
+}
 
-    if (man_reaches(board, to, enemy_king, piece)) return true;
+}  // namespace
+
+bool move_keeps_king_safe(int m, Board& board) {
+    // Both pawns leave their rank at once: only playing the move shows the king's fate.
+    if (move_kind(m) == KindEnPassant) [[unlikely]] return en_passant_keeps_king_safe(m, board);
+    return king_safe_without_playing(board, move_from(m), move_to(m), board.turn);
+}
+
+// A normal move checks directly from its destination (the path from there to the king
+// free of men; the mover's own square is never on it, or the king would stand in check
+// already), or it uncovers an own slider's line through its origin and leaves that line.
+bool move_gives_check(int m, Board& board) {
+    if (move_kind(m) != KindNormal) [[unlikely]] return special_move_gives_check(m, board);
+    const int colour = board.turn;
+    const int from64 = move_from_64(m);
+    const int to64 = move_to_64(m);
+    const int from = square_from_64[from64];
+    const int to = square_from_64[to64];
+    const int enemy_king = board.piece_list[colour ^ 1][0];
+    const int king64 = square_to_64[enemy_king];
+    const Bitboard occupied = board.occupied[White] | board.occupied[Black];
+
+    if ((reach_mask(enemy_king - to) & board.square[from]) != 0 && (between_table[to64][king64] & occupied) == 0) {
+        return true;
+    }
 
     const int step = line_step(enemy_king - from);
     if (step == 0) return false;
-    if (first_occupied(board, from, step) != enemy_king) return false;
+    if ((between_table[from64][king64] & occupied) != 0) return false;
     const int behind = board.square[first_occupied(board, from, -step)];
     return (behind & colour_bit(colour)) != 0 && (behind & step_kind_mask(step)) != 0 &&
            line_step(enemy_king - to) != step;

@@ -74,23 +74,37 @@ void node_enter(int height, SearchThread& thread) {
     }
 }
 
-ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
-                      bool parent_extended_capture) {
-    if (is_pv) {
-        if (is_endgame_capture(m, board)) return {depth, false, false};
-        if (single_reply) return {depth, false, false};
-        if (move_gives_check(m, board)) return {depth, false, false};
-        if (is_passed_pawn_move(m, board)) return {depth, false, true};
-        if (board.square[move_to(m)] != Empty && !parent_extended_capture
-            && exchange_value(m, board) >= ExtensionExchangeFloor) {
-            return {depth, true, true};
-        }
-        return {depth - 1, false, true};
+namespace {
+
+// The extension rule of a PV node's move: kept out of the move loop, as few moves take it.
+[[gnu::noinline]] ChildDepth pv_child_depth(int depth, int m, Board& board, bool single_reply,
+                                            bool parent_extended_capture) {
+    if (is_endgame_capture(m, board)) return {depth, false, false};
+    if (single_reply) return {depth, false, false};
+    if (move_gives_check(m, board)) return {depth, false, false};
+    if (is_passed_pawn_move(m, board)) return {depth, false, true};
+    if (board.square[move_to(m)] != Empty && !parent_extended_capture
+        && exchange_value(m, board) >= ExtensionExchangeFloor) {
+        return {depth, true, true};
     }
+    return {depth - 1, false, true};
+}
+
+// next_depth inlined into the node's move loop: most moves end at the check test.
+[[gnu::always_inline]] inline ChildDepth child_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
+                                                     bool parent_extended_capture) {
+    if (is_pv) return pv_child_depth(depth, m, board, single_reply, parent_extended_capture);
     if (single_reply) return {depth, false, false};
     if (!move_gives_check(m, board)) return {depth - 1, false, true};
     if (exchange_value(m, board) >= ExtensionExchangeFloor) return {depth, false, false};
     return {depth - 1, false, false};
+}
+
+}  // namespace
+
+ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
+                      bool parent_extended_capture) {
+    return child_depth(depth, m, board, single_reply, is_pv, parent_extended_capture);
 }
 
 int quiesce_check_limit(int node_type) {
@@ -235,7 +249,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     // 10. The move loop.
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
         // 10.1 The child's depth after the extensions.
-        ChildDepth next = next_depth(depth, m, board, single_reply, node_type == PvNode,
+        ChildDepth next = child_depth(depth, m, board, single_reply, node_type == PvNode,
                                      parent_extended_capture);
         int nd = next.depth;
 

@@ -30,6 +30,9 @@ TEST_F(QuietChecks, ExactLists) {
         {"k7/2p5/8/8/3K4/8/8/8 b - - 0 1", "c7c5"},
         // Direct checks by the rook along its rays, then the castling whose rook checks.
         {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "h1f1 h1h8 e1g1"},
+        // The king leaves the enemy king's file, the rook lands off its lines: no
+        // checking castling.
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "h1h8"},
         // A black pawn on e2 or g2 attacks f1: no castling.
         {"5k2/8/8/8/8/8/4p3/4K2R w K - 0 1", "h1f1 h1h8"},
         {"5k2/8/8/8/8/8/6p1/4K2R w K - 0 1", "h1f1 h1h8"},
