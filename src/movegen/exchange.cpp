@@ -1,8 +1,8 @@
 // Static exchange evaluation: the material outcome of a move on its destination when
 // both sides keep recapturing there with their cheapest man, each free to stop. The
 // board is never changed. The men that reach the destination are found from the
-// occupancy sets: only the men on its lines and knight squares are tested, and the
-// pawns beside it. Recaptures pop two attacker lists kept sorted by piece code
+// occupancy sets: only the first man along each of its lines, the men on its knight
+// squares and the pawns beside it are tested. Recaptures pop two attacker lists kept sorted by piece code
 // (cheapest last); the slider uncovered behind each capturer, the first man behind it
 // on the occupancy sets, joins its colour's list.
 //
@@ -119,18 +119,29 @@ void add_x_ray(Exchange& ex, int target, int used) {
     insert_latest(ex.list[colour_of(piece)], behind, piece);
 }
 
+// The squares from which a man may reach target64 on this occupancy: the first man's
+// square along each of the eight lines (or a square of no man), and the knight squares.
+inline Bitboard in_sight(int target64, Bitboard occupied) {
+    Bitboard seen = knight_reach[target64];
+    for (int dir = 0; dir < LineDirections / 2; ++dir) seen |= Bitboard{1} << first_or_stop(target64, dir, occupied);
+    for (int dir = LineDirections / 2; dir < LineDirections; ++dir) {
+        const Bitboard hits = ray_table[dir][target64] & occupied;
+        seen |= hits & (0 - hits);
+    }
+    return seen & ~(Bitboard{1} << target64);
+}
+
 // The men of colour that reach target on the board as it stands: among men (its
-// pawns aside) on the lines and knight squares of target, those with the step and a
-// clear path, then the pawns beside it; the mover on from stays out.
+// pawns aside) in sight of target, those with the step, then the pawns beside it; the
+// mover on from stays out.
 void add_attackers(Exchange& ex, int colour, int target, int from, Bitboard men) {
     const Board& board = ex.board;
     Attackers& attackers = ex.list[colour];
-    const int t64 = square_to_64[target];
     for (; men != 0; men &= men - 1) {
         const int i = lowest_bit(men);
         const int sq = square_from_64[i];
         const int piece = board.square[sq];
-        if ((reach_mask(target - sq) & piece) != 0 && (between_table[i][t64] & ex.occupied) == 0) {
+        if ((reach_mask(target - sq) & piece) != 0) {
             insert_by_list(board, attackers, sq, piece);
         }
     }
@@ -187,7 +198,7 @@ int exchange_value(int m, const Board& board) {
 
     Exchange ex(board);
     const int t64 = square_to_64[to];
-    const Bitboard men = (bishop_lines[t64] | rook_lines[t64] | knight_reach[t64]) & ex.occupied &
+    const Bitboard men = in_sight(t64, ex.occupied) & ex.occupied &
                          ~(board.pawns[White] | board.pawns[Black] | square_bit[from]);
     add_attackers(ex, opponent, to, from, men & board.occupied[opponent]);
 
@@ -226,7 +237,7 @@ bool exchange_exceeds(Exchange& ex, int m, int gain, int arriving) {
     const int colour = colour_of(board.square[from]);
     const int opponent = colour ^ 1;
     const int t64 = square_to_64[to];
-    const Bitboard men = (bishop_lines[t64] | rook_lines[t64] | knight_reach[t64]) & ex.occupied &
+    const Bitboard men = in_sight(t64, ex.occupied) & ex.occupied &
                          ~(board.pawns[White] | board.pawns[Black] | square_bit[from]);
     add_attackers(ex, opponent, to, from, men & board.occupied[opponent]);
     const int behind_mover = man_behind(ex, to, from);
