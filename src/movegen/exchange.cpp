@@ -1,8 +1,8 @@
 // Static exchange evaluation: the material outcome of a move on its destination when
 // both sides keep recapturing there with their cheapest man, each free to stop. The
 // board is never changed. The men that reach the destination are found from the
-// occupancy sets: only the men on its lines and knight squares are tested, and the
-// pawns beside it. Recaptures pop two attacker lists kept sorted by piece code
+// occupancy sets: only the first man along each of its lines, the men on its knight
+// squares and the pawns beside it are tested. Recaptures pop two attacker lists kept sorted by piece code
 // (cheapest last); the slider uncovered behind each capturer, the first man behind it
 // on the occupancy sets, joins its colour's list.
 //
@@ -119,18 +119,29 @@ void add_x_ray(Exchange& ex, int target, int used) {
     insert_latest(ex.list[colour_of(piece)], behind, piece);
 }
 
+// The squares from which a man may reach target64 on this occupancy: the first man's
+// square along each of the eight lines (or a square of no man), and the knight squares.
+inline Bitboard in_sight(int target64, Bitboard occupied) {
+    Bitboard seen = knight_reach[target64];
+    for (int dir = 0; dir < LineDirections / 2; ++dir) seen |= Bitboard{1} << first_or_stop(target64, dir, occupied);
+    for (int dir = LineDirections / 2; dir < LineDirections; ++dir) {
+        const Bitboard hits = ray_table[dir][target64] & occupied;
+        seen |= hits & (0 - hits);
+    }
+    return seen & ~(Bitboard{1} << target64);
+}
+
 // The men of colour that reach target on the board as it stands: among men (its
-// pawns aside) on the lines and knight squares of target, those with the step and a
-// clear path, then the pawns beside it; the mover on from stays out.
+// pawns aside) in sight of target, those with the step, then the pawns beside it; the
+// mover on from stays out.
 void add_attackers(Exchange& ex, int colour, int target, int from, Bitboard men) {
     const Board& board = ex.board;
     Attackers& attackers = ex.list[colour];
-    const int t64 = square_to_64[target];
     for (; men != 0; men &= men - 1) {
         const int i = lowest_bit(men);
         const int sq = square_from_64[i];
         const int piece = board.square[sq];
-        if ((reach_mask(target - sq) & piece) != 0 && (between_table[i][t64] & ex.occupied) == 0) {
+        if ((reach_mask(target - sq) & piece) != 0) {
             insert_by_list(board, attackers, sq, piece);
         }
     }
@@ -187,7 +198,7 @@ int exchange_value(int m, const Board& board) {
 
     Exchange ex(board);
     const int t64 = square_to_64[to];
-    const Bitboard men = (bishop_lines[t64] | rook_lines[t64] | knight_reach[t64]) & ex.occupied &
+    const Bitboard men = in_sight(t64, ex.occupied) & ex.occupied &
                          ~(board.pawns[White] | board.pawns[Black] | square_bit[from]);
     add_attackers(ex, opponent, to, from, men & board.occupied[opponent]);
 
@@ -206,6 +217,91 @@ int exchange_value(int m, const Board& board) {
     return gain - exchange(ex, opponent, to, arriving);
 }
 
+namespace {
+
+// The exchange asked only whether it ends below zero for the mover: whether the
+// opponent's count, R, exceeds gain. Level by level (the opponent takes at even levels)
+// the question turns into one of the next level's count: R > s holds exactly when the
+// next count is below offered - s, and R < s exactly when it is above offered - s (a
+// count is max(0, offered - the next count), with s >= 0 and s > 0 respectively). A
+// count is never below zero and never above the value of the man standing on the
+// square, a pawn's promotion aside, so many questions are answered before the lists
+// run out; the mover's list is gathered only when its turn comes. The lists change in
+// the same order as in the full count (each colour's men join, then the sliders the
+// move uncovers, then each taker's x-ray before the next man is taken), so every
+// answer is the full count's.
+bool exchange_exceeds(Exchange& ex, int m, int gain, int arriving) {
+    const Board& board = ex.board;
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int colour = colour_of(board.square[from]);
+    const int opponent = colour ^ 1;
+    const int t64 = square_to_64[to];
+    const Bitboard men = in_sight(t64, ex.occupied) & ex.occupied &
+                         ~(board.pawns[White] | board.pawns[Black] | square_bit[from]);
+    add_attackers(ex, opponent, to, from, men & board.occupied[opponent]);
+    const int behind_mover = man_behind(ex, to, from);
+    const int behind_taken = move_kind(m) == KindEnPassant ? man_behind(ex, to, to ^ 16) : 0;
+    const int opponent_bit = colour_bit(opponent);
+    if (ex.list[opponent].count == 0 && (board.square[behind_mover] & opponent_bit) == 0 &&
+        (board.square[behind_taken] & opponent_bit) == 0) {
+        return false;
+    }
+    if ((board.square[behind_taken] & opponent_bit) != 0) {
+        insert_earliest(ex.list[opponent], behind_taken, board.square[behind_taken]);
+    }
+    if ((board.square[behind_mover] & opponent_bit) != 0) {
+        insert_earliest(ex.list[opponent], behind_mover, board.square[behind_mover]);
+    }
+
+    const int promotion_extra = promotion_rank[to] != 0 ? QueenValue - PawnValue : 0;
+    int side = opponent;
+    int value = arriving;
+    int s = gain;
+    bool above = true;   // the question: the count above s (or below it)
+    int pending = 0;     // the last taker, whose x-ray has yet to join
+    bool own_joined = false;
+    for (;;) {
+        const int most = value + promotion_extra;
+        if (above) {
+            if (s < 0) return true;
+            if (most <= s) return false;
+        } else {
+            if (s <= 0) return false;
+            if (most < s) return true;
+        }
+        if (side == colour && !own_joined) {
+            own_joined = true;
+            // The mover's side first takes back: its men join now.
+            const int own_bit = colour_bit(colour);
+            add_attackers(ex, colour, to, from, men & board.occupied[colour]);
+            if ((board.square[behind_taken] & own_bit) != 0) {
+                insert_earliest(ex.list[colour], behind_taken, board.square[behind_taken]);
+            }
+            if ((board.square[behind_mover] & own_bit) != 0) {
+                insert_earliest(ex.list[colour], behind_mover, board.square[behind_mover]);
+            }
+        }
+        if (pending != 0) add_x_ray(ex, to, pending);
+        Attackers& attackers = ex.list[side];
+        if (attackers.count == 0) return above ? 0 > s : 0 < s;
+        --attackers.count;
+        if (value == KingValue) return above ? KingValue > s : KingValue < s;
+        pending = attackers.square[attackers.count];
+        int taker_value = piece_value[attackers.piece[attackers.count]];
+        if (taker_value == PawnValue && promotion_extra != 0) {
+            taker_value = QueenValue;
+            value += promotion_extra;
+        }
+        s = value - s;
+        above = !above;
+        value = taker_value;
+        side ^= 1;
+    }
+}
+
+}  // namespace
+
 // The guarding pawn takes first (pawns are every side's cheapest men) and loses at most
 // itself: the exchange is worth at most gain - arriving + PawnValue to the mover. A pawn
 // that would promote by taking is left to the full count.
@@ -213,14 +309,20 @@ bool exchange_loses(int m, const Board& board) {
     const int from = move_from(m);
     const int to = move_to(m);
     const int piece = board.square[from];
-    if (move_kind(m) == KindNormal && promotion_rank[to] == 0 &&
+    const int kind = move_kind(m);
+    if (kind == KindNormal && promotion_rank[to] == 0 &&
         piece_value[board.square[to]] < piece_value[piece] - PawnValue) {
         const int colour = colour_of(piece);
         const int guard = to + pawn_push_step[colour];
         const int enemy_pawn = pawn_of_colour[colour ^ 1];
         if (board.square[guard + 1] == enemy_pawn || board.square[guard - 1] == enemy_pawn) return true;
     }
-    return exchange_value(m, board) < 0;
+    const int arriving = kind == KindPromotion ? piece_value[move_promote(m)] : piece_value[piece];
+    int gain = piece_value[board.square[to]];
+    if (kind == KindPromotion) gain += arriving - PawnValue;
+    if (kind == KindEnPassant) gain += PawnValue;
+    Exchange ex(board);
+    return exchange_exceeds(ex, m, gain, arriving);
 }
 
 }  // namespace veskar
