@@ -195,8 +195,10 @@ template <bool Full>
 }
 
 // Both forms are compiled whole into their public functions, as one function each.
+// The move in seven steps.
 template <bool Full>
 [[gnu::always_inline]] inline void play(Board& board, int m, UndoRecord& undo) {
+    // 1. What unmake needs back.
     undo.capture = false;
     undo.turn = board.turn;
     undo.castle_flags = board.castle_flags;
@@ -214,13 +216,17 @@ template <bool Full>
     const int to = move_to(m);
     const int piece = board.square[from];
 
+    // 2. The repetition history and the side to move.
     if constexpr (Full) push_key(board);
     board.turn ^= 1;
+
+    // 3. The castling rights the move leaves.
 
     const int flags = board.castle_flags & board.castle_mask[move_to_64(m)] & board.castle_mask[move_from_64(m)];
     if constexpr (Full) board.key ^= key_table[SideKeyEntry] ^ castle_keys[board.castle_flags ^ flags];
     board.castle_flags = flags;
 
+    // 4. The en-passant square and the halfmove clock.
     if (board.ep_square != 0) {
         if constexpr (Full) board.key ^= en_passant_key(board.ep_square);
         board.ep_square = 0;
@@ -241,6 +247,7 @@ template <bool Full>
         board.halfmove_clock += board.halfmove_clock < HalfmoveClockLimit ? 1 : 0;
     }
 
+    // 5. Castling moves king and rook and takes nothing.
     const int kind = move_kind(m);
     if (kind == KindCastle) [[unlikely]] {
         if (const CastleRule* rule = castle_rule_by_king_to(board, to)) {
@@ -248,6 +255,7 @@ template <bool Full>
         }
         return;
     }
+    // 6. The man taken, on the to-square or, en passant, beside it.
     const int cs = kind == KindEnPassant ? to ^ 16 : to;
     const int captured = board.square[cs];
     if (captured != Empty) {
@@ -259,6 +267,7 @@ template <bool Full>
         if constexpr (Full) board.halfmove_clock = 0;
     }
 
+    // 7. The man moved, or the pawn promoted.
     if (kind == KindPromotion) [[unlikely]] {
         promote<Full>(board, m, undo, from, to, piece);
         return;
