@@ -197,6 +197,8 @@ int exchange_value(int m, const Board& board) {
     if (kind == KindEnPassant) gain += PawnValue;
 
     Exchange ex(board);
+    // 1. The opponent's takers (with the men behind the mover and, en passant, behind
+    // the pawn taken); none: the move cannot lose.
     const int t64 = square_to_64[to];
     const Bitboard men = in_sight(t64, ex.occupied) & ex.occupied &
                          ~(board.pawns[White] | board.pawns[Black] | square_bit[from]);
@@ -254,6 +256,8 @@ bool exchange_exceeds(Exchange& ex, int m, int gain, int arriving) {
         insert_earliest(ex.list[opponent], behind_mover, board.square[behind_mover]);
     }
 
+    // 2. Level by level until the question is answered: the bounds first, then the
+    // mover's men when its side first takes back, the last taker's x-ray, the next taker.
     const int promotion_extra = promotion_rank[to] != 0 ? QueenValue - PawnValue : 0;
     int side = opponent;
     int value = arriving;
