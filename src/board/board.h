@@ -60,6 +60,26 @@ struct Board {
     HashKey history[HistoryCapacity];
 };
 
+// Where each kind starts in a colour's piece list, which runs king, queens, rooks,
+// bishops, knights (kind_count holds a kind's count at 2 * its type + colour).
+struct PieceKinds {
+    const int* queens;
+    const int* rooks;
+    const int* bishops;
+    const int* knights;
+    const int* end;
+};
+inline PieceKinds piece_kinds(const Board& board, int colour) {
+    const int* kinds = board.kind_count + colour;
+    PieceKinds k;
+    k.queens = board.piece_list[colour] + 1;
+    k.rooks = k.queens + kinds[2 * QueenType];
+    k.bishops = k.rooks + kinds[2 * RookType];
+    k.knights = k.bishops + kinds[2 * BishopType];
+    k.end = k.knights + kinds[2 * KnightType];
+    return k;
+}
+
 void board_clear(Board& board);
 
 constexpr int FenReasonSize = 64;

@@ -220,17 +220,11 @@ template <int C>
 TermPair side_activity(const Board& board, const PawnEntry& pawns, const MaterialEntry& material) {
     TermPair out{0, 0};
     const MobilityBoard mb = mobility_board(board, pawns, C);
-    // The list holds the king, then the queens, rooks, bishops and knights.
-    const int* kinds = board.kind_count + C;   // a kind's count at 2 * its type
-    const int* entry = board.piece_list[C] + 1;
-    const int* end = entry + kinds[2 * QueenType];
-    for (; entry != end; ++entry) queen_activity(board, pawns, C, *entry, out);
-    end += kinds[2 * RookType];
-    for (; entry != end; ++entry) rook_activity(board, pawns, material, mb, C, *entry, out);
-    end += kinds[2 * BishopType];
-    for (; entry != end; ++entry) bishop_activity(board, mb, C, *entry, out);
-    end += kinds[2 * KnightType];
-    for (; entry != end; ++entry) knight_activity(board, mb, C, *entry, out);
+    const PieceKinds k = piece_kinds(board, C);
+    for (const int* e = k.queens; e != k.rooks; ++e) queen_activity(board, pawns, C, *e, out);
+    for (const int* e = k.rooks; e != k.bishops; ++e) rook_activity(board, pawns, material, mb, C, *e, out);
+    for (const int* e = k.bishops; e != k.knights; ++e) bishop_activity(board, mb, C, *e, out);
+    for (const int* e = k.knights; e != k.end; ++e) knight_activity(board, mb, C, *e, out);
     return out;
 }
 

@@ -173,7 +173,8 @@ int king_attack(const Board& board, int colour, const KingZoneReach& reach) {
     const Bitboard zone = near_squares[king64];
     const Bitboard knights = reach.knight_attackers[king64];
     const Bitboard occupied = board.occupied[White] | board.occupied[Black];
-    // The list holds the king, then the queens, rooks, bishops and knights.
+    // The list holds the king, then the queens, rooks, bishops and knights; the ends are
+    // found one kind at a time here (piece_kinds' all at once cost 2% of this function).
     const int* kinds = board.kind_count + o;   // a kind's count at 2 * its type
     const int* entry = board.piece_list[o] + 1;
     int weight = 0;

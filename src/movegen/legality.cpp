@@ -71,23 +71,17 @@ namespace {
 // The kinds the geometry does not settle, played on the board: en passant for the own
 // king's safety; castling, promotion and en passant for the check. Kept out of line, so
 // that the tests of the common moves need no frame of their own.
-[[gnu::noinline]] bool en_passant_keeps_king_safe(int m, Board& board) {
-    const int colour = board.turn;
+// Whether, after m, the king of king_colour stands attacked.
+[[gnu::noinline]] bool king_attacked_after(int m, Board& board, int king_colour) {
     UndoRecord undo;
     make_move_bare(board, m, undo);
-    const bool safe = !is_attacked(board, board.piece_list[colour][0], colour ^ 1);
+    const bool attacked = is_attacked(board, board.piece_list[king_colour][0], king_colour ^ 1);
     unmake_move_bare(board, m, undo);
-    return safe;
+    return attacked;
 }
 
-[[gnu::noinline]] bool special_move_gives_check(int m, Board& board) {
-    const int colour = board.turn;
-    UndoRecord undo;
-    make_move_bare(board, m, undo);
-    const bool check = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
-    unmake_move_bare(board, m, undo);
-    return check;
-}
+bool en_passant_keeps_king_safe(int m, Board& board) { return !king_attacked_after(m, board, board.turn); }
+bool special_move_gives_check(int m, Board& board) { return king_attacked_after(m, board, board.turn ^ 1); }
 
 }  // namespace
 

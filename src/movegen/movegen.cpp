@@ -73,19 +73,13 @@ inline Move* step_captures(Move* out, int from64, Bitboard targets) {
 Move* gen_piece_captures(Move* out, const Board& board, int colour) {
     const Bitboard enemies = board.occupied[colour ^ 1];
     const Bitboard occupied = enemies | board.occupied[colour];
-    const int* kinds = board.kind_count + colour;   // a kind's count at 2 * its type
-    const int* entry = board.piece_list[colour];
-    const int king64 = square_to_64[*entry++];
+    const PieceKinds k = piece_kinds(board, colour);
+    const int king64 = square_to_64[board.piece_list[colour][0]];
     out = step_captures(out, king64, king_reach[king64] & enemies);
-    const int* end = entry + kinds[2 * QueenType];
-    out = slider_captures<true, true, 0, 1, 2, 3, 4, 5, 6, 7>(out, entry, end, occupied, enemies);
-    entry = end;
-    end += kinds[2 * RookType];
-    out = slider_captures<false, true, 1, 3, 4, 6>(out, entry, end, occupied, enemies);
-    entry = end;
-    end += kinds[2 * BishopType];
-    out = slider_captures<true, false, 0, 2, 5, 7>(out, entry, end, occupied, enemies);
-    for (entry = end, end += kinds[2 * KnightType]; entry != end; ++entry) {
+    out = slider_captures<true, true, 0, 1, 2, 3, 4, 5, 6, 7>(out, k.queens, k.rooks, occupied, enemies);
+    out = slider_captures<false, true, 1, 3, 4, 6>(out, k.rooks, k.bishops, occupied, enemies);
+    out = slider_captures<true, false, 0, 2, 5, 7>(out, k.bishops, k.knights, occupied, enemies);
+    for (const int* entry = k.knights; entry != k.end; ++entry) {
         const int from64 = square_to_64[*entry];
         out = step_captures(out, from64, knight_reach[from64] & enemies);
     }
@@ -481,22 +475,15 @@ void gen_captures_ordered(MoveList& list, const Board& board) {
     gen_en_passant(list, board, colour);
     out = list.move + list.size;
 
-    // The piece list runs king, queens, rooks, bishops, knights.
-    const int* kinds = board.kind_count + colour;   // a kind's count at 2 * its type
-    const int* const king = board.piece_list[colour];
-    const int* const queens = king + 1;
-    const int* const rooks = queens + kinds[2 * QueenType];
-    const int* const bishops = rooks + kinds[2 * RookType];
-    const int* const knights = bishops + kinds[2 * BishopType];
-    const int* const knights_end = knights + kinds[2 * KnightType];
-    for (const int* entry = knights; entry != knights_end; ++entry) {
+    const PieceKinds k = piece_kinds(board, colour);
+    for (const int* entry = k.knights; entry != k.end; ++entry) {
         const int from64 = square_to_64[*entry];
         out = step_captures(out, from64, knight_reach[from64] & enemies);
     }
-    out = slider_captures<true, false, 0, 2, 5, 7>(out, bishops, knights, occupied, enemies);
-    out = slider_captures<false, true, 1, 3, 4, 6>(out, rooks, bishops, occupied, enemies);
-    out = slider_captures<true, true, 0, 1, 2, 3, 4, 5, 6, 7>(out, queens, rooks, occupied, enemies);
-    const int king64 = square_to_64[*king];
+    out = slider_captures<true, false, 0, 2, 5, 7>(out, k.bishops, k.knights, occupied, enemies);
+    out = slider_captures<false, true, 1, 3, 4, 6>(out, k.rooks, k.bishops, occupied, enemies);
+    out = slider_captures<true, true, 0, 1, 2, 3, 4, 5, 6, 7>(out, k.queens, k.rooks, occupied, enemies);
+    const int king64 = square_to_64[board.piece_list[colour][0]];
     out = step_captures(out, king64, king_reach[king64] & enemies);
     list.size = static_cast<int>(out - list.move);
     if (list.size < 2) return;
@@ -507,7 +494,7 @@ void gen_captures_ordered(MoveList& list, const Board& board) {
     for (int i = 0; i < list.size; ++i) {
         const int m = list.move[i];
         int value = piece_to_type[board.square[move_to(m)]];
-        if (value < 0) [[unlikely]] value = move_kind(m) == KindEnPassant ? PawnType : push_value[(m >> 12) & 3];
+        if (value < 0) [[unlikely]] value = move_kind(m) == KindEnPassant ? PawnType : push_value[move_promotion_index(m)];
         list.value[i] = static_cast<std::int16_t>(value);
     }
     movelist_sort(list);

@@ -47,35 +47,6 @@ inline bool tt_cutoff(const TtHit& hit, int depth, int height, int alpha, int be
     return flags == BoundExact || ((flags & BoundLower) && v >= beta) || ((flags & BoundUpper) && v <= alpha);
 }
 
-}  // namespace
-
-// Internal iterative deepening of a PV node the table knows no move for: the same node
-// searched at half depth (again with the window opened downwards when it fails low);
-// its first move. Rare, and kept out of the node's own frame.
-[[gnu::noinline]] static int internal_deepening(SearchThread& thread, int alpha, int beta, int depth, int height,
-                                                bool in_check, Move* child_line) {
-    const int d2 = depth / 2;
-    const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, NoCaptureExtended,
-                                  !in_check);
-    if (v <= alpha) {
-        search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, NoCaptureExtended, !in_check);
-    }
-    return child_line[0];
-}
-
-void node_enter(int height, SearchThread& thread) {
-    SearchState& state = thread.state;
-    state.stats.nodes++;
-    if (state.max_height < height) state.max_height = height;
-    ThreadControl& control = thread.control;
-    if (--control.check_countdown <= 0) {
-        control.check_countdown += control.check_interval;
-        periodic_check(thread_index(thread));
-    }
-}
-
-namespace {
-
 // The extension rule of a PV node's move: kept out of the move loop, as few moves take it.
 [[gnu::noinline]] ChildDepth pv_child_depth(int depth, int m, Board& board, bool single_reply,
                                             bool parent_extended_capture) {
@@ -100,20 +71,6 @@ namespace {
     return {depth - 1, false, false};
 }
 
-}  // namespace
-
-ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
-                      bool parent_extended_capture) {
-    return child_depth(depth, m, board, single_reply, is_pv, parent_extended_capture);
-}
-
-int quiesce_check_limit(int node_type) {
-    return node_type == PvNode ? -pruning_config.quiesce_check_plies
-                               : 1 - pruning_config.quiesce_check_plies;
-}
-
-namespace {
-
 // search_dispatch itself, inlined into the node's own move loop.
 [[gnu::always_inline]] inline int dispatch(SearchThread& thread, int alpha, int beta, int depth, int height,
                                            Move* pv_out, int node_type, bool parent_extended_capture, bool no_check) {
@@ -125,9 +82,19 @@ namespace {
                           no_check);
 }
 
-}  // namespace
-
-namespace {
+// Internal iterative deepening of a PV node the table knows no move for: the same node
+// searched at half depth (again with the window opened downwards when it fails low);
+// its first move. Rare, and kept out of the node's own frame.
+[[gnu::noinline]] int internal_deepening(SearchThread& thread, int alpha, int beta, int depth, int height,
+                                         bool in_check, Move* child_line) {
+    const int d2 = depth / 2;
+    const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, NoCaptureExtended,
+                                  !in_check);
+    if (v <= alpha) {
+        search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, NoCaptureExtended, !in_check);
+    }
+    return child_line[0];
+}
 
 // What the node's move loop knows of the child it searches: its depth after extensions
 // and reduction, its height, the node's type, whether it is the node's first searched
@@ -163,6 +130,28 @@ struct ChildSearch {
 }
 
 }  // namespace
+
+void node_enter(int height, SearchThread& thread) {
+    SearchState& state = thread.state;
+    state.stats.nodes++;
+    if (state.max_height < height) state.max_height = height;
+    ThreadControl& control = thread.control;
+    if (--control.check_countdown <= 0) {
+        control.check_countdown += control.check_interval;
+        periodic_check(thread_index(thread));
+    }
+}
+
+ChildDepth next_depth(int depth, int m, Board& board, bool single_reply, bool is_pv,
+                      bool parent_extended_capture) {
+    return child_depth(depth, m, board, single_reply, is_pv, parent_extended_capture);
+}
+
+int quiesce_check_limit(int node_type) {
+    return node_type == PvNode ? -pruning_config.quiesce_check_plies
+                               : 1 - pruning_config.quiesce_check_plies;
+}
+
 
 int search_dispatch(SearchThread& thread, int alpha, int beta, int depth, int height, Move* pv_out,
                     int node_type, bool parent_extended_capture, bool no_check) {
@@ -261,10 +250,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
 
         if (futility_prunes(board, m, depth, nd, in_check, node_type, score.alpha, futility_value,
                             thread.caches)) {
-            if (futility_value > score.best) {
-                score.best = futility_value;
-                pv_out[0] = NoMove;
-            }
+            loop_score_floor(score, futility_value, pv_out);
             continue;
         }
         const bool reduced = late_move_reduces(board, m, depth, nd, in_check, node_type, played, first_reduce);

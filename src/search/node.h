@@ -106,6 +106,14 @@ struct LoopScore {
     int alpha;
 };
 
+// Takes the score a pruning rule gives the moves it skips: a better one becomes the best
+// score, with an empty line (no move of it was searched).
+inline void loop_score_floor(LoopScore& s, int v, Move* line) {
+    if (v <= s.best) return;
+    s.best = v;
+    line[0] = NoMove;
+}
+
 // Takes a searched move's score: a better one becomes the line (m, then the child's
 // line) and the best score, and raises alpha when above it. True when it cuts off.
 inline bool loop_score_take(LoopScore& s, int m, int v, int beta, Move* line, const Move* child_line) {

@@ -68,10 +68,7 @@ bool cornered_king_stalemate(const Board& board) {
     const int optimistic = may_delta ? delta_value(m, board, delta_base) : DeltaNever;
     if (optimistic <= score.alpha) {
         if (!move_gives_check(m, board)) {
-            if (optimistic > score.best) {
-                score.best = optimistic;
-                pv_out[0] = NoMove;
-            }
+            loop_score_floor(score, optimistic, pv_out);
             return true;
         }
         child_no_check = false;
