@@ -158,15 +158,46 @@ inline Bitboard pawns_with_captures(const Board& board, int colour) {
     return (pawns & ~FileABits & (enemies << 9)) | (pawns & ~FileHBits & (enemies << 7)) | (sevenths & (empty << 8));
 }
 
+// The captures and promotions of one pawn.
+inline Move* pawn_captures(Move* out, const int* square, int from, int push, int enemy) {
+    const int from_code = square_to_64[from] << MoveFromShift;
+    const int t = from + push;
+    if ((square[t - 1] & enemy) != 0) out = put_pawn_move(out, from_code, t - 1);
+    if ((square[t + 1] & enemy) != 0) out = put_pawn_move(out, from_code, t + 1);
+    if (square[t] == Empty && promotion_rank[t] != 0) out = put_promotions(out, from_code, t);
+    return out;
+}
+
+// The captures and promotions of the pawns that have some, in the pawn list's order:
+// most often no pawn or one, found from the occupancy sets; only two or more walk the
+// list, passing over the others up to the last of them (every pawn of active is on
+// the list).
+Move* gen_pawn_captures(Move* out, const Board& board, int colour) {
+    const Bitboard active = pawns_with_captures(board, colour);
+    if (active == 0) return out;
+    const int enemy = colour_bit(colour ^ 1);
+    const int push = pawn_push_step[colour];
+    const int* square = board.square;
+    if ((active & (active - 1)) == 0) {
+        return pawn_captures(out, square, square_from_64[lowest_bit(active)], push, enemy);
+    }
+    Bitboard left = active;
+    for (const int* entry = board.pawn_list[colour];; ++entry) {
+        const Bitboard bit = square_bit[*entry];
+        if ((bit & left) == 0) continue;
+        out = pawn_captures(out, square, *entry, push, enemy);
+        left ^= bit;
+        if (left == 0) return out;
+    }
+}
+
 template <Stage S>
 Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
     // Captures only: most often no pawn can take and none can promote; the others are
     // passed over without a look at their squares.
-    Bitboard active = ~Bitboard{0};
     if constexpr (S == Stage::Captures) {
         if constexpr (WideWords) {
-            active = pawns_with_captures(board, colour);
-            if (active == 0) return out;
+            return gen_pawn_captures(out, board, colour);
         } else if ((pawn_attacks(board.pawns[colour], colour) & board.occupied[colour ^ 1]) == 0 &&
                    (board.pawns[colour] & SeventhRankBits[colour]) == 0) {
             return out;
@@ -177,7 +208,6 @@ Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
     const int* square = board.square;
     for (const int* entry = board.pawn_list[colour]; *entry != 0; ++entry) {
         const int from = *entry;
-        if (S == Stage::Captures && WideWords && (square_bit[from] & active) == 0) continue;
         const int from_code = square_to_64[from] << MoveFromShift;
         const int t = from + push;
         if (S != Stage::Quiets) {
