@@ -22,6 +22,11 @@ inline Move* put(Move* out, int from_code, int to) {
     return out + 1;
 }
 
+inline Move* put(Move* out, int code) {
+    *out = static_cast<Move>(code);
+    return out + 1;
+}
+
 inline Move* put_promotions(Move* out, int from_code, int to) {
     const int code = from_code | square_to_64[to];
     out[0] = static_cast<Move>(code | PromoteQueen);
@@ -229,14 +234,20 @@ Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
 }
 
 // The en-passant square is set only when an own pawn stands beside the pawn that has
-// just advanced, so at least one of the two squares holds a capturer.
-void gen_en_passant(MoveList& list, const Board& board, int colour) {
+// just advanced, so at least one of the two squares holds a capturer. The captures are
+// written at the cursor, which is returned past them.
+inline Move* put_en_passant(Move* out, const Board& board, int colour) {
     const int ep = board.ep_square;
-    if (ep == 0) return;
+    if (ep == 0) [[likely]] return out;
     const int advanced = ep - pawn_push_step[colour];
     const int own_pawn = pawn_of_colour[colour];
-    if (board.square[advanced + 1] == own_pawn) append_kind(list, advanced + 1, ep, KindEnPassant);
-    if (board.square[advanced - 1] == own_pawn) append_kind(list, advanced - 1, ep, KindEnPassant);
+    if (board.square[advanced + 1] == own_pawn) out = put(out, code_from_to(advanced + 1, ep) | KindEnPassant);
+    if (board.square[advanced - 1] == own_pawn) out = put(out, code_from_to(advanced - 1, ep) | KindEnPassant);
+    return out;
+}
+
+void gen_en_passant(MoveList& list, const Board& board, int colour) {
+    list.size = static_cast<int>(put_en_passant(list.move + list.size, board, colour) - list.move);
 }
 
 template <Stage S>
@@ -521,9 +532,7 @@ void gen_captures_ordered(MoveList& list, const Board& board) {
     const Bitboard enemies = board.occupied[colour ^ 1];
     const Bitboard occupied = enemies | board.occupied[colour];
     Move* out = gen_pawn_moves<Stage::Captures>(list.move, board, colour);
-    list.size = static_cast<int>(out - list.move);
-    gen_en_passant(list, board, colour);
-    out = list.move + list.size;
+    out = put_en_passant(out, board, colour);
 
     const PieceKinds k = piece_kinds(board, colour);
     for (const int* entry = k.knights; entry != k.end; ++entry) {
