@@ -5,6 +5,9 @@
 // later tie-break depend on this order, so the staged generators keep it too.
 #include "movegen/movegen.h"
 
+#include <array>
+#include <cstdint>
+
 #include "movegen/gen_inline.h"
 
 namespace veskar {
@@ -521,17 +524,45 @@ void gen_captures(MoveList& list, const Board& board) {
     gen_en_passant(list, board, colour);
 }
 
+namespace {
+
+// The order of the pickers' captures, as buckets: by victim, dearest first (a king
+// first, which a legal position never offers); en passant with the pawns; then the
+// promotions without a capture, queen, rook, bishop, knight. Ten buckets of six bits
+// each hold the counts of a list of up to 63 moves in one word.
+constexpr int CountBits = 6;
+constexpr int BucketListLimit = (1 << CountBits) - 1;
+constexpr int PawnVictimShift = CountBits * (KingType - PawnType);
+// By the promotion's index (knight, bishop, rook, queen).
+constexpr std::uint8_t PushShift[4] = {CountBits * 9, CountBits * 8, CountBits * 7, CountBits * 6};
+constexpr std::uint64_t BucketOnes = 0x041041041041041ULL;   // a one in each bucket's lowest bit
+
+constexpr std::array<std::int8_t, 256> build_victim_shift() {
+    std::array<std::int8_t, 256> t{};
+    for (int piece = 0; piece < 256; ++piece) {
+        const int type = piece_to_type[piece];
+        t[piece] = static_cast<std::int8_t>(type < 0 ? -1 : CountBits * (KingType - type));
+    }
+    return t;
+}
+constexpr std::array<std::int8_t, 256> victim_shift = build_victim_shift();
+
+}  // namespace
+
 // The pickers play captures by victim (dearest first), then attacker (cheapest first),
 // then in gen_captures' order; en passant ranks with a pawn taking a pawn, after the
 // pawns' captures; the promotions without a capture follow, queen, rook, bishop, knight.
 // The men are walked by kind from the pawns up to the king, each kind in gen_captures'
 // order, so the list comes out ordered by attacker, and a stable sort by the victim's
-// type finishes the order.
+// type finishes the order: a counting sort, whose counts and running positions per
+// bucket sit in one word, places every move without a comparison.
 void gen_captures_ordered(MoveList& list, const Board& board) {
     const int colour = board.turn;
     const Bitboard enemies = board.occupied[colour ^ 1];
     const Bitboard occupied = enemies | board.occupied[colour];
-    Move* out = gen_pawn_moves<Stage::Captures>(list.move, board, colour);
+    Move generated[MoveListCapacity];
+    generated[0] = NoMove;   // what an empty list copies below
+    Move* out = gen_pawn_moves<Stage::Captures>(generated, board, colour);
     out = put_en_passant(out, board, colour);
 
     const PieceKinds k = piece_kinds(board, colour);
@@ -544,19 +575,41 @@ void gen_captures_ordered(MoveList& list, const Board& board) {
     out = slider_captures<true, true, 0, 1, 2, 3, 4, 5, 6, 7>(out, k.queens, k.rooks, occupied, enemies);
     const int king64 = square_to_64[board.piece_list[colour][0]];
     out = step_captures(out, king64, king_reach[king64] & enemies);
-    list.size = static_cast<int>(out - list.move);
-    if (list.size < 2) return;
-
-    // By victim; en passant as a pawn; a promotion without a capture below every
-    // capture, by the promoted piece (codes' order: knight, bishop, rook, queen).
-    static constexpr std::int16_t push_value[4] = {-4, -3, -2, -1};
-    for (int i = 0; i < list.size; ++i) {
-        const int m = list.move[i];
-        int value = piece_to_type[board.square[move_to(m)]];
-        if (value < 0) [[unlikely]] value = move_kind(m) == KindEnPassant ? PawnType : push_value[move_promotion_index(m)];
-        list.value[i] = static_cast<std::int16_t>(value);
+    const int size = static_cast<int>(out - generated);
+    list.size = size;
+    if (size < 2) {
+        list.move[0] = generated[0];
+        return;
     }
-    movelist_sort(list);
+
+    std::uint8_t shift[MoveListCapacity];
+    std::uint64_t counts = 0;
+    for (int i = 0; i < size; ++i) {
+        const int m = generated[i];
+        int s = victim_shift[board.square[move_to(m)]];
+        if (s < 0) [[unlikely]] {
+            s = move_kind(m) == KindEnPassant ? PawnVictimShift : PushShift[move_promotion_index(m)];
+        }
+        shift[i] = static_cast<std::uint8_t>(s);
+        counts += std::uint64_t{1} << s;
+    }
+    if (size > BucketListLimit) [[unlikely]] {
+        // Too many for the counts' fields: a stable insertion sort by bucket.
+        for (int i = 0; i < size; ++i) {
+            list.move[i] = generated[i];
+            list.value[i] = static_cast<std::int16_t>(-shift[i]);
+        }
+        movelist_sort(list);
+        return;
+    }
+    // Each bucket's first position: the counts of the buckets before it, summed in
+    // every field at once.
+    std::uint64_t next = counts * BucketOnes << CountBits;
+    for (int i = 0; i < size; ++i) {
+        const int s = shift[i];
+        list.move[(next >> s) & BucketListLimit] = generated[i];
+        next += std::uint64_t{1} << s;
+    }
 }
 
 void gen_quiets(MoveList& list, const Board& board) {
