@@ -59,34 +59,14 @@ inline Move* ray_capture(Move* out, int from64, Bitboard occupied, Bitboard enem
     return out + ((enemies >> first) & 1);
 }
 
-// The bit of the first man along direction dir from sq64; towards a1 the ray's
-// farthest square (empty) or the start (an own man) stands in for a line without one.
-template <int Dir>
-inline Bitboard first_man_bit(int from64, Bitboard occupied) {
-    if constexpr (Dir >= 4) {
-        const Bitboard men = ray_table[Dir][from64] & occupied;
-        return men & (0 - men);
-    } else {
-        return Bitboard{1} << first_or_stop(from64, Dir, occupied);
-    }
-}
-
 // The men from entry up to end, all of one slider kind: its diagonals, its files and
-// ranks, its directions. The first men of all its lines are found together; most
-// sliders take nothing, and most of the others take one man, written at once. Only a
-// man with two captures or more walks its lines in order.
+// ranks, its directions.
 template <bool Diagonal, bool Straight, int... Dirs>
 inline Move* slider_captures(Move* out, const int* entry, const int* end, Bitboard occupied, Bitboard enemies) {
     for (; entry != end; ++entry) {
         const int from64 = square_to_64[*entry];
         const Bitboard lines = (Diagonal ? bishop_lines[from64] : 0) | (Straight ? rook_lines[from64] : 0);
         if ((lines & enemies) == 0) continue;
-        const Bitboard targets = (first_man_bit<Dirs>(from64, occupied) | ...) & enemies;
-        if (targets == 0) continue;
-        if ((targets & (targets - 1)) == 0) {
-            *out++ = static_cast<Move>(from64 << MoveFromShift | lowest_bit(targets));
-            continue;
-        }
         ((out = ray_capture<Dirs>(out, from64, occupied, enemies)), ...);
     }
     return out;
