@@ -5,6 +5,9 @@
 // later tie-break depend on this order, so the staged generators keep it too.
 #include "movegen/movegen.h"
 
+#include <array>
+#include <cstdint>
+
 #include "movegen/gen_inline.h"
 
 namespace veskar {
@@ -19,6 +22,11 @@ enum class Stage { All, Captures, Quiets };
 // computed once per man.
 inline Move* put(Move* out, int from_code, int to) {
     *out = static_cast<Move>(from_code | square_to_64[to]);
+    return out + 1;
+}
+
+inline Move* put(Move* out, int code) {
+    *out = static_cast<Move>(code);
     return out + 1;
 }
 
@@ -138,15 +146,46 @@ inline Bitboard pawns_with_captures(const Board& board, int colour) {
     return (pawns & ~FileABits & (enemies << 9)) | (pawns & ~FileHBits & (enemies << 7)) | (sevenths & (empty << 8));
 }
 
+// The captures and promotions of one pawn.
+inline Move* pawn_captures(Move* out, const int* square, int from, int push, int enemy) {
+    const int from_code = square_to_64[from] << MoveFromShift;
+    const int t = from + push;
+    if ((square[t - 1] & enemy) != 0) out = put_pawn_move(out, from_code, t - 1);
+    if ((square[t + 1] & enemy) != 0) out = put_pawn_move(out, from_code, t + 1);
+    if (square[t] == Empty && promotion_rank[t] != 0) out = put_promotions(out, from_code, t);
+    return out;
+}
+
+// The captures and promotions of the pawns that have some, in the pawn list's order:
+// most often no pawn or one, found from the occupancy sets; only two or more walk the
+// list, passing over the others up to the last of them (every pawn of active is on
+// the list).
+Move* gen_pawn_captures(Move* out, const Board& board, int colour) {
+    const Bitboard active = pawns_with_captures(board, colour);
+    if (active == 0) return out;
+    const int enemy = colour_bit(colour ^ 1);
+    const int push = pawn_push_step[colour];
+    const int* square = board.square;
+    if ((active & (active - 1)) == 0) {
+        return pawn_captures(out, square, square_from_64[lowest_bit(active)], push, enemy);
+    }
+    Bitboard left = active;
+    for (const int* entry = board.pawn_list[colour];; ++entry) {
+        const Bitboard bit = square_bit[*entry];
+        if ((bit & left) == 0) continue;
+        out = pawn_captures(out, square, *entry, push, enemy);
+        left ^= bit;
+        if (left == 0) return out;
+    }
+}
+
 template <Stage S>
 Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
     // Captures only: most often no pawn can take and none can promote; the others are
     // passed over without a look at their squares.
-    Bitboard active = ~Bitboard{0};
     if constexpr (S == Stage::Captures) {
         if constexpr (WideWords) {
-            active = pawns_with_captures(board, colour);
-            if (active == 0) return out;
+            return gen_pawn_captures(out, board, colour);
         } else if ((pawn_attacks(board.pawns[colour], colour) & board.occupied[colour ^ 1]) == 0 &&
                    (board.pawns[colour] & SeventhRankBits[colour]) == 0) {
             return out;
@@ -157,7 +196,6 @@ Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
     const int* square = board.square;
     for (const int* entry = board.pawn_list[colour]; *entry != 0; ++entry) {
         const int from = *entry;
-        if (S == Stage::Captures && WideWords && (square_bit[from] & active) == 0) continue;
         const int from_code = square_to_64[from] << MoveFromShift;
         const int t = from + push;
         if (S != Stage::Quiets) {
@@ -179,14 +217,20 @@ Move* gen_pawn_moves(Move* out, const Board& board, int colour) {
 }
 
 // The en-passant square is set only when an own pawn stands beside the pawn that has
-// just advanced, so at least one of the two squares holds a capturer.
-void gen_en_passant(MoveList& list, const Board& board, int colour) {
+// just advanced, so at least one of the two squares holds a capturer. The captures are
+// written at the cursor, which is returned past them.
+inline Move* put_en_passant(Move* out, const Board& board, int colour) {
     const int ep = board.ep_square;
-    if (ep == 0) return;
+    if (ep == 0) [[likely]] return out;
     const int advanced = ep - pawn_push_step[colour];
     const int own_pawn = pawn_of_colour[colour];
-    if (board.square[advanced + 1] == own_pawn) append_kind(list, advanced + 1, ep, KindEnPassant);
-    if (board.square[advanced - 1] == own_pawn) append_kind(list, advanced - 1, ep, KindEnPassant);
+    if (board.square[advanced + 1] == own_pawn) out = put(out, code_from_to(advanced + 1, ep) | KindEnPassant);
+    if (board.square[advanced - 1] == own_pawn) out = put(out, code_from_to(advanced - 1, ep) | KindEnPassant);
+    return out;
+}
+
+void gen_en_passant(MoveList& list, const Board& board, int colour) {
+    list.size = static_cast<int>(put_en_passant(list.move + list.size, board, colour) - list.move);
 }
 
 template <Stage S>
@@ -460,20 +504,46 @@ void gen_captures(MoveList& list, const Board& board) {
     gen_en_passant(list, board, colour);
 }
 
+namespace {
+
+// The order of the pickers' captures, as buckets: by victim, dearest first (a king
+// first, which a legal position never offers); en passant with the pawns; then the
+// promotions without a capture, queen, rook, bishop, knight. Ten buckets of six bits
+// each hold the counts of a list of up to 63 moves in one word.
+constexpr int CountBits = 6;
+constexpr int BucketListLimit = (1 << CountBits) - 1;
+constexpr int PawnVictimShift = CountBits * (KingType - PawnType);
+// By the promotion's index (knight, bishop, rook, queen).
+constexpr std::uint8_t PushShift[4] = {CountBits * 9, CountBits * 8, CountBits * 7, CountBits * 6};
+constexpr std::uint64_t BucketOnes = 0x041041041041041ULL;   // a one in each bucket's lowest bit
+
+constexpr std::array<std::int8_t, 256> build_victim_shift() {
+    std::array<std::int8_t, 256> t{};
+    for (int piece = 0; piece < 256; ++piece) {
+        const int type = piece_to_type[piece];
+        t[piece] = static_cast<std::int8_t>(type < 0 ? -1 : CountBits * (KingType - type));
+    }
+    return t;
+}
+constexpr std::array<std::int8_t, 256> victim_shift = build_victim_shift();
+
+}  // namespace
+
 // The pickers play captures by victim (dearest first), then attacker (cheapest first),
 // then in gen_captures' order; en passant ranks with a pawn taking a pawn, after the
 // pawns' captures; the promotions without a capture follow, queen, rook, bishop, knight.
 // The men are walked by kind from the pawns up to the king, each kind in gen_captures'
 // order, so the list comes out ordered by attacker, and a stable sort by the victim's
-// type finishes the order.
+// type finishes the order: a counting sort, whose counts and running positions per
+// bucket sit in one word, places every move without a comparison.
 void gen_captures_ordered(MoveList& list, const Board& board) {
     const int colour = board.turn;
     const Bitboard enemies = board.occupied[colour ^ 1];
     const Bitboard occupied = enemies | board.occupied[colour];
-    Move* out = gen_pawn_moves<Stage::Captures>(list.move, board, colour);
-    list.size = static_cast<int>(out - list.move);
-    gen_en_passant(list, board, colour);
-    out = list.move + list.size;
+    Move generated[MoveListCapacity];
+    generated[0] = NoMove;   // what an empty list copies below
+    Move* out = gen_pawn_moves<Stage::Captures>(generated, board, colour);
+    out = put_en_passant(out, board, colour);
 
     const PieceKinds k = piece_kinds(board, colour);
     for (const int* entry = k.knights; entry != k.end; ++entry) {
@@ -485,19 +555,41 @@ void gen_captures_ordered(MoveList& list, const Board& board) {
     out = slider_captures<true, true, 0, 1, 2, 3, 4, 5, 6, 7>(out, k.queens, k.rooks, occupied, enemies);
     const int king64 = square_to_64[board.piece_list[colour][0]];
     out = step_captures(out, king64, king_reach[king64] & enemies);
-    list.size = static_cast<int>(out - list.move);
-    if (list.size < 2) return;
-
-    // By victim; en passant as a pawn; a promotion without a capture below every
-    // capture, by the promoted piece (codes' order: knight, bishop, rook, queen).
-    static constexpr std::int16_t push_value[4] = {-4, -3, -2, -1};
-    for (int i = 0; i < list.size; ++i) {
-        const int m = list.move[i];
-        int value = piece_to_type[board.square[move_to(m)]];
-        if (value < 0) [[unlikely]] value = move_kind(m) == KindEnPassant ? PawnType : push_value[move_promotion_index(m)];
-        list.value[i] = static_cast<std::int16_t>(value);
+    const int size = static_cast<int>(out - generated);
+    list.size = size;
+    if (size < 2) {
+        list.move[0] = generated[0];
+        return;
     }
-    movelist_sort(list);
+
+    std::uint8_t shift[MoveListCapacity];
+    std::uint64_t counts = 0;
+    for (int i = 0; i < size; ++i) {
+        const int m = generated[i];
+        int s = victim_shift[board.square[move_to(m)]];
+        if (s < 0) [[unlikely]] {
+            s = move_kind(m) == KindEnPassant ? PawnVictimShift : PushShift[move_promotion_index(m)];
+        }
+        shift[i] = static_cast<std::uint8_t>(s);
+        counts += std::uint64_t{1} << s;
+    }
+    if (size > BucketListLimit) [[unlikely]] {
+        // Too many for the counts' fields: a stable insertion sort by bucket.
+        for (int i = 0; i < size; ++i) {
+            list.move[i] = generated[i];
+            list.value[i] = static_cast<std::int16_t>(-shift[i]);
+        }
+        movelist_sort(list);
+        return;
+    }
+    // Each bucket's first position: the counts of the buckets before it, summed in
+    // every field at once.
+    std::uint64_t next = counts * BucketOnes << CountBits;
+    for (int i = 0; i < size; ++i) {
+        const int s = shift[i];
+        list.move[(next >> s) & BucketListLimit] = generated[i];
+        next += std::uint64_t{1} << s;
+    }
 }
 
 void gen_quiets(MoveList& list, const Board& board) {

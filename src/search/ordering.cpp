@@ -19,16 +19,10 @@ namespace {
 constexpr int EvasionStages[] = {StageEvasions, StageEnd};   // search_node in check
 constexpr int FullWidthStages[] = {StageHashMove, StageGoodCaptures, StageKillers, StageQuiets,
                                    StageBadCaptures, StageEnd};
-constexpr int QuiesceEvasionStages[] = {StageQuiesceEvasions, StageEnd};
-constexpr int QuiesceCheckStages[] = {StageQuiesceCaptures, StageQuiesceChecks, StageEnd};
-constexpr int QuiesceCaptureStages[] = {StageQuiesceCaptures, StageEnd};
 
 constexpr int EvasionSequence = 0;
 constexpr int StartFullWidth = EvasionSequence + static_cast<int>(std::size(EvasionStages));
-constexpr int StartQuiesceEvasions = StartFullWidth + static_cast<int>(std::size(FullWidthStages));
-constexpr int StartQuiesceChecks = StartQuiesceEvasions + static_cast<int>(std::size(QuiesceEvasionStages));
-constexpr int StartQuiesceCaptures = StartQuiesceChecks + static_cast<int>(std::size(QuiesceCheckStages));
-constexpr int StagesUsed = StartQuiesceCaptures + static_cast<int>(std::size(QuiesceCaptureStages));
+constexpr int StagesUsed = StartFullWidth + static_cast<int>(std::size(FullWidthStages));
 static_assert(StagesUsed <= StageTableSize);
 // In check the picker starts past the evasion stage: picker_init lists the evasions itself.
 constexpr int StartEvasions = EvasionSequence + 1;
@@ -42,9 +36,6 @@ constexpr std::array<int, StageTableSize> build_stage_table() {
     std::array<int, StageTableSize> table{};   // the entries past the sequences stay 0
     place_stages(table, EvasionSequence, EvasionStages);
     place_stages(table, StartFullWidth, FullWidthStages);
-    place_stages(table, StartQuiesceEvasions, QuiesceEvasionStages);
-    place_stages(table, StartQuiesceChecks, QuiesceCheckStages);
-    place_stages(table, StartQuiesceCaptures, QuiesceCaptureStages);
     return table;
 }
 
@@ -292,44 +283,53 @@ void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList&
     picker.checkers = &checkers;
     picker.position = 0;
     picker.stage = 0;
+    picker.checks_follow = checkers.count == 0 && gen_checks;
     picker.delta_base = 0;
     picker.drop_bound = QuiesceDropNone;
     picker.list.size = 0;
-    if (checkers.count != 0) picker.stage_index = StartQuiesceEvasions;
-    else if (gen_checks) picker.stage_index = StartQuiesceChecks;
-    else picker.stage_index = StartQuiesceCaptures;
 }
 
+// Each stage runs its own loop over its list, and the next stage is chosen where one
+// ends: in check the evasions alone; else the captures, then the quiet checks if wanted.
 Move quiesce_picker_next(QuiescePicker& picker) {
     Board& board = *picker.board;
+    const Move* move = picker.list.move;
     for (;;) {
-        while (picker.position < picker.list.size) {
-            const Move m = picker.list.move[picker.position++];
-            switch (picker.stage) {
-            case StageQuiesceEvasions:
-                if (move_keeps_king_safe(m, board)) return m;
-                break;
-            case StageQuiesceCaptures:
+        switch (picker.stage) {
+        case StageQuiesceCaptures:
+            while (picker.position < picker.list.size) {
+                const Move m = move[picker.position++];
                 if (picker.drop_bound != QuiesceDropNone
                     && delta_value(m, board, picker.delta_base) <= picker.drop_bound
                     && !move_gives_check(m, board)) {
-                    break;
+                    continue;
                 }
                 if (!capture_is_bad(m, board) && move_keeps_king_safe(m, board)) return m;
-                break;
-            case StageQuiesceChecks:
-                if (!exchange_loses(m, board) && move_keeps_king_safe(m, board)) return m;
-                break;
-            default:
-                break;
             }
-        }
-
-        const int code = stage_table[picker.stage_index++];
-        picker.stage = code;
-        picker.position = 0;
-        switch (code) {
+            if (!picker.checks_follow) break;
+            gen_checking_quiets(picker.list, board);
+            picker.stage = StageQuiesceChecks;
+            picker.position = 0;
+            continue;
+        case StageQuiesceChecks:
+            while (picker.position < picker.list.size) {
+                const Move m = move[picker.position++];
+                if (!exchange_loses(m, board) && move_keeps_king_safe(m, board)) return m;
+            }
+            break;
         case StageQuiesceEvasions:
+            while (picker.position < picker.list.size) {
+                const Move m = move[picker.position++];
+                if (move_keeps_king_safe(m, board)) return m;
+            }
+            break;
+        case 0:
+            picker.position = 0;
+            if (picker.checkers->count == 0) {
+                captures_in_order(picker.list, board);
+                picker.stage = StageQuiesceCaptures;
+                continue;
+            }
             gen_evasions(picker.list, board, *picker.checkers, EvasionsPseudoLegal, EvasionsAll);
             if (picker.list.size > 1) {
                 for (int i = 0; i < picker.list.size; i++) {
@@ -339,19 +339,14 @@ Move quiesce_picker_next(QuiescePicker& picker) {
                 }
                 movelist_sort(picker.list);
             }
-            break;
-        case StageQuiesceCaptures:
-            captures_in_order(picker.list, board);
-            break;
-        case StageQuiesceChecks:
-            gen_checking_quiets(picker.list, board);
-            break;
+            picker.stage = StageQuiesceEvasions;
+            continue;
         default:
-            picker.stage = StageEnd;
-            picker.list.size = 0;
-            picker.stage_index--;
             return NoMove;
         }
+        picker.stage = StageEnd;
+        picker.list.size = 0;
+        return NoMove;
     }
 }
 

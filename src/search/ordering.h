@@ -15,7 +15,8 @@ namespace veskar {
 struct SearchThread;   // search/state.h
 struct PruneCounter;   // search/state.h
 
-// Stage codes, walked in sequences of stage_table.
+// Stage codes: the full-width picker's walked in sequences of stage_table; the
+// quiescence picker chooses its next stage where one ends.
 constexpr int StageEvasions = 1, StageHashMove = 2, StageGoodCaptures = 3, StageBadCaptures = 4,
               StageKillers = 5, StageQuiets = 6, StageQuiesceEvasions = 7,
               StageQuiesceCaptures = 8, StageQuiesceChecks = 9, StageEnd = 10;
@@ -51,8 +52,8 @@ constexpr int QuiesceDropNone = -(1 << 30);
 struct QuiescePicker {
     Board* board;
     const CheckerList* checkers;
-    int stage_index;
-    int stage;
+    int stage;   // 0 before the first list, then the stage code of the list
+    bool checks_follow;   // the quiet checks follow the captures
     int position;
     int delta_base;
     int drop_bound;

@@ -152,6 +152,36 @@ TEST_F(Ordering, OrderedCapturesAreTheStableSortOfTheCaptures) {
     EXPECT_GT(en_passant, 10);
 }
 
+// Crowded boards: capture lists around and above 63 moves, the most the ordered
+// generator's packed counts place (longer lists take its insertion sort), with
+// promotions by capture and by push among the captures of many queens and rooks.
+TEST_F(Ordering, OrderedCapturesOfLongListsAreTheStableSortOfTheCaptures) {
+    const struct {
+        const char* fen;
+        int captures;
+    } cases[] = {
+        {"1n1b1r1n/P1P1P1P1/8/4k3/8/pppppppp/QQQQQRRR/4K3 w - - 0 1", 61},
+        {"1n1b1r1n/P1P1P1P1/8/4k3/8/pppppppp/QQQQQQRR/4K3 w - - 0 1", 63},
+        {"1n1b1r1n/P1P1P1P1/8/4k3/8/pppppppp/RQQQQQQR/4K3 w - - 0 1", 64},
+        {"1n1b1r1n/P1P1P1P1/8/4k3/8/pppppppp/QQQQQQQQ/4K3 w - - 0 1", 66},
+        {"4k3/qqqqqqrr/PPPPPPPP/8/4K3/8/p1p1p1p1/1N1B1R1N b - - 0 1", 63},
+        {"4k3/qqqqqqqq/PPPPPPPP/8/4K3/8/p1p1p1p1/1N1B1R1N b - - 0 1", 66},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto board = board_of(c.fen);
+        MoveList captures;
+        gen_captures(captures, *board);
+        ASSERT_EQ(captures.size, c.captures);
+        for (int i = 0; i < captures.size; i++) {
+            captures.value[i] = static_cast<std::int16_t>(capture_order_value(captures.move[i], *board));
+        }
+        MoveList ordered;
+        gen_captures_ordered(ordered, *board);
+        EXPECT_EQ(std::vector<Move>(ordered.move, ordered.move + ordered.size), stable_order(captures));
+    }
+}
+
 // Positions with many captures of equal value (pawns taking pawns, knights and bishops
 // taking pawns) and evasions among quiet moves of equal history, with their children.
 TEST_F(Ordering, PickersKeepTheStableSortOrderOfTies) {
