@@ -87,7 +87,7 @@ std::string recount_difference(const Board& board) {
     if (board.key != fresh.key || board.key != compute_key(board)) return "key";
     if (board.pawn_key != fresh.pawn_key) return "pawn_key";
     if (board.material_key != fresh.material_key) return "material_key";
-    if (board.pst_opening != fresh.pst_opening || board.pst_endgame != fresh.pst_endgame) return "pst sums";
+    if (board.pst_sums != fresh.pst_sums) return "pst sums";
     if (board.man_count != fresh.man_count) return "man_count";
     for (int kind = 0; kind < 12; ++kind) {
         if (board.kind_count[kind] != fresh.kind_count[kind]) return "kind_count";
