@@ -311,8 +311,7 @@ int list_pawns(Board& board, int c) {
 }
 
 void list_square_tables(Board& board) {
-    board.pst_opening = 0;
-    board.pst_endgame = 0;
+    board.pst_sums = 0;
     for (int c = White; c <= Black; ++c) {
         for (int i = 0; i < board.piece_count[c]; ++i) {
             const int sq = board.piece_list[c][i];

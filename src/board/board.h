@@ -44,8 +44,9 @@ struct Board {
     int ep_square;
     int halfmove_clock;
     int history_size;
-    int pst_opening;
-    int pst_endgame;
+    // The piece-square sums, both in one word (see pst_table.h): a move adds and
+    // subtracts one word per entry. Read them with pst_opening and pst_endgame.
+    std::int32_t pst_sums;
     HashKey key;
     HashKey pawn_key;
     HashKey material_key;
@@ -79,6 +80,13 @@ inline PieceKinds piece_kinds(const Board& board, int colour) {
     k.end = k.knights + kinds[2 * KnightType];
     return k;
 }
+
+// The two halves of pst_sums: the opening sum in the low 16 bits (signed), the endgame
+// sum in the rest; each stays within 16 signed bits.
+inline int pst_opening(const Board& board) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(board.pst_sums & 0xFFFF));
+}
+inline int pst_endgame(const Board& board) { return (board.pst_sums - pst_opening(board)) / 65536; }
 
 void board_clear(Board& board);
 

@@ -205,8 +205,7 @@ template <bool Full>
     undo.ep_square = board.ep_square;
     if constexpr (Full) {
         undo.halfmove_clock = board.halfmove_clock;
-        undo.pst_opening = board.pst_opening;
-        undo.pst_endgame = board.pst_endgame;
+        undo.pst_sums = board.pst_sums;
         undo.key = board.key;
         undo.pawn_key = board.pawn_key;
         undo.material_key = board.material_key;
@@ -318,8 +317,7 @@ template <bool Full>
     board.turn = undo.turn;
     if constexpr (!Full) return;
     board.halfmove_clock = undo.halfmove_clock;
-    board.pst_opening = undo.pst_opening;
-    board.pst_endgame = undo.pst_endgame;
+    board.pst_sums = undo.pst_sums;
     board.key = undo.key;
     board.pawn_key = undo.pawn_key;
     board.material_key = undo.material_key;

@@ -17,8 +17,7 @@ struct UndoRecord {
     int castle_flags;
     int ep_square;
     int halfmove_clock;
-    int pst_opening;
-    int pst_endgame;
+    std::int32_t pst_sums;
     HashKey key;
     HashKey pawn_key;
     HashKey material_key;

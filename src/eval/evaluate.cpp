@@ -114,7 +114,7 @@ void note_entries(EvalBreakdown& detail, const Board& board, const MaterialEntry
                   const int scale[2]) {
     detail = EvalBreakdown{};
     detail.material = {material.opening, material.endgame};
-    detail.piece_square = {board.pst_opening, board.pst_endgame};
+    detail.piece_square = {pst_opening(board), pst_endgame(board)};
     detail.pawns = {pawns.opening, pawns.endgame};
     detail.phase = material.phase;
     detail.material_scale[White] = material.scale[White];
@@ -177,8 +177,8 @@ int evaluate_impl(Board& board, int alpha, int beta, EvalCaches& caches, EvalBre
     PawnEntry pawns;
     load_entries(board, caches, material, pawns);
     const int phase = material.phase;
-    int op = material.opening + board.pst_opening + pawns.opening;
-    int eg = material.endgame + board.pst_endgame + pawns.endgame;
+    int op = material.opening + pst_opening(board) + pawns.opening;
+    int eg = material.endgame + pst_endgame(board) + pawns.endgame;
     int scale[2];
     winning_scales(board, material, pawns, scale);
     if constexpr (Detail) note_entries(*detail, board, material, pawns, scale);

@@ -146,6 +146,7 @@ void pst_init() {
     build_queen();
     build_king();
     mirror_black();
+    pst_pack();
 }
 
 }  // namespace veskar

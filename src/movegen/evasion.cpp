@@ -56,14 +56,27 @@ bool evasions(MoveList& list, Board& board, const CheckerList& checkers) {
     // the king still on its square the attack walk could not see that, so it is excluded.
     const int away0 = -checkers.inc[0];
     const int away1 = -checkers.inc[1];
-    for (const int* steps = king_steps; *steps != 0; ++steps) {
-        const int step = *steps;
-        if (step == away0 || step == away1) continue;
-        const int t = king + step;
-        const int target = board.square[t];
-        if (target != Empty && (target & enemy) == 0) continue;
-        if (Legal && is_attacked(board, t, enemy_colour)) continue;
-        VESKAR_EVADE(code_from_to(king, t));
+    if constexpr (WideWords) {
+        // The destinations as a set, lowest square first: the order of king_steps. The
+        // second checker's step is 0 when there is one, which names the king's own square.
+        const int king64 = square_to_64[king];
+        Bitboard targets = king_reach[king64] & ~board.occupied[colour] &
+                           ~(square_bit[king + away0] | square_bit[king + away1]);
+        for (; targets != 0; targets &= targets - 1) {
+            const int t64 = lowest_bit(targets);
+            if (Legal && is_attacked(board, square_from_64[t64], enemy_colour)) continue;
+            VESKAR_EVADE(king64 << MoveFromShift | t64);
+        }
+    } else {
+        for (const int* steps = king_steps; *steps != 0; ++steps) {
+            const int step = *steps;
+            if (step == away0 || step == away1) continue;
+            const int t = king + step;
+            const int target = board.square[t];
+            if (target != Empty && (target & enemy) == 0) continue;
+            if (Legal && is_attacked(board, t, enemy_colour)) continue;
+            VESKAR_EVADE(code_from_to(king, t));
+        }
     }
 
     // 2. Against a double check only the king can move.

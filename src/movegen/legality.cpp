@@ -91,6 +91,23 @@ bool move_keeps_king_safe(int m, Board& board) {
     return king_safe_without_playing(board, move_from(m), move_to(m), board.turn);
 }
 
+Bitboard pinned_men(const Board& board, int colour) {
+    const int king = board.piece_list[colour][0];
+    const int king64 = square_to_64[king];
+    const Bitboard occupied = board.occupied[White] | board.occupied[Black];
+    const Bitboard own = board.occupied[colour];
+    const PieceKinds enemy = piece_kinds(board, colour ^ 1);
+    Bitboard pinned = 0;
+    for (const int* slider = enemy.queens; slider != enemy.knights; ++slider) {
+        const int sq = *slider;
+        const int step = line_step(king - sq);
+        if ((board.square[sq] & step_kind_mask(step)) == 0) continue;   // off the king's lines too
+        const Bitboard men = between_table[square_to_64[sq]][king64] & occupied;
+        if ((men & (men - 1)) == 0) pinned |= men & own;
+    }
+    return pinned;
+}
+
 // A normal move checks directly from its destination (the path from there to the king
 // free of men; the mover's own square is never on it, or the king would stand in check
 // already), or it uncovers an own slider's line through its origin and leaves that line.

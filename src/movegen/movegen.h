@@ -39,6 +39,18 @@ void gen_checking_quiets(MoveList& list, Board& board);
 bool move_is_plausible(int m, Board& board);
 bool quiet_is_plausible(int m, Board& board);
 bool move_keeps_king_safe(int m, Board& board);
+// The men of the colour (to move, out of check) that stand alone between their king and
+// an enemy slider on its line: the pinned men.
+Bitboard pinned_men(const Board& board, int colour);
+// move_keeps_king_safe for a move of the side to move out of check that is neither en
+// passant nor a king's, given pinned_men of that side: a man not pinned keeps the king
+// safe, a pinned one only along its pin line.
+inline bool unpinned_or_along_pin(int m, const Board& board, Bitboard pinned) {
+    const int from64 = move_from_64(m);
+    if ((pinned & Bitboard{1} << from64) == 0) return true;
+    const int king = board.piece_list[board.turn][0];
+    return line_step(king - move_to(m)) == line_step(king - square_from_64[from64]);
+}
 bool move_gives_check(int m, Board& board);
 bool move_is_generated(int m, const Board& board);
 bool board_is_checkmate(Board& board);

@@ -68,6 +68,13 @@ inline bool capture_is_bad(int m, Board& board) {
     return exchange_loses(m, board);
 }
 
+// move_keeps_king_safe of a move from the killer stage on (no en passant reaches
+// them), by the pinned men the killer stage found.
+inline bool quiet_keeps_king_safe(int m, Board& board, Bitboard pinned) {
+    if ((board.square[move_from(m)] & KingBit) != 0) return move_keeps_king_safe(m, board);
+    return unpinned_or_along_pin(m, board, pinned);
+}
+
 // The quiet stage's order: by ordering history, highest first, moves of equal history
 // in the order generated (a stable sort). A move without history (most of them) sorts
 // after every move with some, so those stay out of the sort and follow it in generated
@@ -198,7 +205,7 @@ namespace {
         while (picker.position < picker.bad_count) {
             const Move m = picker.bad[picker.position++];
             picker.history_counter = &AlwaysCuts;
-            if (move_keeps_king_safe(m, board)) return m;
+            if (quiet_keeps_king_safe(m, board, picker.pinned)) return m;
         }
         return NoMove;
     }
@@ -220,11 +227,12 @@ namespace {
             if (move_keeps_king_safe(m, board)) return m;
             break;
         case StageKillers:
-            if (m != picker.hash_move && quiet_is_plausible(m, board) && move_keeps_king_safe(m, board)) return m;
+            if (m == picker.hash_move || !quiet_is_plausible(m, board)) break;
+            if (quiet_keeps_king_safe(m, board, picker.pinned)) return m;
             break;
         case StageQuiets:
             if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) break;
-            if (!move_keeps_king_safe(m, board)) break;
+            if (!quiet_keeps_king_safe(m, board, picker.pinned)) break;
             picker.history_counter = &thread.prune_history[history_index(m, board)];
             return m;
         default:
@@ -251,6 +259,7 @@ namespace {
     case StageBadCaptures:
         return true;
     case StageKillers:
+        picker.pinned = pinned_men(board, board.turn);
         picker.list.size = 0;
         if (picker.killer1 != NoMove) movelist_append(picker.list, picker.killer1);
         if (picker.killer2 != NoMove) movelist_append(picker.list, picker.killer2);

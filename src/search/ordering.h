@@ -38,6 +38,8 @@ struct MovePicker {
     // The pruning-history counter of a move from the quiet stage, or one that reads as
     // "always cut off" for every other move; read only when history pruning asks.
     const PruneCounter* history_counter;
+    // The pinned men of the side to move, found when the killer stage starts.
+    Bitboard pinned;
     MoveList list;
     int bad_count;
     Move bad[MoveListCapacity];

@@ -38,7 +38,7 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
     int kind_count[12] = {};
     int material[2] = {0, 0};
     int pawn_file[2][16] = {};
-    int pst_opening = 0, pst_endgame = 0;
+    int opening_sum = 0, endgame_sum = 0;
     HashKey key = 0, pawn_key = 0;
     std::vector<int> pieces[2], pawns[2];
     Bitboard occupied[2] = {0, 0};
@@ -65,8 +65,8 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
         ++man_count;
         ++kind_count[index];
         const PstValue v = pst[index][square_to_64[sq]];
-        pst_opening += v.opening;
-        pst_endgame += v.endgame;
+        opening_sum += v.opening;
+        endgame_sum += v.endgame;
         key ^= piece_square_key(p, sq);
         if (p & (WhitePawnBit | BlackPawnBit)) {
             pawns[c].push_back(sq);
@@ -115,8 +115,8 @@ inline ::testing::AssertionResult board_matches_recount(const Board& board) {
     for (int i = 0; i < 12; ++i) {
         if (board.kind_count[i] != kind_count[i]) fault << "kind_count[" << i << "]; ";
     }
-    if (board.pst_opening != pst_opening) fault << "pst_opening " << board.pst_opening << " != " << pst_opening << "; ";
-    if (board.pst_endgame != pst_endgame) fault << "pst_endgame " << board.pst_endgame << " != " << pst_endgame << "; ";
+    if (pst_opening(board) != opening_sum) fault << "pst_opening " << pst_opening(board) << " != " << opening_sum << "; ";
+    if (pst_endgame(board) != endgame_sum) fault << "pst_endgame " << pst_endgame(board) << " != " << endgame_sum << "; ";
     if (board.key != key) fault << "key; ";
     if (board.key != compute_key(board)) fault << "key != compute_key; ";
     if (board.pawn_key != pawn_key) fault << "pawn_key; ";

@@ -32,8 +32,8 @@ TEST_F(Fen, StartPositionHasEveryDerivedField) {
     EXPECT_EQ(board.man_count, 32);
     EXPECT_EQ(board.material[White], 4100);
     EXPECT_EQ(board.material[Black], 4100);
-    EXPECT_EQ(board.pst_opening, 0);
-    EXPECT_EQ(board.pst_endgame, 0);
+    EXPECT_EQ(pst_opening(board), 0);
+    EXPECT_EQ(pst_endgame(board), 0);
     // King first, then by type; equal types in a1..h8 order.
     const int white_pieces[] = {sq("e1"), sq("d1"), sq("a1"), sq("h1"), sq("c1"), sq("f1"), sq("b1"), sq("g1"), 0};
     const int black_pieces[] = {sq("e8"), sq("d8"), sq("a8"), sq("h8"), sq("c8"), sq("f8"), sq("b8"), sq("g8"), 0};

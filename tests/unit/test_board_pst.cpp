@@ -1,6 +1,9 @@
 // Piece-square tables: the values built with the default weights, the effect of the
-// weight options, the mirror rule for Black, and the sums kept on the board.
+// weight options, the mirror rule for Black, the bound the packed sums rely on, and the
+// sums kept on the board.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "board_check.h"
 #include "eval/pst.h"
@@ -83,12 +86,12 @@ TEST_F(PieceSquare, BlackIsWhiteMirroredAndNegated) {
     }
     Board board;
     board_from_fen(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(board.pst_opening, 0);
-    EXPECT_EQ(board.pst_endgame, 0);
+    EXPECT_EQ(pst_opening(board), 0);
+    EXPECT_EQ(pst_endgame(board), 0);
     board_from_fen(board, "4k3/8/8/8/3N4/8/8/4K3 w - - 0 1");
     // Nd4 and Ke1 for White; Black's king on e8 cancels White's king on e1.
-    EXPECT_EQ(board.pst_opening, 15);
-    EXPECT_EQ(board.pst_endgame, 10);
+    EXPECT_EQ(pst_opening(board), 15);
+    EXPECT_EQ(pst_endgame(board), 10);
 }
 
 TEST_F(PieceSquare, NoPieceSquareActivityLeavesPawnsAndKingShelter) {
@@ -124,6 +127,27 @@ TEST_F(PieceSquare, NoPawnStructureClearsThePawnTable) {
         EXPECT_EQ(pst[WP + 1][q].opening, 0);
     }
     EXPECT_EQ(pst[WN][0].opening, -50);
+}
+
+// The board adds the entries two to a word (pst_packed), which gives both sums exactly
+// only while every entry stays within PstValueLimit: so they do at every weight's maximum,
+// and a crowded board's sums read back from the word equal the entries' sums.
+TEST_F(PieceSquare, HeaviestWeightsStayWithinThePackingLimit) {
+    for (const char* name : {"Piece Square Activity", "King Safety", "Pawn Structure"}) option_set(name, "400");
+    pst_init();
+    for (int index = 0; index < 12; ++index) {
+        for (int q = 0; q < 64; ++q) {
+            EXPECT_LE(std::abs(pst[index][q].opening), PstValueLimit) << index << " " << q;
+            EXPECT_LE(std::abs(pst[index][q].endgame), PstValueLimit) << index << " " << q;
+        }
+    }
+    Board board;
+    for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                            "n1n1k1n1/1n1n1n1n/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",
+                            "4k3/PPPPPPPP/8/8/8/8/8/NNNNKNNN b - - 0 1"}) {
+        board_from_fen(board, fen);
+        EXPECT_TRUE(test::board_matches_recount(board)) << fen;
+    }
 }
 
 TEST_F(PieceSquare, UnevenWeightsTruncateTowardZero) {

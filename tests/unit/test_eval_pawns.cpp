@@ -82,7 +82,7 @@ TEST_F(Pawns, WeightZeroKeepsTheFacts) {
     EXPECT_EQ(e.passed_files[White], 1);
     EXPECT_EQ(e.single_file_square[White], 100);
     // The piece-square pawn values go with it: the start position minus e2 plus e4 is 0.
-    EXPECT_EQ(board_of("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1")->pst_opening, 0);
+    EXPECT_EQ(pst_opening(*board_of("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1")), 0);
 }
 
 TEST_F(Pawns, WeightTruncatesTowardZero) {

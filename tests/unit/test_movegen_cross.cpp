@@ -2,7 +2,8 @@
 // over every position of the suite's perft trees to a small depth: captures plus
 // quiets are all moves, each in the order of the full list; the legal list is the
 // pseudo-legal list filtered by playing each move, and perft's legal count is its size;
-// the legal evasions are the pseudo-legal evasions that pass the legality test; the
+// the legal evasions are the pseudo-legal evasions that pass the legality test, and out of
+// check the pinned men settle the test for every move but the king's and en passant; the
 // quiet checks are the quiet moves that really check; move_gives_check agrees with
 // playing the move; make_move keeps every derived field equal to a recount and
 // unmake_move restores the record byte for byte, and its bare form (perft's) leads to
@@ -86,7 +87,7 @@ std::string recount_difference(const Board& board) {
     if (board.key != fresh.key || board.key != compute_key(board)) return "key";
     if (board.pawn_key != fresh.pawn_key) return "pawn_key";
     if (board.material_key != fresh.material_key) return "material_key";
-    if (board.pst_opening != fresh.pst_opening || board.pst_endgame != fresh.pst_endgame) return "pst sums";
+    if (board.pst_sums != fresh.pst_sums) return "pst sums";
     if (board.man_count != fresh.man_count) return "man_count";
     for (int kind = 0; kind < 12; ++kind) {
         if (board.kind_count[kind] != fresh.kind_count[kind]) return "kind_count";
@@ -167,6 +168,13 @@ void check_position(Board& board, bool check_moves_played) {
         const MoveList played_legal = filtered(all, board, leaves_king_safe_by_playing);
         EXPECT_EQ(list_text(legal), list_text(played_legal));
         EXPECT_EQ(list_text(filtered(all, board, keeps_king_safe)), list_text(played_legal));
+        // The pinned men give the same answer for every move but the king's and en passant.
+        const Bitboard pinned = pinned_men(board, board.turn);
+        for (int n = 0; n < all.size; ++n) {
+            const int m = all.move[n];
+            if ((board.square[move_from(m)] & KingBit) != 0 || move_kind(m) == KindEnPassant) continue;
+            EXPECT_EQ(unpinned_or_along_pin(m, board, pinned), leaves_king_safe_by_playing(board, m)) << move_text(m);
+        }
         EXPECT_FALSE(board_is_checkmate(board));
         EXPECT_EQ(board_is_stalemate(board), legal.size == 0);
     }
