@@ -1,7 +1,6 @@
 // Mobility, outposts, rook and queen placement, and the fixed trapped-piece patterns.
 #include "eval/activity.h"
 
-#include <bit>
 #include <cstdlib>
 
 #include "eval/eval_squares.h"
@@ -116,7 +115,7 @@ void knight_activity(const Board& board, const MobilityBoard& mb, int c, int s, 
     const Bitboard open = ~(mb.own | mb.pawn_attacked);
     int m;
     if constexpr (WideWords) {
-        m = std::popcount(knight_reach[square_to_64[s]] & open);
+        m = bit_count(knight_reach[square_to_64[s]] & open);
     } else {
         m = 0;
         for (int d : KnightJumps) m += (square_bit[s + d] & open) != 0 ? 1 : 0;
