@@ -3,8 +3,8 @@
 namespace veskar {
 
 Bitboard square_bit[256];
-Bitboard ray_table[LineDirections][64];
-Bitboard ray_stop[LineDirections][64];
+alignas(64) Bitboard ray_table[64][LineDirections];
+alignas(64) Bitboard ray_stop[64][LineDirections];
 Bitboard between_table[64][64];
 Bitboard knight_reach[64];
 Bitboard king_reach[64];
@@ -44,8 +44,8 @@ void bitboard_tables_init() {
                 ray |= square_bit[t];
                 stop = square_bit[t];
             }
-            ray_table[dir][i] = ray;
-            ray_stop[dir][i] = stop;
+            ray_table[i][dir] = ray;
+            ray_stop[i][dir] = stop;
             (diagonal ? bishop_lines[i] : rook_lines[i]) |= ray;
         }
         man_reach_lines[i] = bishop_lines[i] | rook_lines[i] | knight_reach[i];

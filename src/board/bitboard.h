@@ -21,8 +21,9 @@ constexpr bool WideWords = sizeof(void*) >= 8;
 constexpr int LineDirections = 8;
 
 extern Bitboard square_bit[256];                  // 0 off the board
-extern Bitboard ray_table[LineDirections][64];    // squares beyond, nearest first
-extern Bitboard ray_stop[LineDirections][64];     // the ray's farthest square, or the start on the edge
+// By square, then direction: the eight rays of a square share one cache line.
+alignas(64) extern Bitboard ray_table[64][LineDirections];    // squares beyond, nearest first
+alignas(64) extern Bitboard ray_stop[64][LineDirections];      // the ray's farthest square, or the start on the edge
 extern Bitboard between_table[64][64];            // strictly between two squares on a line
 extern Bitboard knight_reach[64];
 extern Bitboard king_reach[64];
@@ -52,7 +53,7 @@ inline int bit_count(Bitboard b) {
 // branch: the ray's farthest square stands in for a line without a man, the start square
 // for no line at all. Called with a constant dir, the choice of end folds away.
 inline int first_or_stop(int sq64, int dir, Bitboard occupied) {
-    const Bitboard hits = (ray_table[dir][sq64] & occupied) | ray_stop[dir][sq64];
+    const Bitboard hits = (ray_table[sq64][dir] & occupied) | ray_stop[sq64][dir];
     return dir >= 4 ? lowest_bit(hits) : highest_bit(hits);
 }
 
@@ -61,7 +62,7 @@ inline int first_or_stop(int sq64, int dir, Bitboard occupied) {
 // Towards h8 the mask runs up to the lowest man; towards a1 it runs down to the highest
 // man, or to a1 when the line is empty. Called with a constant dir, the choice folds away.
 inline Bitboard line_until_man(int sq64, int dir, Bitboard occupied) {
-    const Bitboard ray = ray_table[dir][sq64];
+    const Bitboard ray = ray_table[sq64][dir];
     if (dir >= 4) {
         const Bitboard men = ray & occupied;
         return ray & (men ^ (men - 1));

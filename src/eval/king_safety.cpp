@@ -154,9 +154,9 @@ inline bool slider_reaches_zone(const KingZoneReach& reach, int kind, int king, 
     const int s64 = square_to_64[s];
     for (unsigned dirs = reach.slider_directions[kind - 1][king - s + 119]; dirs != 0; dirs &= dirs - 1) {
         const int dir = std::countr_zero(dirs);
-        const Bitboard ray = ray_table[dir][s64];
+        const Bitboard ray = ray_table[s64][dir];
         const Bitboard reached = ray & zone;
-        if (reached != 0 && (ray & occupied & ~reached & ~ray_table[dir][lowest_bit(reached)]) == 0) return true;
+        if (reached != 0 && (ray & occupied & ~reached & ~ray_table[lowest_bit(reached)][dir]) == 0) return true;
     }
     return false;
 }

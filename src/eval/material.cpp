@@ -64,6 +64,7 @@ SideShape side_shape(const SideCounts& s) {
 }
 
 std::uint8_t recogniser_code_of(SideShape w, SideShape b) {
+    if (w == OtherShape || b == OtherShape) return RecogNone;   // no row has it: most sets of men
     struct Row { SideShape white, black; RecogniserCode code; };
     static constexpr Row rows[] = {
         {KingAlone, KingAlone, RecogKK},     {LoneBishop, KingAlone, RecogKBK},

@@ -1,6 +1,8 @@
 // Passed pawns: rank bonus, the race against the enemy king, and the free path ahead.
 #include "eval/passers.h"
 
+#include <bit>
+
 #include "board/move.h"
 #include "movegen/movegen.h"
 
@@ -48,8 +50,8 @@ void passed_pawns(const Board& board, const PawnEntry& pawns, TermPair passers[2
     for (int c = White; c <= Black; ++c) {
         TermPair out{0, 0};
         const int o = c ^ 1;
-        for (int f = 4; f <= 11; ++f) {
-            if ((pawns.passed_files[c] & (1 << (f - 4))) == 0) continue;
+        for (unsigned files = pawns.passed_files[c]; files != 0; files &= files - 1) {
+            const int f = FileA + std::countr_zero(files);
             const int r = highest_rank[board.pawn_file[c][f]];
             const int q = (r ^ relative_rank_xor[c]) * 16 + f;
             const int front = q + pawn_push_step[c];

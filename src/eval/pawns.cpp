@@ -1,7 +1,7 @@
 // Pawn-structure entries, their lookup in a caller's pawn table, and the rank bit-set tables.
 #include "eval/pawns.h"
 
-
+#include "board/bitboard.h"
 #include "eval/weights.h"
 #include "platform/platform.h"
 #include "settings/options.h"
@@ -90,6 +90,53 @@ void pawn_terms(const PawnFiles& files, int f, int r, int& op, int& eg, std::uin
     }
 }
 
+// The same facts from the pawns' sets, all pawns of a colour at once: the sets turned so
+// that the colour they are seen from moves up the board (White's as they are, Black's
+// mirrored rank for rank), and each set below holding the colour's pawns that have the
+// property, on their squares.
+inline Bitboard upward(Bitboard b, int colour) { return colour == White ? b : __builtin_bswap64(b); }
+inline Bitboard beside(Bitboard b) { return ((b & ~FileABits) >> 1) | ((b & ~FileHBits) << 1); }
+inline Bitboard fill_up(Bitboard b) {
+    b |= b << 8;
+    b |= b << 16;
+    return b | b << 32;
+}
+inline Bitboard fill_down(Bitboard b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    return b | b >> 32;
+}
+constexpr Bitboard SecondRankBits = 0xFFULL << 8;
+
+struct PawnSets {
+    Bitboard open;       // no pawn ahead on its file
+    Bitboard doubled;    // an own pawn behind it on its file
+    Bitboard isolated;   // no own pawn on the files beside it
+    Bitboard backward;   // as backward_pawn says
+    Bitboard passed;     // open, and no enemy pawn ahead on the files beside it
+};
+
+PawnSets pawn_sets(Bitboard own, Bitboard enemy) {
+    const Bitboard both = own | enemy;
+    PawnSets p;
+    p.open = own & ~fill_down(both >> 8);
+    p.doubled = own & fill_up(own << 8);
+    const Bitboard neighbours = beside(fill_down(fill_up(own)));
+    p.isolated = own & ~neighbours;
+    // Backward: neighbours, all ahead of it. The nearest one rank ahead: held back when an
+    // enemy pawn beside it one or two ranks ahead or a pawn in front stops the step. At
+    // home with the nearest two ranks ahead: when an enemy pawn beside it one to three
+    // ranks ahead or a pawn on the next two squares stops the double step. Otherwise always.
+    const Bitboard ahead_only = own & neighbours & ~beside(fill_up(own));
+    const Bitboard one_ahead = ahead_only & beside(own >> 8);
+    const Bitboard home_two_ahead = ahead_only & ~one_ahead & SecondRankBits & beside(own >> 16);
+    p.backward = (ahead_only & ~one_ahead & ~home_two_ahead) |
+                 (one_ahead & (beside((enemy >> 8) | (enemy >> 16)) | (both >> 8))) |
+                 (home_two_ahead & (beside((enemy >> 8) | (enemy >> 16) | (enemy >> 24)) | (both >> 8) | (both >> 16)));
+    p.passed = p.open & ~beside(fill_down(enemy >> 8));
+    return p;
+}
+
 // All pawns on one file (files_seen: bit per file holding a pawn) with no enemy pawn
 // beside them ahead of the rear one: the square of the front pawn, which the draw rules
 // read; otherwise 0.
@@ -137,7 +184,8 @@ void rank_bit_tables_init() {
     }
 }
 
-void pawn_compute(PawnEntry& entry, const Board& board) {
+// Pawn by pawn: where 64-bit words cost twice (a 32-bit processor) this is the cheaper way.
+void pawn_compute_by_pawns(PawnEntry& entry, const Board& board) {
     entry.lock = static_cast<std::uint32_t>(board.pawn_key >> 32);
     int op[2] = {0, 0};
     int eg[2] = {0, 0};
@@ -159,6 +207,46 @@ void pawn_compute(PawnEntry& entry, const Board& board) {
     }
     entry.opening = static_cast<std::int16_t>(apply_weight(op[White] - op[Black], eval_weights.weight_pawn_structure));
     entry.endgame = static_cast<std::int16_t>(apply_weight(eg[White] - eg[Black], eval_weights.weight_pawn_structure));
+}
+
+// By the sets: the penalties counted per set; only the open pawns that are not passed are
+// looked at one by one, for the candidate test.
+void pawn_compute_by_sets(PawnEntry& entry, const Board& board) {
+    entry.lock = static_cast<std::uint32_t>(board.pawn_key >> 32);
+    int op[2] = {0, 0};
+    int eg[2] = {0, 0};
+    for (int c = White; c <= Black; ++c) {
+        const Bitboard own = upward(board.pawns[c], c);
+        const PawnSets p = pawn_sets(own, upward(board.pawns[c ^ 1], c));
+        // pawn_terms' penalties: doubled -10/-20; isolated -20/-20 when open, else
+        // -10/-20; backward -16/-10 when open, else -8/-10.
+        const int doubled = bit_count(p.doubled);
+        const int isolated = bit_count(p.isolated);
+        const int backward = bit_count(p.backward);
+        op[c] -= 10 * doubled + 10 * isolated + 10 * bit_count(p.isolated & p.open) + 8 * backward +
+                 8 * bit_count(p.backward & p.open);
+        eg[c] -= 20 * doubled + 20 * isolated + 10 * backward;
+        const PawnFiles files{board.pawn_file[c], board.pawn_file[c ^ 1]};
+        for (Bitboard b = p.open & ~p.passed; b != 0; b &= b - 1) {
+            const int sq64 = lowest_bit(b);
+            const int f = FileA + (sq64 & 7);
+            const int r = FirstRank + (sq64 >> 3);
+            if (candidate_pawn(files, f, r)) {
+                op[c] += candidate_bonus(5, 50, r);
+                eg[c] += candidate_bonus(10, 100, r);
+            }
+        }
+        entry.second_rank_flag[c] = (own & SecondRankBits) != 0 ? 1 : 0;
+        entry.passed_files[c] = static_cast<std::uint8_t>(fill_down(p.passed));   // the files, in rank 1
+        entry.single_file_square[c] = single_file_square(files, static_cast<int>(fill_down(own) & 0xFF));
+    }
+    entry.opening = static_cast<std::int16_t>(apply_weight(op[White] - op[Black], eval_weights.weight_pawn_structure));
+    entry.endgame = static_cast<std::int16_t>(apply_weight(eg[White] - eg[Black], eval_weights.weight_pawn_structure));
+}
+
+void pawn_compute(PawnEntry& entry, const Board& board) {
+    if constexpr (WideWords) pawn_compute_by_sets(entry, board);
+    else pawn_compute_by_pawns(entry, board);
 }
 
 void pawn_get(PawnEntry& entry, const Board& board, PawnTable& table) {

@@ -50,6 +50,10 @@ constexpr int PawnTableSize = 16384;
 
 void pawn_get(PawnEntry& entry, const Board& board, PawnTable& table);
 void pawn_compute(PawnEntry& entry, const Board& board);   // no cache, for tools and tests
+// The two ways pawn_compute may take, pawn by pawn or by the pawns' sets (its choice on
+// 64-bit processors): the same entry.
+void pawn_compute_by_pawns(PawnEntry& entry, const Board& board);
+void pawn_compute_by_sets(PawnEntry& entry, const Board& board);
 void pawn_read_options();
 void pawn_init();
 void rank_bit_tables_init();

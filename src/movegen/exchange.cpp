@@ -106,7 +106,7 @@ inline int man_behind(const Exchange& ex, int target, int used) {
     const int step = line_step(target - used);
     if (step == 0) return 0;
     const int dir = step_direction(-step);
-    const Bitboard hits = ray_table[dir][square_to_64[used]] & ex.occupied;
+    const Bitboard hits = ray_table[square_to_64[used]][dir] & ex.occupied;
     if (hits == 0) return 0;
     const int behind = square_from_64[dir >= 4 ? lowest_bit(hits) : highest_bit(hits)];
     return (ex.board.square[behind] & step_kind_mask(step)) != 0 ? behind : 0;
@@ -125,7 +125,7 @@ inline Bitboard in_sight(int target64, Bitboard occupied) {
     Bitboard seen = knight_reach[target64];
     for (int dir = 0; dir < LineDirections / 2; ++dir) seen |= Bitboard{1} << first_or_stop(target64, dir, occupied);
     for (int dir = LineDirections / 2; dir < LineDirections; ++dir) {
-        const Bitboard hits = ray_table[dir][target64] & occupied;
+        const Bitboard hits = ray_table[target64][dir] & occupied;
         seen |= hits & (0 - hits);
     }
     return seen & ~(Bitboard{1} << target64);

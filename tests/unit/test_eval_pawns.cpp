@@ -1,6 +1,10 @@
 // Pawn structure: the rank bit-set tables and the entries of the pawn examples.
 #include "eval_fixture.h"
 
+#include <cstdlib>
+#include <random>
+#include <string>
+
 namespace veskar::test {
 namespace {
 
@@ -71,6 +75,65 @@ TEST_F(Pawns, EntriesOfTheExamples) {
         EXPECT_EQ(e.single_file_square[White], c.single_white) << c.name;
         EXPECT_EQ(e.single_file_square[Black], c.single_black) << c.name;
     }
+}
+
+// The two ways of computing an entry agree on random pawn structures of every density:
+// kings on their back ranks, no pawn giving check, up to eight pawns a side.
+TEST_F(Pawns, SetsAgreeWithPawnByPawn) {
+    std::mt19937 random(2027);
+    int compared = 0;
+    for (int round = 0; round < 20000; ++round) {
+        char squares[64];
+        for (char& s : squares) s = '.';
+        const unsigned density = 1 + static_cast<unsigned>(random() % 7);   // in sixteenths of the squares, each colour
+        int counts[2] = {0, 0};
+        for (int s = 8; s < 56; ++s) {
+            const unsigned pick = static_cast<unsigned>(random() % 16);
+            const int colour = pick < density ? White : pick < 2 * density ? Black : -1;
+            if (colour < 0 || counts[colour] == 8) continue;
+            squares[s] = colour == White ? 'P' : 'p';
+            ++counts[colour];
+        }
+        const int white_king = static_cast<int>(random() % 8);
+        const int black_king = static_cast<int>(random() % 8);
+        squares[white_king] = 'K';
+        squares[56 + black_king] = 'k';
+        for (int file = 0; file < 8; ++file) {
+            if (std::abs(file - white_king) == 1 && squares[8 + file] == 'p') squares[8 + file] = '.';
+            if (std::abs(file - black_king) == 1 && squares[48 + file] == 'P') squares[48 + file] = '.';
+        }
+        std::string fen;
+        for (int rank = 7; rank >= 0; --rank) {
+            int empty = 0;
+            for (int file = 0; file < 8; ++file) {
+                const char c = squares[rank * 8 + file];
+                if (c == '.') {
+                    ++empty;
+                    continue;
+                }
+                if (empty != 0) fen += static_cast<char>('0' + empty);
+                empty = 0;
+                fen += c;
+            }
+            if (empty != 0) fen += static_cast<char>('0' + empty);
+            if (rank != 0) fen += '/';
+        }
+        fen += " w - - 0 1";
+        auto board = board_of(fen);
+        PawnEntry by_pawns, by_sets;
+        pawn_compute_by_pawns(by_pawns, *board);
+        pawn_compute_by_sets(by_sets, *board);
+        ASSERT_EQ(by_sets.lock, by_pawns.lock) << fen;
+        ASSERT_EQ(by_sets.opening, by_pawns.opening) << fen;
+        ASSERT_EQ(by_sets.endgame, by_pawns.endgame) << fen;
+        for (int c = White; c <= Black; ++c) {
+            ASSERT_EQ(by_sets.second_rank_flag[c], by_pawns.second_rank_flag[c]) << fen;
+            ASSERT_EQ(by_sets.passed_files[c], by_pawns.passed_files[c]) << fen;
+            ASSERT_EQ(by_sets.single_file_square[c], by_pawns.single_file_square[c]) << fen;
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 20000);
 }
 
 TEST_F(Pawns, WeightZeroKeepsTheFacts) {
