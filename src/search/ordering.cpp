@@ -1,9 +1,5 @@
 #include "search/ordering.h"
 
-#include <array>
-#include <cstddef>
-#include <iterator>
-
 #include "board/square.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
@@ -13,31 +9,6 @@
 namespace veskar {
 
 namespace {
-
-// The stage sequences of stage_table, each ended by StageEnd and laid end to end in
-// this order; their start indices follow from their lengths.
-constexpr int EvasionStages[] = {StageEvasions, StageEnd};   // search_node in check
-constexpr int FullWidthStages[] = {StageHashMove, StageGoodCaptures, StageKillers, StageQuiets,
-                                   StageBadCaptures, StageEnd};
-
-constexpr int EvasionSequence = 0;
-constexpr int StartFullWidth = EvasionSequence + static_cast<int>(std::size(EvasionStages));
-constexpr int StagesUsed = StartFullWidth + static_cast<int>(std::size(FullWidthStages));
-static_assert(StagesUsed <= StageTableSize);
-// In check the picker starts past the evasion stage: picker_init lists the evasions itself.
-constexpr int StartEvasions = EvasionSequence + 1;
-
-template <std::size_t N>
-constexpr void place_stages(std::array<int, StageTableSize>& table, int start, const int (&sequence)[N]) {
-    for (std::size_t i = 0; i < N; ++i) table[static_cast<std::size_t>(start) + i] = sequence[i];
-}
-
-constexpr std::array<int, StageTableSize> build_stage_table() {
-    std::array<int, StageTableSize> table{};   // the entries past the sequences stay 0
-    place_stages(table, EvasionSequence, EvasionStages);
-    place_stages(table, StartFullWidth, FullWidthStages);
-    return table;
-}
 
 constexpr int HashMoveValue = 32766;
 constexpr int GoodCaptureBase = 4000;
@@ -131,9 +102,6 @@ void captures_in_order(MoveList& list, const Board& board) {
 
 }  // namespace
 
-// Built at compile time: it never changes.
-constexpr std::array<int, StageTableSize> stage_table = build_stage_table();
-
 int capture_order_value(int m, const Board& board) {
     const int kind = m & KindMask;
     if (kind == KindEnPassant) return 5;
@@ -188,102 +156,80 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
         order_moves(picker.list, board, height, hash_move, thread);
         movelist_sort(picker.list);
         picker.stage = StageEvasions;
-        picker.stage_index = StartEvasions;
     } else {
         picker.list.size = 0;
-        picker.stage = 0;
-        picker.stage_index = StartFullWidth;
+        picker.stage = 0;   // the hash move first
     }
 }
 
-namespace {
-
-// The next playable move of the picker's current stage, or NoMove when the stage is done.
-[[gnu::always_inline]] inline Move next_in_stage(MovePicker& picker, SearchThread& thread) {
+// Each stage runs its own loop over its moves, and the next stage's list is made where
+// one ends: in check the evasions alone; else the hash move, the good captures (the bad
+// ones put aside), the killers, the quiet moves by history, the bad captures.
+Move picker_next(MovePicker& picker, SearchThread& thread) {
     Board& board = *picker.board;
-    if (picker.stage == StageBadCaptures) {
-        while (picker.position < picker.bad_count) {
-            const Move m = picker.bad[picker.position++];
-            picker.history_counter = &AlwaysCuts;
-            if (quiet_keeps_king_safe(m, board, picker.pinned)) return m;
-        }
-        return NoMove;
+    switch (picker.stage) {
+    case StageEvasions:
+        if (picker.position < picker.list.size) return picker.list.move[picker.position++];
+        break;
+    case 0: {
+        picker.stage = StageHashMove;
+        const Move m = picker.hash_move;
+        if (m != NoMove && move_is_plausible(m, board) && move_keeps_king_safe(m, board)) return m;
     }
-    while (picker.position < picker.list.size) {
-        const Move m = picker.list.move[picker.position++];
-        picker.history_counter = &AlwaysCuts;
-        switch (picker.stage) {
-        case StageEvasions:
-            return m;
-        case StageHashMove:
-            if (move_is_plausible(m, board) && move_keeps_king_safe(m, board)) return m;
-            break;
-        case StageGoodCaptures:
-            if (m == picker.hash_move) break;
+        [[fallthrough]];
+    case StageHashMove:
+        captures_in_order(picker.list, board);
+        picker.stage = StageGoodCaptures;
+        [[fallthrough]];
+    case StageGoodCaptures:
+        while (picker.position < picker.list.size) {
+            const Move m = picker.list.move[picker.position++];
+            if (m == picker.hash_move) continue;
             if (capture_is_bad(m, board)) {
                 picker.bad[picker.bad_count++] = m;
-                break;
+                continue;
             }
             if (move_keeps_king_safe(m, board)) return m;
-            break;
-        case StageKillers:
-            if (m == picker.hash_move || !quiet_is_plausible(m, board)) break;
-            if (quiet_keeps_king_safe(m, board, picker.pinned)) return m;
-            break;
-        case StageQuiets:
-            if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) break;
-            if (!quiet_keeps_king_safe(m, board, picker.pinned)) break;
-            picker.history_counter = &thread.prune_history[history_index(m, board)];
-            return m;
-        default:
-            break;
         }
-    }
-    return NoMove;
-}
-
-// Moves on to the next stage of the table and fills its list; false at the end.
-[[gnu::always_inline]] inline bool start_next_stage(MovePicker& picker, SearchThread& thread) {
-    Board& board = *picker.board;
-    const int code = stage_table[picker.stage_index++];
-    picker.stage = code;
-    picker.position = 0;
-    switch (code) {
-    case StageHashMove:
-        picker.list.size = 0;
-        if (picker.hash_move != NoMove) movelist_append(picker.list, picker.hash_move);
-        return true;
-    case StageGoodCaptures:
-        captures_in_order(picker.list, board);
-        return true;
-    case StageBadCaptures:
-        return true;
-    case StageKillers:
         picker.pinned = pinned_men(board, board.turn);
-        picker.list.size = 0;
-        if (picker.killer1 != NoMove) movelist_append(picker.list, picker.killer1);
-        if (picker.killer2 != NoMove) movelist_append(picker.list, picker.killer2);
-        return true;
-    case StageQuiets:
+        picker.stage = StageKillers;
+        picker.position = 0;
+        [[fallthrough]];
+    case StageKillers:
+        while (picker.position < 2) {
+            const Move m = picker.position++ == 0 ? picker.killer1 : picker.killer2;
+            if (m == NoMove || m == picker.hash_move || !quiet_is_plausible(m, board)) continue;
+            if (quiet_keeps_king_safe(m, board, picker.pinned)) return m;
+        }
         gen_quiets(picker.list, board);
         if (picker.list.size > 1) order_quiets(picker.list, board, thread.order_history);
-        return true;
+        picker.stage = StageQuiets;
+        picker.position = 0;
+        [[fallthrough]];
+    case StageQuiets:
+        while (picker.position < picker.list.size) {
+            const Move m = picker.list.move[picker.position++];
+            if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) continue;
+            if (!quiet_keeps_king_safe(m, board, picker.pinned)) continue;
+            picker.history_counter = &thread.prune_history[history_index(m, board)];
+            return m;
+        }
+        picker.history_counter = &AlwaysCuts;
+        picker.stage = StageBadCaptures;
+        picker.position = 0;
+        [[fallthrough]];
+    case StageBadCaptures:
+        while (picker.position < picker.bad_count) {
+            const Move m = picker.bad[picker.position++];
+            if (quiet_keeps_king_safe(m, board, picker.pinned)) return m;
+        }
+        break;
     default:
-        picker.stage = StageEnd;
-        picker.list.size = 0;
-        picker.stage_index--;
-        return false;
+        return NoMove;
     }
-}
-
-}  // namespace
-
-Move picker_next(MovePicker& picker, SearchThread& thread) {
-    for (;;) {
-        const Move m = next_in_stage(picker, thread);
-        if (m != NoMove) return m;
-        if (!start_next_stage(picker, thread)) return NoMove;
-    }
+    picker.stage = StageEnd;
+    picker.list.size = 0;
+    return NoMove;
 }
 
 void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList& checkers,

@@ -4,8 +4,6 @@
 // order_moves, which values a ready list (evasions, the root list).
 #pragma once
 
-#include <array>
-
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/move.h"
@@ -15,14 +13,11 @@ namespace veskar {
 struct SearchThread;   // search/state.h
 struct PruneCounter;   // search/state.h
 
-// Stage codes: the full-width picker's walked in sequences of stage_table; the
-// quiescence picker chooses its next stage where one ends.
+// Stage codes (0 before the first stage); each picker chooses its next stage where one
+// ends.
 constexpr int StageEvasions = 1, StageHashMove = 2, StageGoodCaptures = 3, StageBadCaptures = 4,
               StageKillers = 5, StageQuiets = 6, StageQuiesceEvasions = 7,
               StageQuiesceCaptures = 8, StageQuiesceChecks = 9, StageEnd = 10;
-
-constexpr int StageTableSize = 256;
-extern const std::array<int, StageTableSize> stage_table;
 
 struct MovePicker {
     Board* board;
@@ -32,7 +27,6 @@ struct MovePicker {
     Move hash_move;
     Move killer1;
     Move killer2;
-    int stage_index;
     int stage;
     int position;
     // The pruning-history counter of a move from the quiet stage, or one that reads as
