@@ -33,6 +33,9 @@ const int outpost_bonus[2][64] = {
 namespace {
 
 constexpr int KnightJumps[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
+// A guarded knight's adjustment by the enemy pawns attacking it, else by those that
+// may come to attack it.
+constexpr int OutpostAdjustment[3][3] = {{0, -3, -4}, {-6, -6, -6}, {-8, -8, -8}};
 constexpr int WingQueenside = 0x07;  // files a..c
 constexpr int WingKingside = 0xE0;   // files f..h
 
@@ -129,12 +132,7 @@ void knight_activity(const Board& board, const MobilityBoard& mb, int c, int s, 
         const int attackers = (board.square[s + up - 1] == enemy_pawn) + (board.square[s + up + 1] == enemy_pawn);
         const int threats = (board.square[s + 2 * up + 1] == enemy_pawn && board.square[s + up + 1] != own_pawn) +
                             (board.square[s + 2 * up - 1] == enemy_pawn && board.square[s + up - 1] != own_pawn);
-        int adjustment = 0;
-        if (attackers == 1) adjustment = -6;
-        else if (attackers == 2) adjustment = -8;
-        else if (threats == 1) adjustment = -3;
-        else if (threats == 2) adjustment = -4;
-        out.opening += factor * outpost_bonus[c][square_to_64[s]] / 8 + adjustment;
+        out.opening += factor * outpost_bonus[c][square_to_64[s]] / 8 + OutpostAdjustment[attackers][threats];
     }
 
     out.endgame -= mb.knight_stretch;
