@@ -158,7 +158,7 @@ void picker_init(MovePicker& picker, Board& board, const CheckerList& checkers, 
         picker.stage = StageEvasions;
     } else {
         picker.list.size = 0;
-        picker.stage = 0;   // the hash move first
+        picker.stage = StageStart;   // the hash move first
     }
 }
 
@@ -171,7 +171,7 @@ Move picker_next(MovePicker& picker, SearchThread& thread) {
     case StageEvasions:
         if (picker.position < picker.list.size) return picker.list.move[picker.position++];
         break;
-    case 0: {
+    case StageStart: {
         picker.stage = StageHashMove;
         const Move m = picker.hash_move;
         if (m != NoMove && move_is_plausible(m, board) && move_keeps_king_safe(m, board)) return m;
@@ -237,7 +237,7 @@ void quiesce_picker_init(QuiescePicker& picker, Board& board, const CheckerList&
     picker.board = &board;
     picker.checkers = &checkers;
     picker.position = 0;
-    picker.stage = 0;
+    picker.stage = StageStart;
     picker.checks_follow = checkers.count == 0 && gen_checks;
     picker.delta_base = 0;
     picker.drop_bound = QuiesceDropNone;
@@ -278,7 +278,7 @@ Move quiesce_picker_next(QuiescePicker& picker) {
                 if (move_keeps_king_safe(m, board)) return m;
             }
             break;
-        case 0:
+        case StageStart:
             picker.position = 0;
             if (picker.checkers->count == 0) {
                 captures_in_order(picker.list, board);

@@ -13,9 +13,9 @@ namespace veskar {
 struct SearchThread;   // search/state.h
 struct PruneCounter;   // search/state.h
 
-// Stage codes (0 before the first stage); each picker chooses its next stage where one
-// ends.
-constexpr int StageEvasions = 1, StageHashMove = 2, StageGoodCaptures = 3, StageBadCaptures = 4,
+// Stage codes; each picker chooses its next stage where one ends.
+constexpr int StageStart = 0,   // before the first stage
+              StageEvasions = 1, StageHashMove = 2, StageGoodCaptures = 3, StageBadCaptures = 4,
               StageKillers = 5, StageQuiets = 6, StageQuiesceEvasions = 7,
               StageQuiesceCaptures = 8, StageQuiesceChecks = 9, StageEnd = 10;
 
