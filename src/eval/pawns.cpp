@@ -62,6 +62,17 @@ bool candidate_pawn(const PawnFiles& files, int f, int r) {
 // Bonus of a candidate passer: grows with its advance like a passed pawn's.
 int candidate_bonus(int base, int top, int rank) { return base + (top * passer_rank_scale[rank] + PasserRankScaleUnit / 2) / PasserRankScaleUnit; }
 
+void add_candidate_bonus(int rank, int& op, int& eg) {
+    op += candidate_bonus(5, 50, rank);
+    eg += candidate_bonus(10, 100, rank);
+}
+
+// The structure penalties, opening and endgame; an isolated or backward pawn with no pawn
+// ahead on its file pays the larger opening one.
+constexpr int DoubledOpening = 10, DoubledEndgame = 20;
+constexpr int IsolatedOpening = 10, IsolatedOpenFileOpening = 20, IsolatedEndgame = 20;
+constexpr int BackwardOpening = 8, BackwardOpenFileOpening = 16, BackwardEndgame = 10;
+
 // The penalties and the candidate bonus of the pawn on file f, relative rank r, added to
 // its colour's sums; a passed pawn's file marked in passed (bit file index - 4).
 void pawn_terms(const PawnFiles& files, int f, int r, int& op, int& eg, std::uint8_t& passed) {
@@ -70,23 +81,22 @@ void pawn_terms(const PawnFiles& files, int f, int r, int& op, int& eg, std::uin
     const int file = files.own[f] | files.opp(f);
     const bool open = (file & ranks_above[r]) == 0;   // no pawn ahead on its file
     if ((files.own[f] & ranks_below[r]) != 0) {       // doubled
-        op -= 10;
-        eg -= 20;
+        op -= DoubledOpening;
+        eg -= DoubledEndgame;
     }
     if (adj == 0) {                                   // isolated
-        op -= open ? 20 : 10;
-        eg -= 20;
+        op -= open ? IsolatedOpenFileOpening : IsolatedOpening;
+        eg -= IsolatedEndgame;
     }
     if (backward_pawn(adj, adj_opp, file, r)) {
-        op -= open ? 16 : 8;
-        eg -= 10;
+        op -= open ? BackwardOpenFileOpening : BackwardOpening;
+        eg -= BackwardEndgame;
     }
     if (!open) return;
     if ((adj_opp & ranks_above[r]) == 0) {
         passed = static_cast<std::uint8_t>(passed | (1 << (f - FileA)));
     } else if (candidate_pawn(files, f, r)) {
-        op += candidate_bonus(5, 50, r);
-        eg += candidate_bonus(10, 100, r);
+        add_candidate_bonus(r, op, eg);
     }
 }
 
@@ -218,23 +228,20 @@ void pawn_compute_by_sets(PawnEntry& entry, const Board& board) {
     for (int c = White; c <= Black; ++c) {
         const Bitboard own = upward(board.pawns[c], c);
         const PawnSets p = pawn_sets(own, upward(board.pawns[c ^ 1], c));
-        // pawn_terms' penalties: doubled -10/-20; isolated -20/-20 when open, else
-        // -10/-20; backward -16/-10 when open, else -8/-10.
+        // pawn_terms' penalties, counted per set.
         const int doubled = bit_count(p.doubled);
         const int isolated = bit_count(p.isolated);
         const int backward = bit_count(p.backward);
-        op[c] -= 10 * doubled + 10 * isolated + 10 * bit_count(p.isolated & p.open) + 8 * backward +
-                 8 * bit_count(p.backward & p.open);
-        eg[c] -= 20 * doubled + 20 * isolated + 10 * backward;
+        op[c] -= DoubledOpening * doubled + IsolatedOpening * isolated +
+                 (IsolatedOpenFileOpening - IsolatedOpening) * bit_count(p.isolated & p.open) +
+                 BackwardOpening * backward + (BackwardOpenFileOpening - BackwardOpening) * bit_count(p.backward & p.open);
+        eg[c] -= DoubledEndgame * doubled + IsolatedEndgame * isolated + BackwardEndgame * backward;
         const PawnFiles files{board.pawn_file[c], board.pawn_file[c ^ 1]};
         for (Bitboard b = p.open & ~p.passed; b != 0; b &= b - 1) {
             const int sq64 = lowest_bit(b);
             const int f = FileA + (sq64 & 7);
             const int r = FirstRank + (sq64 >> 3);
-            if (candidate_pawn(files, f, r)) {
-                op[c] += candidate_bonus(5, 50, r);
-                eg[c] += candidate_bonus(10, 100, r);
-            }
+            if (candidate_pawn(files, f, r)) add_candidate_bonus(r, op[c], eg[c]);
         }
         entry.second_rank_flag[c] = (own & SecondRankBits) != 0 ? 1 : 0;
         entry.passed_files[c] = static_cast<std::uint8_t>(fill_down(p.passed));   // the files, in rank 1
