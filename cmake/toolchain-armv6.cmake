@@ -3,8 +3,8 @@
 # arm-linux-gnueabi g++ (armel). Its C and C++ libraries are compiled for ARMv5TE, so
 # they run there; the engine's own code is compiled for ARMv6K in ARM state, where the
 # transposition table's 64-bit atomic accesses are inline (ldrexd/strexd) instead of
-# library calls, and where it searches faster than the armhf program of Debian's ARMv7
-# C library does on an ARMv7 processor. Not for ARMv5TE processors.
+# library calls; under qemu-arm as a Cortex-A7 it searches as fast as an armhf (ARMv7)
+# build in ARM state. Not for ARMv5TE processors (see the README's Platforms).
 # Programs built here run under qemu-arm as an ARM1176 (-cpu arm1176), the oldest
 # processor the program is for, with the ARM system libraries of /usr/arm-linux-gnueabi
 # (CMAKE_CROSSCOMPILING_EMULATOR).
