@@ -24,13 +24,17 @@ fathom_source = fathom=$$(scripts/fathom-source $(FATHOM_DEPS))
 
 WIN_BUILD ?= build-windows
 ARM_BUILD ?= build-arm
+ARM64_BUILD ?= build-arm64
 # Wine keeps its Windows installation in a prefix of the build's own; no display needed.
-# The toolchain is chosen when a cross build folder is first configured, and kept.
-toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(2).cmake)
+# The toolchain is chosen when a cross build folder is first configured, and kept; a
+# folder configured with another toolchain (the 32-bit ARM build was once armhf) is
+# configured afresh.
+toolchain = $(if $(shell grep -qs '^CMAKE_TOOLCHAIN_FILE:.*toolchain-$(2)\.cmake$$' $(1)/CMakeCache.txt && echo kept),,\
+	--fresh -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(2).cmake)
 WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
 
 .PHONY: all build run dist test test-native test-release test-san test-tsan clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
-	windows arm test-windows test-arm test-platforms
+	windows arm arm64 test-windows test-arm test-arm64 test-platforms
 
 all: build
 
@@ -90,20 +94,33 @@ test-windows: windows
 	@test -d $(WIN_BUILD)/wineprefix || $(WINE_ENV) wineboot -i </dev/null >/dev/null 2>&1
 	cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
 
-# The Linux program for 32-bit ARM (armhf) and its tools; tested under qemu-arm.
+# The Linux program for 32-bit ARM from ARMv6 on and its tools; tested under qemu-arm as
+# an ARM1176 (a Raspberry Pi 1 or Zero), the oldest processor it is for.
 arm:
-	$(fathom_source) && cmake -S . -B $(ARM_BUILD) $(call toolchain,$(ARM_BUILD),armhf) -DCMAKE_BUILD_TYPE=Release \
+	$(fathom_source) && cmake -S . -B $(ARM_BUILD) $(call toolchain,$(ARM_BUILD),armv6) -DCMAKE_BUILD_TYPE=Release \
 		-DVESKAR_FATHOM_SOURCE="$$fathom" >/dev/null
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
 test-arm: arm
 	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-platforms: test-windows test-arm
+# The Linux program for 64-bit ARM (aarch64) and its tools; tested under qemu-aarch64 as
+# a Cortex-A53 (a Raspberry Pi 3), the oldest processor it is for.
+arm64:
+	$(fathom_source) && cmake -S . -B $(ARM64_BUILD) $(call toolchain,$(ARM64_BUILD),aarch64) -DCMAKE_BUILD_TYPE=Release \
+		-DVESKAR_FATHOM_SOURCE="$$fathom" >/dev/null
+	cmake --build $(ARM64_BUILD) -j $(JOBS)
 
-# The release programs for Linux x86-64, Linux armhf and Windows in dist/ (scripts/make-dist).
+test-arm64: arm64
+	cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-platforms: test-windows test-arm test-arm64
+
+# The release programs for Linux x86-64, 32-bit ARM (ARMv6 on) and 64-bit ARM, and Windows,
+# in dist/ (scripts/make-dist).
 dist:
 	JOBS=$(JOBS) FATHOM_DEPS=$(FATHOM_DEPS) scripts/make-dist
 
 clean:
-	rm -rf dist dist.new build-dist-linux build-dist-pgo build-dist-arm build-dist-windows $(BUILD) build-pgo $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD)
+	rm -rf dist dist.new build-dist-linux build-dist-pgo build-dist-arm build-dist-arm64 build-dist-windows $(BUILD) build-pgo \
+		$(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD) $(ARM64_BUILD)

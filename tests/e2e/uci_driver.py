@@ -17,7 +17,7 @@ Environment:
     VESKAR_ENGINE          path of the program (fallback: build/veskar-linux of the
                            source tree)
     VESKAR_ENGINE_WRAPPER  optional command prefix placed before the program, split with
-                           shlex, e.g. "qemu-arm -L /usr/arm-linux-gnueabihf"
+                           shlex, e.g. "qemu-arm -cpu arm1176 -L /usr/arm-linux-gnueabi"
     VESKAR_SANITIZED       "1" in the sanitizer build: use smaller depths (see
                            `sanitized()`)
     VESKAR_BIN_DIR         the build directory (tools live there)

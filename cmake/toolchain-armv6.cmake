@@ -1,0 +1,35 @@
+# Cross-compiling the Linux program for 32-bit ARM from ARMv6 on (the Raspberry Pi 1 and
+# Zero's ARM1176 and every later ARM processor in 32-bit mode) with Debian's
+# arm-linux-gnueabi g++ (armel). Its C and C++ libraries are compiled for ARMv5TE, so
+# they run there; the engine's own code is compiled for ARMv6K in ARM state, where the
+# transposition table's 64-bit atomic accesses are inline (ldrexd/strexd) instead of
+# library calls; under qemu-arm as a Cortex-A7 it searches as fast as an armhf (ARMv7)
+# build in ARM state. Not for ARMv5TE processors (see the README's Platforms).
+# Programs built here run under qemu-arm as an ARM1176 (-cpu arm1176), the oldest
+# processor the program is for, with the ARM system libraries of /usr/arm-linux-gnueabi
+# (CMAKE_CROSSCOMPILING_EMULATOR).
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+
+set(VESKAR_ARM_PREFIX arm-linux-gnueabi)
+find_program(VESKAR_ARM_CXX NAMES ${VESKAR_ARM_PREFIX}-g++ REQUIRED)
+find_program(VESKAR_ARM_CC NAMES ${VESKAR_ARM_PREFIX}-gcc REQUIRED)
+set(CMAKE_CXX_COMPILER ${VESKAR_ARM_CXX})
+set(CMAKE_C_COMPILER ${VESKAR_ARM_CC})
+set(CMAKE_CXX_FLAGS_INIT "-march=armv6kz -marm")
+set(CMAKE_C_FLAGS_INIT "-march=armv6kz -marm")
+# The atomics the ARMv5TE libraries leave to libatomic.
+set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-latomic")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VESKAR_ARM_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(VESKAR_QEMU_ARM NAMES qemu-arm qemu-arm-static)
+if(VESKAR_QEMU_ARM)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VESKAR_QEMU_ARM} -cpu arm1176 -L /usr/${VESKAR_ARM_PREFIX})
+endif()
+
+set(VESKAR_PLATFORM posix CACHE STRING "Platform layer: posix or windows" FORCE)
