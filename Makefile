@@ -23,6 +23,14 @@ TABLEBASES ?= ON
 # WERROR=OFF to test with a compiler newer than CI's).
 WERROR ?= OFF
 werror_flag = -DVESKAR_WERROR=$(WERROR)
+# MinGW's linker prints some warnings of its own (one while it reads the link-time
+# optimiser's symbols) that -Wl,--fatal-warnings does not make errors: with WERROR=ON the
+# Windows build fails on any warning of the linker in its output.
+# $(call build_linker_checked,DIR): cmake --build DIR, its output shown and kept in DIR/build.log.
+build_linker_checked = { cmake --build $(1) -j $(JOBS) 2>&1; echo $$? >$(1)/build.status; } | tee $(1)/build.log; \
+	test "$$(cat $(1)/build.status)" = 0 || exit 1; \
+	if [ "$(WERROR)" = ON ] && grep -E 'ld: .*warning: ' $(1)/build.log >/dev/null; then \
+		echo "$(1): the linker warned (WERROR=ON)" >&2; exit 1; fi
 # Fuzzing: `make fuzz TARGET=fen SECONDS=600` or `make fuzz-fen SECONDS=600`; `make fuzz-ci`
 # runs every target briefly.
 FUZZ_TARGETS := fen position go setoption book uci
@@ -112,7 +120,7 @@ fuzz-ci: fuzz-build
 windows:
 	$(fathom_source) && cmake -S . -B $(WIN_BUILD) $(call toolchain,$(WIN_BUILD),mingw64) -DCMAKE_BUILD_TYPE=Release \
 		-DVESKAR_FATHOM_SOURCE="$$fathom" $(werror_flag) >/dev/null
-	cmake --build $(WIN_BUILD) -j $(JOBS)
+	$(call build_linker_checked,$(WIN_BUILD))
 
 test-windows: windows
 	@test -d $(WIN_BUILD)/wineprefix || $(WINE_ENV) wineboot -i </dev/null >/dev/null 2>&1
