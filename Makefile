@@ -97,8 +97,10 @@ test-tsan:
 test-notb:
 	cmake -S . -B $(NOTB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVESKAR_TABLEBASES=OFF -DVESKAR_LTO=OFF $(werror_flag) >/dev/null
 	cmake --build $(NOTB_BUILD) -j $(JOBS)
-	@# Fathom's symbols (tb_init, tb_probe_wdl, TB_LARGEST, ...), defined or wanted: none.
-	@if nm $(NOTB_BUILD)/$(PROGRAM) | grep -E ' (tb|TB)_[A-Za-z0-9_]+$$'; then \
+	@# Fathom's symbols (tb_init, tb_probe_wdl, TB_LARGEST, ...), defined or wanted: none,
+	@# in a symbol table that holds the program's own (main).
+	@nm $(NOTB_BUILD)/$(PROGRAM) >$(NOTB_BUILD)/symbols.txt && grep -q ' T main$$' $(NOTB_BUILD)/symbols.txt
+	@if grep -E ' (tb|TB)_[A-Za-z0-9_]+$$' $(NOTB_BUILD)/symbols.txt; then \
 		echo "test-notb: Fathom's symbols in $(NOTB_BUILD)/$(PROGRAM)" >&2; exit 1; fi
 	cd $(NOTB_BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(NOTB_SKIP)'
 
