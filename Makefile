@@ -9,6 +9,28 @@ TSAN_BUILD ?= build-tsan
 # The tests that run worker threads (and the tablebase probes they share), under ThreadSanitizer.
 TSAN_TESTS ?= Platform|Thread|Worker|e2e\.test_search|e2e\.test_threads|e2e\.test_tablebases
 FUZZ_BUILD ?= build-fuzz
+# A build without tablebase support (VESKAR_TABLEBASES=OFF: no Fathom compiled or linked)
+# and its tests: every unit and end-to-end test (the option list, the bench signature, the
+# SyzygyPath answer with no table ever used; the cases that need tables skip) but the games
+# of the short soak, whose engine is the release build's.
+NOTB_BUILD ?= build-notb
+NOTB_SKIP ?= e2e\.test_soak_short
+# TABLEBASES=OFF: make build and make run without Fathom, for a system without Debian's
+# libfathom-dev (or without Fathom at all).
+TABLEBASES ?= ON
+# Warnings as errors (VESKAR_WERROR) in the builds of the test targets, what CI runs; the
+# plain build targets take the compiler's word as a warning (WERROR=ON for them too,
+# WERROR=OFF to test with a compiler newer than CI's).
+WERROR ?= OFF
+werror_flag = -DVESKAR_WERROR=$(WERROR)
+# MinGW's linker prints some warnings of its own (one while it reads the link-time
+# optimiser's symbols) that -Wl,--fatal-warnings does not make errors: with WERROR=ON the
+# Windows build fails on any warning of the linker in its output.
+# $(call build_linker_checked,DIR): cmake --build DIR, its output shown and kept in DIR/build.log.
+build_linker_checked = { cmake --build $(1) -j $(JOBS) 2>&1; echo $$? >$(1)/build.status; } | tee $(1)/build.log; \
+	test "$$(cat $(1)/build.status)" = 0 || exit 1; \
+	if [ "$(WERROR)" = ON ] && grep -E 'ld: .*warning: ' $(1)/build.log >/dev/null; then \
+		echo "$(1): the linker warned (WERROR=ON)" >&2; exit 1; fi
 # Fuzzing: `make fuzz TARGET=fen SECONDS=600` or `make fuzz-fen SECONDS=600`; `make fuzz-ci`
 # runs every target briefly.
 FUZZ_TARGETS := fen position go setoption book uci
@@ -29,11 +51,12 @@ ARM64_BUILD ?= build-arm64
 # The toolchain is chosen when a cross build folder is first configured, and kept; a
 # folder configured with another toolchain (the 32-bit ARM build was once armhf) is
 # configured afresh.
-toolchain = $(if $(shell grep -qs '^CMAKE_TOOLCHAIN_FILE:.*toolchain-$(2)\.cmake$$' $(1)/CMakeCache.txt && echo kept),,\
-	--fresh -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(2).cmake)
+toolchain = $(if $(wildcard $(1)/CMakeCache.txt),$(if $(shell grep -qs '^CMAKE_TOOLCHAIN_FILE:.*toolchain-$(2)\.cmake$$' \
+	$(1)/CMakeCache.txt && echo kept),,--fresh -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(2).cmake),\
+	-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(2).cmake)
 WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
 
-.PHONY: all build run dist test test-native test-release test-san test-tsan clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
+.PHONY: all build run dist test test-native test-release test-san test-tsan test-notb clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
 	windows arm arm64 test-windows test-arm test-arm64 test-platforms
 
 all: build
@@ -42,36 +65,52 @@ all: build
 # (the default), compiled for this machine's processor (scripts/pgo-build). NATIVE=0
 # builds programs any processor of the architecture runs, as make dist does.
 NATIVE ?= 1
+pgo_env = JOBS=$(JOBS) NATIVE=$(NATIVE) TABLEBASES=$(TABLEBASES) WERROR=$(WERROR)
 build:
-	JOBS=$(JOBS) NATIVE=$(NATIVE) scripts/pgo-build $(BUILD) -- $(PROGRAMS)
+	$(pgo_env) scripts/pgo-build $(BUILD) -- $(PROGRAMS)
 
 run:
-	JOBS=$(JOBS) NATIVE=$(NATIVE) scripts/pgo-build $(BUILD) -- $(PROGRAM)
+	$(pgo_env) scripts/pgo-build $(BUILD) -- $(PROGRAM)
 	./$(BUILD)/$(PROGRAM)
 
 # Everything CI runs: the native builds' tests, a short run of every fuzz target, the
-# Windows and ARM programs' tests under their emulators.
+# Windows and ARM programs' tests under their emulators. Each of their builds fails on a
+# warning (the builds they need inherit WERROR).
 test: test-native fuzz-ci test-platforms
 
-# The native builds only: release, sanitizers, ThreadSanitizer.
-test-native: test-release test-san test-tsan
+# The native builds only: release, sanitizers, ThreadSanitizer, without tablebases.
+test-native: test-release test-san test-tsan test-notb
+
+test test-native test-release test-san test-tsan test-notb fuzz-ci test-windows test-arm test-arm64 test-platforms: WERROR = ON
 
 test-release: build
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-san:
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_SANITIZE=ON >/dev/null
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_SANITIZE=ON $(werror_flag) >/dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-tsan:
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_TSAN=ON >/dev/null
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_TSAN=ON $(werror_flag) >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
+# Without Fathom: the plain optimised build (no profile, no link-time optimisation: the
+# engine's behaviour is the same, and the build is quicker) and the tests above.
+test-notb:
+	cmake -S . -B $(NOTB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVESKAR_TABLEBASES=OFF -DVESKAR_LTO=OFF $(werror_flag) >/dev/null
+	cmake --build $(NOTB_BUILD) -j $(JOBS)
+	@# Fathom's symbols (tb_init, tb_probe_wdl, TB_LARGEST, ...), defined or wanted: none,
+	@# in a symbol table that holds the program's own (main).
+	@nm $(NOTB_BUILD)/$(PROGRAM) >$(NOTB_BUILD)/symbols.txt && grep -q ' T main$$' $(NOTB_BUILD)/symbols.txt
+	@if grep -E ' (tb|TB)_[A-Za-z0-9_]+$$' $(NOTB_BUILD)/symbols.txt; then \
+		echo "test-notb: Fathom's symbols in $(NOTB_BUILD)/$(PROGRAM)" >&2; exit 1; fi
+	cd $(NOTB_BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(NOTB_SKIP)'
+
 fuzz-build:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_FUZZ=ON >/dev/null
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_FUZZ=ON $(werror_flag) >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build
@@ -87,8 +126,8 @@ fuzz-ci: fuzz-build
 # with MinGW-w64; tested under wine.
 windows:
 	$(fathom_source) && cmake -S . -B $(WIN_BUILD) $(call toolchain,$(WIN_BUILD),mingw64) -DCMAKE_BUILD_TYPE=Release \
-		-DVESKAR_FATHOM_SOURCE="$$fathom" >/dev/null
-	cmake --build $(WIN_BUILD) -j $(JOBS)
+		-DVESKAR_FATHOM_SOURCE="$$fathom" $(werror_flag) >/dev/null
+	$(call build_linker_checked,$(WIN_BUILD))
 
 test-windows: windows
 	@test -d $(WIN_BUILD)/wineprefix || $(WINE_ENV) wineboot -i </dev/null >/dev/null 2>&1
@@ -98,7 +137,7 @@ test-windows: windows
 # an ARM1176 (a Raspberry Pi 1 or Zero), the oldest processor it is for.
 arm:
 	$(fathom_source) && cmake -S . -B $(ARM_BUILD) $(call toolchain,$(ARM_BUILD),armv6) -DCMAKE_BUILD_TYPE=Release \
-		-DVESKAR_FATHOM_SOURCE="$$fathom" >/dev/null
+		-DVESKAR_FATHOM_SOURCE="$$fathom" $(werror_flag) >/dev/null
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
 test-arm: arm
@@ -108,7 +147,7 @@ test-arm: arm
 # a Cortex-A53 (a Raspberry Pi 3), the oldest processor it is for.
 arm64:
 	$(fathom_source) && cmake -S . -B $(ARM64_BUILD) $(call toolchain,$(ARM64_BUILD),aarch64) -DCMAKE_BUILD_TYPE=Release \
-		-DVESKAR_FATHOM_SOURCE="$$fathom" >/dev/null
+		-DVESKAR_FATHOM_SOURCE="$$fathom" $(werror_flag) >/dev/null
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
 
 test-arm64: arm64
@@ -123,4 +162,4 @@ dist:
 
 clean:
 	rm -rf dist dist.new build-dist-linux build-dist-pgo build-dist-arm build-dist-arm64 build-dist-windows $(BUILD) build-pgo \
-		$(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD) $(ARM64_BUILD)
+		$(SAN_BUILD) $(TSAN_BUILD) $(NOTB_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD) $(ARM64_BUILD)

@@ -44,9 +44,9 @@ inline void list_insert(Board& board, int* list, int& count, int pos, int sq) {
 constexpr bool FullBoard = true;    // Full: the board of the search and the evaluation
 constexpr bool BareBoard = false;   // Full: the board of the generators alone (perft)
 
-// The update switch of castle_men and shift_man: a make moves the piece-square sums and
-// the keys with the men; an unmake leaves them, since the undo record restores them by copy.
-constexpr bool SumsAndKeysFollow = true;
+// The update switch of castle_men and shift_man: a make passes Full (the full board moves
+// the piece-square sums and the keys with the men, the bare board keeps neither); an
+// unmake leaves them, since the undo record restores them by copy.
 constexpr bool SumsAndKeysRestored = false;
 
 // Takes a man off the board with every incremental update; used for captures and

@@ -153,11 +153,15 @@ inline bool piece_code_valid(int p) { return p >= 0 && p <= 255 && piece_to_inde
 char piece_to_char(int piece);   // kept on purpose, though nothing calls it
 int piece_from_char(char c);
 
-inline constexpr int king_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
-inline constexpr int queen_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
-inline constexpr int rook_steps[5] = {-16, -1, 1, 16, 0};
-inline constexpr int bishop_steps[5] = {-17, -15, 15, 17, 0};
-inline constexpr int knight_steps[9] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
+// The step lists, each ending in 0. A file-local copy in each file that keeps one's
+// address (piece_steps): as inline variables, shared between files, the link-time
+// optimiser of MinGW's toolchain leaves a shared section without its symbol, and its
+// linker warns. No inline function of a header uses them.
+constexpr int king_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+constexpr int queen_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+constexpr int rook_steps[5] = {-16, -1, 1, 16, 0};
+constexpr int bishop_steps[5] = {-17, -15, 15, 17, 0};
+constexpr int knight_steps[9] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
 inline constexpr int pawn_push_step[2] = {16, -16};
 inline constexpr int pawn_of_colour[2] = {WhitePawn, BlackPawn};
 

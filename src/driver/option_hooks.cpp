@@ -82,11 +82,12 @@ void on_threads() {
 
 // A new SyzygyPath loads its tables at once (so that a following isready finds them
 // ready), replacing those loaded before; "<empty>" drops them. The user is told what was
-// found and what was passed over.
+// found and what was passed over. A build without tablebase support says so in one line
+// (and nothing for "<empty>", which a GUI may send at every start).
 void on_syzygy_path() {
     const TablebaseLoad load = tablebase_load(option_get(OptionId::SyzygyPath));
     for (const std::string& problem : load.problems) send_line("info string %s", problem.c_str());
-    if (load.dropped) return;
+    if (load.dropped || load.unsupported) return;
     if (load.largest == 0) {
         send_line("info string Syzygy tables: none found");
     } else {

@@ -147,8 +147,11 @@ void send_pv_line(int multipv, int depth, int seldepth, int score, const char* b
     line.pv = pv;
     send_info(line);
     if (multipv == 1) {
-        std::strncpy(printed.last_pv, pv, PvTextSize - 1);
-        printed.last_pv[PvTextSize - 1] = '\0';
+        // At most the buffer's room: a longer text is cut, always terminated.
+        std::size_t length = 0;
+        while (length < PvTextSize - 1 && pv[length] != '\0') ++length;
+        std::memcpy(printed.last_pv, pv, length);
+        printed.last_pv[length] = '\0';
     }
 }
 

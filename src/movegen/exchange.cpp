@@ -27,11 +27,6 @@ constexpr int KingValue = 10000;
 constexpr int PawnValue = 100;
 constexpr int QueenValue = 1000;
 
-// The slider kind that moves along each line direction (in the order of queen_steps:
-// -17 -16 -15 -1 1 15 16 17).
-constexpr int direction_kind[LineDirections] = {BishopBit, RookBit, BishopBit, RookBit,
-                                                RookBit,   BishopBit, RookBit, BishopBit};
-
 // A colour has at most 16 men, and a man joins a list at most once; the spare room
 // only guards against a list of a position no game can reach.
 constexpr int ListCapacity = 32;

@@ -1,5 +1,6 @@
 // Endgame tablebases: the Syzygy tables, read through the Fathom library. This pair of
-// files is the only place that knows the library: it checks the table files it is given,
+// files is the only place that knows the library (a build without it, VESKAR_TABLEBASES
+// off, compiles tablebase_none.cpp instead, which never finds a table): it checks the table files it is given,
 // hands the library only sound ones, builds the per-kind piece sets the library wants from
 // the board, and answers the search at two places: the root (which moves keep the best
 // outcome) and the node procedure (a win, draw or loss from the WDL tables). While no
@@ -22,6 +23,7 @@ struct SearchThread;
 // folder or file that was passed over and why.
 struct TablebaseLoad {
     bool dropped = false;       // the path was empty: no tables now
+    bool unsupported = false;   // a build without tablebase support: the one problem says so
     int wdl_files = 0;
     int dtz_files = 0;
     int largest = 0;            // men of the largest table, 0 when none was found

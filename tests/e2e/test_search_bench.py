@@ -7,7 +7,7 @@ import os
 import subprocess
 import unittest
 
-from uci_driver import SOURCE_DIR, sanitized, time_scale, tool_command
+from uci_driver import NO_TABLEBASES, SOURCE_DIR, sanitized, tablebases, time_scale, tool_command
 
 SIGNATURE_FILE = os.path.join(SOURCE_DIR, "tests", "data", "bench-signature.txt")
 
@@ -43,10 +43,18 @@ class BenchSignature(unittest.TestCase):
         depth = 5 if sanitized() else 8
         self.run_bench([str(depth)], committed_signatures()[str(depth)])
 
+    @unittest.skipUnless(tablebases(), NO_TABLEBASES)
     def test_with_the_endgame_tables_the_count_is_their_signature(self):
         tables = os.path.join(SOURCE_DIR, "tests", "data", "syzygy")
         lines = self.run_bench(["--syzygy", tables, "5"], committed_signatures()["5-tables"])
         self.assertIn("info string Syzygy tables: 9 found (5 WDL, 4 DTZ files), up to 4 men", lines)
+
+    @unittest.skipIf(tablebases(), "built with tablebase support: the tables' count is checked above")
+    def test_without_tablebase_support_the_tables_change_nothing(self):
+        tables = os.path.join(SOURCE_DIR, "tests", "data", "syzygy")
+        lines = self.run_bench(["--syzygy", tables, "5"], committed_signatures()["5"])
+        self.assertIn("info string SyzygyPath: this build has no tablebase support (built without Fathom), "
+                      "no table used", lines)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,8 @@ telling what was found, passing over bad folders and files without a crash, a ha
 word on standard error, the root's choice kept to the moves of the best outcome, the
 outcome as the score shown, and "tbhits" in the reports. The expected moves and outcomes
 come from the tables themselves, read by independent probers (Debian's fathom command and
-python-chess), for the tables in tests/data/syzygy."""
+python-chess), for the tables in tests/data/syzygy. A build without tablebase support
+skips those and checks instead that it says so and never uses a table."""
 
 import glob
 import os
@@ -12,7 +13,7 @@ import shutil
 import tempfile
 import unittest
 
-from uci_driver import finish, new_engine, windows
+from uci_driver import NO_TABLEBASES, finish, new_engine, tablebases, windows
 
 SEPARATOR = ";" if windows() else ":"   # between the folders of SyzygyPath
 TABLES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "data", "syzygy"))
@@ -59,6 +60,7 @@ def last_pv(lines):
     return [line for line in lines if line.startswith("info multipv 1 ")][-1]
 
 
+@unittest.skipUnless(tablebases(), NO_TABLEBASES)
 class Loading(unittest.TestCase):
     def test_the_tables_found_are_told_before_readyok_and_can_be_dropped(self):
         with new_engine(("Threads", "1")) as engine:
@@ -138,6 +140,7 @@ class Loading(unittest.TestCase):
             self.assertEqual(set(glob.glob(os.path.join(tempfile.gettempdir(), "veskar-syzygy-*"))), links_before)
 
 
+@unittest.skipUnless(tablebases(), NO_TABLEBASES)
 class RootChoice(unittest.TestCase):
     def test_the_move_keeps_the_best_outcome_and_the_score_tells_it(self):
         with new_engine(("Threads", "2"), ("SyzygyPath", TABLES)) as engine:
@@ -169,6 +172,7 @@ class RootChoice(unittest.TestCase):
             finish(self, engine)
 
 
+@unittest.skipUnless(tablebases(), NO_TABLEBASES)
 class Reports(unittest.TestCase):
     def test_tbhits_are_shown_and_never_fall(self):
         # A capture into a table and a pawn that must promote: the search probes.
@@ -179,6 +183,48 @@ class Reports(unittest.TestCase):
             self.assertEqual(counts, sorted(counts), lines)
             self.assertGreater(counts[-1], 0, lines)
             finish(self, engine)
+
+
+UNSUPPORTED = "info string SyzygyPath: this build has no tablebase support (built without Fathom), no table used"
+TIMES = re.compile(r" (time|nps) \d+")
+
+
+def searched(engine, fen):
+    """The lines and the answer of a search, without their times."""
+    return [TIMES.sub("", line) for line in search(engine, fen) if line.startswith(("info multipv ", "bestmove "))]
+
+
+@unittest.skipIf(tablebases(), "built with tablebase support: the tables are tested above")
+class WithoutTablebaseSupport(unittest.TestCase):
+    def test_a_path_is_answered_once_and_the_empty_one_silently(self):
+        with new_engine(("Threads", "1")) as engine:
+            for path, told in ((TABLES, [UNSUPPORTED]), ("<empty>", []), ("/no/such/folder", [UNSUPPORTED]),
+                               (f"{TABLES}{SEPARATOR}{TABLES}", [UNSUPPORTED]), ("<empty>", [])):
+                with self.subTest(path=path):
+                    self.assertEqual(engine.output_after(f"setoption name SyzygyPath value {path}"), told)
+            # The probing options are taken as in any build, without a word.
+            for name, value in (("SyzygyProbeDepth", "1"), ("Syzygy50MoveRule", "false"), ("SyzygyProbeLimit", "7")):
+                self.assertEqual(engine.output_after(f"setoption name {name} value {value}"), [])
+            finish(self, engine)
+
+    def test_no_table_is_ever_used(self):
+        # With the test tables' folder given, every search of an ending the tables hold
+        # is the search of an engine never given a path: the same lines, no tbhits, no
+        # tablebase score.
+        with new_engine(("Threads", "1")) as plain, \
+                new_engine(("Threads", "1"), ("SyzygyProbeDepth", "1"), ("SyzygyPath", TABLES)) as given:
+            for what, fen, _, _ in ROOTS:
+                with self.subTest(what):
+                    plain.send("ucinewgame")
+                    given.send("ucinewgame")
+                    expected = searched(plain, fen)
+                    lines = searched(given, fen)
+                    self.assertEqual(lines, expected)
+                    self.assertFalse([line for line in lines if "tbhits" in line], lines)
+                    scores = [int(m.group(2)) for m in map(SCORE.search, lines) if m and m.group(1) == "cp"]
+                    self.assertTrue(all(abs(score) < 29245 for score in scores), lines)
+            finish(self, plain)
+            finish(self, given)
 
 
 if __name__ == "__main__":

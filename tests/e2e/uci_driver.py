@@ -98,6 +98,15 @@ def sanitized():
     return os.environ.get("VESKAR_SANITIZED", "0") == "1"
 
 
+def tablebases():
+    """False when the program under test was built without tablebase support
+    (VESKAR_TABLEBASES off): it never loads a table."""
+    return os.environ.get("VESKAR_TABLEBASES", "1") != "0"
+
+
+NO_TABLEBASES = "built without tablebase support (VESKAR_TABLEBASES off)"
+
+
 def time_scale():
     """Factor for time-outs: emulated and sanitized runs are slower."""
     scale = 1.0

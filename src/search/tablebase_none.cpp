@@ -1,0 +1,34 @@
+// Endgame tablebases in a build without Fathom (VESKAR_TABLEBASES off): see tablebase.h.
+// No table is ever loaded, so every caller sees what a build with Fathom sees while
+// "SyzygyPath" is empty: the same searches, the same reports, the same bench signature.
+// A path to load is answered with one line telling that this build cannot.
+#include "search/tablebase.h"
+
+#include <cstring>
+
+namespace veskar {
+
+TablebaseLoad tablebase_load(const char* paths) {
+    TablebaseLoad load;
+    if (paths == nullptr || paths[0] == '\0' || std::strcmp(paths, "<empty>") == 0) {
+        load.dropped = true;
+        return load;
+    }
+    load.unsupported = true;
+    load.problems.emplace_back("SyzygyPath: this build has no tablebase support (built without Fathom), no table used");
+    return load;
+}
+
+int tablebase_largest() { return 0; }
+
+void tablebase_read_options() {}
+
+bool tablebase_rank_root(MoveList&, const Board&, SearchThread&) { return false; }
+
+int tablebase_root_score(int score) { return score; }
+
+void tablebase_root_clear() {}
+
+bool tablebase_probe(const Board&, int, int, SearchThread&, int&, int&) { return false; }
+
+}  // namespace veskar
