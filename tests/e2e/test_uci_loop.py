@@ -6,7 +6,7 @@ import os
 import tempfile
 import unittest
 
-from uci_driver import Engine, sanitized, windows, thread_count, settled_thread_count
+from uci_driver import Engine, launched, sanitized, windows, thread_count, settled_thread_count
 
 EXPECTED_OPTIONS = [
     "option name Hash type spin default 32 min 4 max 1024",
@@ -274,16 +274,20 @@ class Ending(unittest.TestCase):
             self.assertEqual(engine.wait_exit(), 0)
             self.assertEqual(engine.remaining_output(), uci_answer())
 
-    @unittest.skipIf(windows(), "the launcher owns the standard input of the Windows program")
+    @unittest.skipIf(launched(), "the launcher owns the standard input of the Windows program")
     def test_read_error_is_fatal_with_its_message(self):
-        # A directory as standard input: every read fails with EISDIR.
+        # A directory as standard input: every read fails (EISDIR; under wine the
+        # system's error for a read of a directory).
         with tempfile.TemporaryDirectory() as directory:
             descriptor = os.open(directory, os.O_RDONLY)
             try:
                 with Engine(stdin=descriptor) as engine:
                     self.assertEqual(engine.wait_exit(), 1)
                     self.assertEqual(len(engine.remaining_output()), 7)   # the banner only
-                    self.assertEqual(engine.stderr_text(), "input_read(): read(): Is a directory\n")
+                    if windows():
+                        self.assertRegex(engine.stderr_text(), r"^input_read\(\): ReadFile\(\): \S.*\n\Z")
+                    else:
+                        self.assertEqual(engine.stderr_text(), "input_read(): read(): Is a directory\n")
             finally:
                 os.close(descriptor)
 

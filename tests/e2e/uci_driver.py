@@ -21,9 +21,13 @@ Environment:
     VESKAR_SANITIZED       "1" in the sanitizer build: use smaller depths (see
                            `sanitized()`)
     VESKAR_BIN_DIR         the build directory (tools live there)
-    VESKAR_PLATFORM        "windows" for the Windows program, whose text-mode output
-                           ends its lines with a carriage return and a newline; the
-                           driver removes that ending, so tests see the same lines
+    VESKAR_PLATFORM        "windows" for the Windows program (run under wine)
+    VESKAR_LAUNCHER        "1" when the wrapper starts the Windows program through the
+                           test launcher, which then owns the program's standard input
+                           (see `launched()`)
+
+Every program writes LF line ends on every platform: a line is what comes before an LF,
+so a CR the program wrote stays part of the line and fails any comparison.
 
 Standard output is read by a thread into a queue, so every read has a time-out and a
 hanging engine fails a test instead of hanging it. Standard error is collected by a
@@ -83,14 +87,14 @@ def windows():
     return os.environ.get("VESKAR_PLATFORM") == "windows"
 
 
-# The line ending of the program's text output.
-LINE_END = b"\r\n" if windows() else b"\n"
+def launched():
+    """True when the Windows program is started through the test launcher, which gives
+    it a Windows pipe as standard input whatever the test passes as `stdin`."""
+    return os.environ.get("VESKAR_LAUNCHER") == "1"
 
 
 def _strip_line_end(raw):
-    if raw.endswith(LINE_END):
-        return raw[: -len(LINE_END)]
-    return raw.rstrip(b"\n")
+    return raw[:-1] if raw.endswith(b"\n") else raw
 
 
 def sanitized():
@@ -143,6 +147,7 @@ class Engine:
         self.timeout = timeout * time_scale()
         self.transcript = []
         self._lines = queue.Queue()
+        self._stdout_chunks = []
         self._stderr_chunks = []
         self._exit_status = None
         env = None
@@ -179,12 +184,21 @@ class Engine:
     # ---- readers ----
     def _read_stdout(self):
         for raw in iter(self.process.stdout.readline, b""):
+            self._stdout_chunks.append(raw)
             self._lines.put(_strip_line_end(raw).decode("utf-8", "replace"))
         self._lines.put(_EOF)
 
     def _read_stderr(self):
-        for chunk in iter(lambda: self.process.stderr.read(4096), b""):
-            self._stderr_chunks.append(chunk)
+        # Each chunk as it arrives (a buffered read of 4096 would wait for all of them):
+        # the end of the stream may come late, after the program's exit, when a process
+        # it started still holds the stream (the first program under wine in a prefix
+        # starts wine's services, which keep it until they end a few seconds later).
+        descriptor = self.process.stderr.fileno()
+        try:
+            for chunk in iter(lambda: os.read(descriptor, 4096), b""):
+                self._stderr_chunks.append(chunk)
+        except (OSError, ValueError):
+            pass   # closed by kill() on the way out of a test
 
     def _context(self):
         tail = "\n".join(self.transcript[-15:])
@@ -332,10 +346,16 @@ class Engine:
 
     def stderr_text(self):
         """Everything written to standard error (complete once the program has ended)."""
-        text = b"".join(self._stderr_chunks)
-        if windows():
-            text = text.replace(b"\r\n", b"\n")
-        return text.decode("utf-8", "replace")
+        return self.stderr_bytes().decode("utf-8", "replace")
+
+    def stderr_bytes(self):
+        """Standard error byte for byte (complete once the program has ended)."""
+        return b"".join(self._stderr_chunks)
+
+    def stdout_bytes(self):
+        """Standard output byte for byte, as far as the reader has got (all of it once
+        the program has ended and `wait_exit` has returned)."""
+        return b"".join(self._stdout_chunks)
 
     def kill(self):
         """Stop the program if it still runs (used on the way out of a test)."""
