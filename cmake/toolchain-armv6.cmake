@@ -8,28 +8,12 @@
 # Programs built here run under qemu-arm as an ARM1176 (-cpu arm1176), the oldest
 # processor the program is for, with the ARM system libraries of /usr/arm-linux-gnueabi
 # (CMAKE_CROSSCOMPILING_EMULATOR).
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-
-set(VESKAR_ARM_PREFIX arm-linux-gnueabi)
-find_program(VESKAR_ARM_CXX NAMES ${VESKAR_ARM_PREFIX}-g++ REQUIRED)
-find_program(VESKAR_ARM_CC NAMES ${VESKAR_ARM_PREFIX}-gcc REQUIRED)
-set(CMAKE_CXX_COMPILER ${VESKAR_ARM_CXX})
-set(CMAKE_C_COMPILER ${VESKAR_ARM_CC})
+set(VESKAR_CROSS_PREFIX arm-linux-gnueabi)
+set(VESKAR_QEMU qemu-arm)
+set(VESKAR_QEMU_CPU arm1176)
 set(CMAKE_CXX_FLAGS_INIT "-march=armv6kz -marm")
 set(CMAKE_C_FLAGS_INIT "-march=armv6kz -marm")
 # The atomics the ARMv5TE libraries leave to libatomic.
 set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-latomic")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${VESKAR_ARM_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-find_program(VESKAR_QEMU_ARM NAMES qemu-arm qemu-arm-static)
-if(VESKAR_QEMU_ARM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VESKAR_QEMU_ARM} -cpu arm1176 -L /usr/${VESKAR_ARM_PREFIX})
-endif()
-
-set(VESKAR_PLATFORM posix CACHE STRING "Platform layer: posix or windows" FORCE)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)
