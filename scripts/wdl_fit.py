@@ -21,7 +21,7 @@ Three steps, each its own command:
          predicted against the observed rates per score bucket.
 
 The model: with m = material / 58 and a score s in centipawns,
-  win(s)  = 1 / (1 + exp(-(s - a) / b)),  a = A0 + A1 m,  b = B0 + B1 m
+  win(s)  = 1 / (1 + exp(-(s - a) / b)),  a = A0 + A1 m + A2 m^2,  b = B0 + B1 m + B2 m^2
   loss(s) = win(-s), draw = 1 - win - loss.
 
 Usage:
@@ -211,21 +211,23 @@ def sigmoid(x):
     return 1.0 / (1.0 + math.exp(-x))
 
 
+def centre_spread(params, m):
+    a0, a1, a2, b0, b1, b2 = params
+    return a0 + (a1 + a2 * m) * m, b0 + (b1 + b2 * m) * m
+
+
 def model(params, mat, score):
-    a0, a1, b0, b1 = params
-    m = mat / MATERIAL_NORM
-    a, b = a0 + a1 * m, b0 + b1 * m
+    a, b = centre_spread(params, mat / MATERIAL_NORM)
     win = sigmoid((score - a) / b)
     loss = sigmoid((-score - a) / b)
     return win, 1.0 - win - loss, loss
 
 
 def neg_log_likelihood(params, rows):
-    a0, a1, b0, b1 = params
     total = 0.0
     for _, mat, score, w, d, l in rows:
-        m = mat / MATERIAL_NORM
-        if a0 + a1 * m <= 1.0 or b0 + b1 * m <= 1.0:
+        a, b = centre_spread(params, mat / MATERIAL_NORM)
+        if a <= 1.0 or b <= 1.0:
             return float("inf")
         pw, pd, pl = model(params, mat, score)
         total -= w * math.log(max(pw, 1e-12)) + d * math.log(max(pd, 1e-12)) + l * math.log(max(pl, 1e-12))
@@ -291,7 +293,8 @@ def report_table(params, rows, edges):
             continue
         pr = " / ".join(f"{100 * x / n:.1f}" for x in predicted)
         ob = " / ".join(f"{100 * x / n:.1f}" for x in observed)
-        label = f"{low}..{high - 1}" if high - low > 1 else f"{low}"
+        label = (f"{high - 1} and below" if low < -SCORE_CAP else f"{low} and above" if high > SCORE_CAP
+                 else f"{low}..{high - 1}")
         print(f"| {label} | {n} | {pr} | {ob} |")
 
 
@@ -299,19 +302,23 @@ def fit(args):
     rows = read_counts(args.counts)
     train = [r for r in rows if r[0] == "fit"]
     test = [r for r in rows if r[0] == "test"]
-    params, value = nelder_mead(lambda p: neg_log_likelihood(p, train), [100.0, 100.0, 60.0, 20.0],
-                                [30.0, 30.0, 20.0, 10.0])
-    params, value = nelder_mead(lambda p: neg_log_likelihood(p, train), params, [10.0, 10.0, 5.0, 5.0])
+    params, value = nelder_mead(lambda p: neg_log_likelihood(p, train), [150.0, 0.0, 0.0, 60.0, 0.0, 0.0],
+                                [30.0, 30.0, 30.0, 20.0, 10.0, 10.0], 6000)
+    params, value = nelder_mead(lambda p: neg_log_likelihood(p, train), params, [5.0, 5.0, 5.0, 3.0, 3.0, 3.0], 6000)
     positions = sum(r[3] + r[4] + r[5] for r in train)
     print(f"fit on {positions} positions: -log L = {value:.1f}")
-    a0, a1, b0, b1 = params
-    print("constants (centipawns; m = material / 58):")
-    print(f"  WinCentre  = {a0:.2f} + {a1:.2f} m")
-    print(f"  WinSpread  = {b0:.2f} + {b1:.2f} m")
+    print("constants for src/driver/wdl.cpp (centipawns; m = material / 58):")
+    print("  a = A0 + A1 m + A2 m^2: " + ", ".join(f"{x:.2f}" for x in params[:3]))
+    print("  b = B0 + B1 m + B2 m^2: " + ", ".join(f"{x:.2f}" for x in params[3:]))
     test_positions = sum(r[3] + r[4] + r[5] for r in test)
     if test:
         print(f"\nheld-out positions: {test_positions}; -log L per position: fit "
               f"{value / positions:.4f}, held out {neg_log_likelihood(params, test) / test_positions:.4f}")
+        # The same model without the material terms, for comparison on the same games.
+        flat, _ = nelder_mead(lambda p: neg_log_likelihood([p[0], 0.0, 0.0, p[1], 0.0, 0.0], train), [100.0, 60.0],
+                              [30.0, 20.0])
+        flat_test = neg_log_likelihood([flat[0], 0.0, 0.0, flat[1], 0.0, 0.0], test) / test_positions
+        print(f"without the material terms (a = {flat[0]:.2f}, b = {flat[1]:.2f}): held out {flat_test:.4f}")
         edges = [(-SCORE_CAP - SCORE_STEP, -400), (-400, -200), (-200, -100), (-100, -50), (-50, -10),
                  (-10, 11), (11, 51), (51, 101), (101, 201), (201, 401), (401, SCORE_CAP + SCORE_STEP)]
         report_table(params, test, edges)

@@ -92,9 +92,10 @@ private:
 // Nodes per second of all threads together, over the main thread's time.
 double total_nps(std::int64_t nodes, double time) { return time > 0.0 ? static_cast<double>(nodes) / time : 0.0; }
 
-// A root the tables call drawn shows a draw score for every line the search found no
-// mate or tablebase result in; the score a root line shows says so (a win, a loss, or
-// the searched score itself for a root outside the tables).
+// A root the tables call drawn: its lines show the draw score (unless the search found
+// a mate or a tablebase result). The score a root line shows is the tables' win, draw or
+// loss for a root they hold and the searched score itself otherwise, so the shown score
+// of a searched 1 tells a drawn root.
 bool root_is_tablebase_draw() { return tablebase_root_score(1) == ScoreDraw; }
 
 // " wdl W D L" of a score of the root position, after its score and bound.

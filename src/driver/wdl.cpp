@@ -1,8 +1,11 @@
 // The win/draw/loss model. With m = material / 58 and a score s in centipawns,
-//     win(s)  = 1 / (1 + exp(-(s - a) / b)),   a = A0 + A1 m,   b = B0 + B1 m,
+//     win(s)  = 1 / (1 + exp(-(s - a) / b)),
+//     a = A0 + A1 m + A2 m^2,   b = B0 + B1 m + B2 m^2,
 //     loss(s) = win(-s),   draw = 1 - win - loss:
-// the score a side needs to win half its games (a) and how fast the rate rises about it
-// (b) grow with the material left, since more pieces leave more chances to both sides.
+// a is the score at which the side to move wins half its games and b how fast the rate
+// rises about it. In the engine's games a is largest with little material left (about
+// 2.4 pawns with no pieces or pawns, 1.3 with half the material, 0.8 from there to the
+// start: a lead in an endgame is more often held to a draw) and b grows with the material (the more pieces, the less a score is sure).
 #include "driver/wdl.h"
 
 #include <algorithm>
@@ -15,21 +18,26 @@ namespace veskar {
 
 namespace {
 
-// The fitted constants, the one place they are kept. They come from scripts/wdl-counts.txt:
-// FITTED_FROM
-// Refit with `scripts/wdl_fit.py fit`, which reads that file and prints them.
-constexpr double CentreBase = 100.0;     // A0
-constexpr double CentreSlope = 100.0;    // A1
-constexpr double SpreadBase = 60.0;      // B0
-constexpr double SpreadSlope = 20.0;     // B1
+// The fitted constants, the one place they are kept: scripts/wdl_fit.py fitted them by
+// maximum likelihood to scripts/wdl-counts.txt, the positions of 500 games of the engine
+// against itself (fastchess, 5 s + 0.05 s a game, one thread and 16 MB each, 250 rounds
+// of two games with colours swapped taking the 100 openings of tests/data/openings.epd
+// in turn), counted by material and score; the 100 games of every fifth round (20 of
+// the openings) were held out of the fit. `scripts/wdl_fit.py fit` prints them again.
+constexpr double CentreA0 = 236.37;
+constexpr double CentreA1 = -261.90;
+constexpr double CentreA2 = 108.19;
+constexpr double SpreadB0 = 41.89;
+constexpr double SpreadB1 = 50.90;
+constexpr double SpreadB2 = -13.69;
 constexpr double MaterialNorm = 58.0;
 constexpr int MaterialCap = 78;
 
 // Win per mille of a score, rounded.
 int win_permille(int score, int material) {
     const double m = static_cast<double>(material) / MaterialNorm;
-    const double centre = CentreBase + CentreSlope * m;
-    const double spread = SpreadBase + SpreadSlope * m;
+    const double centre = CentreA0 + (CentreA1 + CentreA2 * m) * m;
+    const double spread = SpreadB0 + (SpreadB1 + SpreadB2 * m) * m;
     const double win = 1.0 / (1.0 + std::exp(-(static_cast<double>(score) - centre) / spread));
     return static_cast<int>(std::lround(win * 1000.0));
 }
