@@ -49,7 +49,7 @@ MATERIAL_NORM = 58.0
 PIECE_VALUE = {"p": 1, "n": 3, "b": 3, "r": 5, "q": 9, "k": 0}
 
 COMMENT = re.compile(r"^([+-]?)(M?)(\d+(?:\.\d+)?)/\d+")
-ROUND = re.compile(r'\[Round "(\d+)')
+ROUND = re.compile(r"(\d+)")
 
 
 # ---- play ------------------------------------------------------------------------------
@@ -169,9 +169,9 @@ def count(args):
             if result is None:
                 continue
             games += 1
-            m = ROUND.search('[Round "' + tags.get("Round", "0") + '"]')
-            opening = (int(m.group(1)) - 1) if m else 0
-            part = "test" if opening % HOLDOUT_EVERY == 0 else "fit"
+            m = ROUND.match(tags.get("Round", "1"))
+            index = int(m.group(1)) - 1 if m else 0
+            part = "test" if index % HOLDOUT_EVERY == 0 else "fit"
             for mat, score, white_moved in positions:
                 if abs(score) > SCORE_CAP:
                     continue
@@ -182,7 +182,7 @@ def count(args):
                 row[0 if outcome == 1 else 1 if outcome == 0 else 2] += 1
     with open(args.out, "w") as f:
         f.write(f"# {games} games; set material score wins draws losses (mover's view); "
-                f"material step {MATERIAL_STEP}, score step {SCORE_STEP} cp, held out: opening % {HOLDOUT_EVERY} == 0\n")
+                f"material step {MATERIAL_STEP}, score step {SCORE_STEP} cp, held out: the games of rounds 1, {1 + HOLDOUT_EVERY}, {1 + 2 * HOLDOUT_EVERY}, ..\n")
         for key in sorted(buckets):
             w, d, l = buckets[key]
             f.write(f"{key[0]} {key[1]} {key[2]} {w} {d} {l}\n")
