@@ -27,8 +27,8 @@ The model: with m = material / 58 and a score s in centipawns,
 Usage:
   scripts/wdl_fit.py play --fastchess PATH [--engine PATH] [--games 400] [--tc 5+0.05]
                           [--concurrency 4] --pgn FILE
-  scripts/wdl_fit.py count PGN... [--out scripts/wdl-counts.txt]
-  scripts/wdl_fit.py fit [COUNTS]   (default scripts/wdl-counts.txt)
+  scripts/wdl_fit.py count PGN... [--out tests/data/wdl-counts.txt]
+  scripts/wdl_fit.py fit [COUNTS]   (default tests/data/wdl-counts.txt)
 Standard library only.
 """
 
@@ -40,7 +40,7 @@ import subprocess
 import sys
 
 SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-DEFAULT_COUNTS = os.path.join(SOURCE_DIR, "scripts", "wdl-counts.txt")
+DEFAULT_COUNTS = os.path.join(SOURCE_DIR, "tests", "data", "wdl-counts.txt")
 MATERIAL_STEP = 4
 SCORE_STEP = 20
 SCORE_CAP = 1000

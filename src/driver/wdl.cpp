@@ -5,7 +5,8 @@
 // a is the score at which the side to move wins half its games and b how fast the rate
 // rises about it. In the engine's games a is largest with little material left (about
 // 2.4 pawns with no pieces or pawns, 1.3 with half the material, 0.8 from there to the
-// start: a lead in an endgame is more often held to a draw) and b grows with the material (the more pieces, the less a score is sure).
+// start: a lead in an endgame is more often held to a draw) and b grows with the
+// material (the more pieces, the less a score is sure).
 #include "driver/wdl.h"
 
 #include <algorithm>
@@ -19,11 +20,12 @@ namespace veskar {
 namespace {
 
 // The fitted constants, the one place they are kept: scripts/wdl_fit.py fitted them by
-// maximum likelihood to scripts/wdl-counts.txt, the positions of 500 games of the engine
-// against itself (fastchess, 5 s + 0.05 s a game, one thread and 16 MB each, 250 rounds
-// of two games with colours swapped taking the 100 openings of tests/data/openings.epd
-// in turn), counted by material and score; the 100 games of every fifth round (20 of
-// the openings) were held out of the fit. `scripts/wdl_fit.py fit` prints them again.
+// maximum likelihood to tests/data/wdl-counts.txt, the positions of 500 games of the
+// engine against itself (fastchess, 5 s + 0.05 s a game, one thread and 16 MB each,
+// 250 rounds of two games with colours swapped taking the 100 openings of
+// tests/data/openings.epd in turn), counted by material and score; the 100 games of
+// every fifth round (20 of the openings) were held out of the fit.
+// `scripts/wdl_fit.py fit` prints them again.
 constexpr double CentreA0 = 236.37;
 constexpr double CentreA1 = -261.90;
 constexpr double CentreA2 = 108.19;
@@ -48,8 +50,9 @@ int wdl_material(const Board& board) {
     const auto count = [&board](int white, int black) {
         return board.kind_count[piece_to_index[white]] + board.kind_count[piece_to_index[black]];
     };
-    const int material = count(WhitePawn, BlackPawn) + 3 * (count(WhiteKnight, BlackKnight) + count(WhiteBishop, BlackBishop)) +
-                         5 * count(WhiteRook, BlackRook) + 9 * count(WhiteQueen, BlackQueen);
+    const int minors = count(WhiteKnight, BlackKnight) + count(WhiteBishop, BlackBishop);
+    const int material = count(WhitePawn, BlackPawn) + 3 * minors + 5 * count(WhiteRook, BlackRook) +
+                         9 * count(WhiteQueen, BlackQueen);
     return std::min(material, MaterialCap);
 }
 
