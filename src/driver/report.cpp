@@ -11,8 +11,11 @@
 #include <cstring>
 
 #include "driver/uci.h"
+#include "driver/wdl.h"
 #include "eval/score.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
+#include "settings/options.h"
 
 namespace veskar {
 
@@ -40,6 +43,10 @@ struct PrintedLines {
     bool complete_set_shown;   // the slots printed last are this set
     bool slots_shown;          // the slots printed last are the slots as they stand
     int shown_bound;           // the bound they were printed with
+
+    // "UCI_ShowWDL", read once a search: every score is followed by its win, draw and
+    // loss per mille.
+    bool show_wdl;
 };
 
 PrintedLines printed;
@@ -85,6 +92,18 @@ private:
 // Nodes per second of all threads together, over the main thread's time.
 double total_nps(std::int64_t nodes, double time) { return time > 0.0 ? static_cast<double>(nodes) / time : 0.0; }
 
+// A root the tables call drawn: its lines show the draw score (unless the search found
+// a mate or a tablebase result). The score a root line shows is the tables' win, draw or
+// loss for a root they hold and the searched score itself otherwise, so the shown score
+// of a searched 1 tells a drawn root.
+bool root_is_tablebase_draw() { return tablebase_root_score(1) == ScoreDraw; }
+
+// " wdl W D L" of a score of the root position, after its score and bound.
+void add_wdl(InfoText& text, int score) {
+    const Wdl wdl = wdl_of_score(score, wdl_material(root_board), root_is_tablebase_draw());
+    text.add(" wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+}
+
 // Sends one info line. Time is the main thread's; nodes and tablebase hits are those of
 // all threads at this moment, so that they never fall from one line to the next. The hits
 // are shown only in a search that probes the tablebases.
@@ -96,6 +115,7 @@ void send_info(const InfoLine& line) {
     if (line.has_score) {
         const int mate = score_to_mate(line.score);
         text.add(mate != 0 ? " score mate %d%s" : " score cp %d%s", mate != 0 ? mate : line.score, line.bound);
+        if (printed.show_wdl) add_wdl(text, line.score);
     }
     const std::int64_t nodes = total_nodes();
     text.add(" time %.0f nodes %lld", stats.time * 1000.0, static_cast<long long>(nodes));
@@ -307,6 +327,7 @@ void report_lines_clear() {
     printed.complete_set_shown = false;
     printed.slots_shown = false;
     printed.shown_bound = BoundNone;
+    printed.show_wdl = option_get_bool(OptionId::UCIShowWDL);
 }
 
 void send_info_string(const char* text) { send_line("info string %s", text); }
@@ -318,8 +339,12 @@ void report_best_move(const PlayedLine& played) {
     // No legal move: the game is over. The result goes out as a score, so that an
     // interface does not keep the last evaluation on screen, then the protocol's null move.
     if (line.move == NoMove) {
-        if (root_legal_count == 0)
-            send_line("%s", board_in_check(root_board) ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+        // The outcome is certain: mated, or stalemate.
+        if (root_legal_count == 0) {
+            const bool mated = board_in_check(root_board);
+            send_line("%s%s", mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0",
+                      !printed.show_wdl ? "" : mated ? " wdl 0 0 1000" : " wdl 0 1000 0");
+        }
         send_line("bestmove 0000");
         return;
     }

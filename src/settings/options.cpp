@@ -88,6 +88,9 @@ Option option_table[] = {
     {OptionId::UCIElo, "UCI_Elo", true, "1800", "spin", "min 1400 max 2200", nullptr},
     // A button: empties the transposition table and the histories, as a new game does.
     {OptionId::ClearHash, "Clear Hash", true, "", "button", "", nullptr},
+    // Every reported score followed by the win, draw and loss rates it stands for, per
+    // mille (driver/wdl.h); read at the start of every search.
+    {OptionId::UCIShowWDL, "UCI_ShowWDL", true, "false", "check", "", nullptr},
     {OptionId::Count, nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 static_assert(sizeof option_table / sizeof option_table[0] == static_cast<int>(OptionId::Count) + 1,

@@ -74,6 +74,7 @@ enum class OptionId : int {
     UCILimitStrength,              // "UCI_LimitStrength"
     UCIElo,                        // "UCI_Elo"
     ClearHash,                     // "Clear Hash"
+    UCIShowWDL,                    // "UCI_ShowWDL"
     Count
 };
 

@@ -17,7 +17,10 @@ gives the lines sent, what must come out, and the time within which it must come
 - a new "Threads" value takes effect for the next search;
 - a partial input line never holds up a running search;
 - Chess960 (UCI_Chess960, or a castling field in file letters): castling is read and
-  written as the king taking its own rook; a castling letter naming no rook is dropped.
+  written as the king taking its own rook; a castling letter naming no rook is dropped;
+- UCI_ShowWDL: every score, of every MultiPV line, carries "wdl W D L" summing to 1000,
+  the win rate rising with the score; a mate, a tablebase result and a game over are
+  exact; off, no line carries one.
 """
 
 import os
@@ -26,7 +29,7 @@ import time
 import unittest
 from dataclasses import dataclass
 
-from uci_driver import Engine, sanitized, windows, thread_count, settled_thread_count
+from uci_driver import Engine, sanitized, windows, thread_count, settled_thread_count, tablebases, NO_TABLEBASES
 
 BESTMOVE = re.compile(r"^bestmove (\S+)(?: ponder (\S+))?$")
 MOVE = re.compile(r"^[a-h][1-8][a-h][1-8][nbrq]?$")
@@ -47,6 +50,8 @@ VARIED = ["position startpos", MIDDLEGAME,
           "position fen r2q1rk1/ppp2ppp/2n1bn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 9",
           "position fen 8/5pk1/6p1/8/2Q5/6P1/5PK1/3q4 w - - 0 1"]
 SCORE = re.compile(r" score (cp|mate) (-?\d+)")
+SCORE_WDL = re.compile(r" score (cp|mate) (-?\d+)(?: lowerbound| upperbound)? wdl (\d+) (\d+) (\d+) ")
+TABLES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "data", "syzygy"))
 
 # Generous: they tell an answer from a hang on a loaded machine, they time nothing.
 ANSWER = 30.0
@@ -83,6 +88,7 @@ class Case:
     steps: list
     check: object = None          # check(test, lines): the lines read by every Read
     options: tuple = (("Threads", "1"),)
+    needs_tablebases: bool = False
 
 
 def bestmove(lines):
@@ -239,6 +245,64 @@ def check_bestmoves(*expected):
     return check
 
 
+WIN, DRAW, LOSS = (1000, 0, 0), (0, 1000, 0), (0, 0, 1000)
+
+
+def check_wdl(*expected, every=False):
+    """UCI_ShowWDL on: every line with a score carries "wdl W D L" right after the score
+    and its bound, three per mille rates summing to 1000; a mate score is a sure win or
+    loss; the model's rates favour the side a score favours, and among the lines of one
+    root its win rate never falls and its loss rate never rises with the score. For each
+    search in turn, expected is None or the exact outcome (WIN, DRAW, LOSS) of its last
+    line with a score, with every=True of all of them."""
+    def check(test, lines):
+        done = searches(lines)
+        test.assertEqual(len(done), len(expected), lines)
+        for search, outcome in zip(done, expected):
+            scored = [line for line in search if " score " in line]
+            test.assertTrue(scored, search)
+            rated = []
+            for line in scored:
+                m = SCORE_WDL.search(line + " ")
+                test.assertTrue(m, line)
+                kind, value, wdl = m.group(1), int(m.group(2)), tuple(int(x) for x in m.groups()[2:])
+                test.assertEqual(sum(wdl), 1000, line)
+                if outcome is not None and (every or line == scored[-1]):
+                    test.assertEqual(wdl, outcome, line)
+                if kind == "mate":
+                    test.assertEqual(wdl, WIN if value > 0 else LOSS, line)
+                else:
+                    win, _, loss = wdl
+                    if value >= 50:
+                        test.assertGreater(win, loss, line)
+                    elif value <= -50:
+                        test.assertGreater(loss, win, line)
+                    elif value == 0:
+                        test.assertEqual(win, loss, line)
+                    rated.append((value, wdl))
+            for value, (win, _, loss) in rated:
+                for other, (other_win, _, other_loss) in rated:
+                    if value < other:
+                        test.assertLessEqual(win, other_win, rated)
+                        test.assertGreaterEqual(loss, other_loss, rated)
+    return check
+
+
+def check_no_wdl(test, lines):
+    test.assertTrue(any(" score " in line for line in lines), lines)
+    test.assertFalse([line for line in lines if " wdl" in line])
+
+
+WDL_ON = (("Threads", "1"), ("UCI_ShowWDL", "true"))
+WDL_TABLES = (("Threads", "1"), ("SyzygyPath", TABLES), ("UCI_ShowWDL", "true"))
+UP_A_ROOK = "position fen 6k1/5pp1/7p/8/8/8/5PPP/3R2K1 w - - 0 1"
+DOWN_A_ROOK = "position fen 3r2k1/5ppp/8/8/8/7P/5PP1/6K1 w - - 0 1"
+MATED_IN_ONE = "position fen k7/8/1K6/8/8/8/8/7R b - - 0 1"          # Kb8 Rh8#
+TB_WIN = "position fen 8/8/8/4k3/8/8/8/KQ6 w - - 0 1"
+TB_LOSS = "position fen 8/8/8/4k3/8/8/8/KQ6 b - - 0 1"
+TB_DRAW = "position fen 8/8/8/8/8/1k6/p7/K7 b - - 0 1"               # the rook's pawn, the king in its corner
+WDL_SEARCHES = [MIDDLEGAME, go_depth(8), Read(), UP_A_ROOK, go_depth(8), Read(), DOWN_A_ROOK, go_depth(8), Read()]
+
 CHESS960 = (("Threads", "1"), ("UCI_Chess960", "true"))
 BARE_ROOKS = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
 KING_STAYS = "position fen 1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1"   # Shredder-FEN
@@ -356,6 +420,26 @@ CASES = [
          ["position fen rnkrbnqb/pppppppp/8/8/8/8/PPPPPPPP/RNKRBNQB w DAda - 0 1 moves d2d4 e7e6 d1d3 e6e5 c1d1",
           "go depth 1 searchmoves b8c6", Read()],
          check_bestmoves("b8c6"), options=CHESS960),
+    Case("UCI_ShowWDL: the model's rates with every score, their sign the score's",
+         WDL_SEARCHES + ["position startpos", "go movetime 200", Read()],
+         check_wdl(None, None, None, None), options=WDL_ON),
+    Case("UCI_ShowWDL: every MultiPV line carries its rates, in the lines' order",
+         WDL_SEARCHES + ["position startpos", "go movetime 200", Read()],
+         check_wdl(None, None, None, None), options=WDL_ON + (("MultiPV", "4"),)),
+    Case("UCI_ShowWDL: a mate is a sure win or loss, and so is a game over",
+         [MATE_IN_ONE, "go depth 4", Read(), MATED_IN_ONE, "go depth 4", Read(), CHECKMATE_FEN, "go depth 3",
+          Read(), STALEMATE_AFTER_MOVE, "go depth 2", Read()],
+         check_wdl(WIN, LOSS, LOSS, DRAW), options=WDL_ON),
+    Case("UCI_ShowWDL: a root in the tables shows their exact outcome",
+         [TB_WIN, "go depth 10", Read(), TB_LOSS, "go depth 10", Read(), TB_DRAW, "go depth 10", Read()],
+         check_wdl(WIN, LOSS, DRAW, every=True), options=WDL_TABLES, needs_tablebases=True),
+    Case("UCI_ShowWDL off: no line carries rates",
+         WDL_SEARCHES + [MATE_IN_ONE, "go depth 4", Read(), CHECKMATE_FEN, "go depth 3", Read()],
+         check_no_wdl, options=(("Threads", "1"), ("MultiPV", "2"))),
+    Case("UCI_ShowWDL off: no line carries rates, with tables",
+         [TB_WIN, "go depth 10", Read(), TB_DRAW, "go depth 10", Read(), "setoption name UCI_ShowWDL value true",
+          "setoption name UCI_ShowWDL value false", MIDDLEGAME, go_depth(6), Read()],
+         check_no_wdl, options=(("Threads", "1"), ("SyzygyPath", TABLES)), needs_tablebases=True),
     Case("a partial line does not hold up the search",
          ["position startpos", "go movetime 300", Pause(0.05), Raw(b"isr"), Read(), Raw(b"eady\n"),
           Read("readyok")], check_moves_from(None)),
@@ -390,6 +474,8 @@ class ClientProtocol(unittest.TestCase):
     def test_cases(self):
         for case in CASES:
             with self.subTest(case.name):
+                if case.needs_tablebases and not tablebases():
+                    self.skipTest(NO_TABLEBASES)
                 self.run_case(case)
 
 

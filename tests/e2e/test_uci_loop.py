@@ -65,6 +65,8 @@ EXPECTED_OPTIONS = [
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1800 min 1400 max 2200",
     "option name Clear Hash type button",
+    # The win/draw/loss rates with every score come last.
+    "option name UCI_ShowWDL type check default false",
 ]
 
 ID_LINES = ["id name Veskar 1.1 QX  ", "id author Marlund & Cie"]
@@ -100,8 +102,8 @@ class Identity(unittest.TestCase):
             engine.expect("readyok")
             engine.expect_silence()
             # The 45 options of the first release, the endgame tables' four, Chess960,
-            # then the strength limit's two and Clear Hash.
-            self.assertEqual(len(EXPECTED_OPTIONS), 45 + 4 + 1 + 3)
+            # then the strength limit's two, Clear Hash and UCI_ShowWDL.
+            self.assertEqual(len(EXPECTED_OPTIONS), 45 + 4 + 1 + 3 + 1)
 
     def test_command_line_arguments_change_nothing(self):
         transcripts = []
