@@ -23,22 +23,40 @@ constexpr char PathSeparator = ':';
 constexpr int MaxTableMen = 7;
 
 struct TableFile {
-    std::filesystem::path path;
+    std::filesystem::path path;   // as found in the user's folder
+    std::string name;             // the name the library opens, e.g. "KQvK.rtbw"
     bool wdl;
     int men;
 };
 
 // The folders of a path, without empty names.
 std::vector<std::string> split_paths(const std::string& text);
+// The folders as one path for the library.
+std::string join_paths(const std::vector<std::string>& folders);
 
-// The table files of the folders, the first of each name only (the one the library would
-// open), in `sound` when they pass their checks; bad files and folders are noted in the
-// load's problems. True when some file that the library would open failed its check.
-bool scan_folders(const std::vector<std::string>& folders, std::vector<TableFile>& sound, TablebaseLoad& load);
+// What the folders of a path hold: the sound table files, the first of each name only
+// (the one the library would open), and the folders they are in.
+struct TableScan {
+    std::vector<TableFile> sound;
+    std::vector<std::string> folders;
+    bool needs_links = false;   // the folders also hold files the library would open unchecked
+};
 
-// A private folder holding a link to each sound file: what the library is given when the
-// user's folders also hold bad files. Empty when links cannot be made here.
-std::string make_link_folder(const std::vector<TableFile>& sound);
+// Scans the folders; bad files and folders are noted in the load's problems.
+TableScan scan_folders(const std::vector<std::string>& folders, TablebaseLoad& load);
+
+// The material of a table file ("KQvK").
+std::string material_of(const TableFile& file);
+
+// The library reads a DTZ table only beside its WDL table: a DTZ table without one is
+// dropped, with a note.
+void drop_lone_dtz_tables(std::vector<TableFile>& sound, TablebaseLoad& load);
+
+// A private folder (mode 0700, an unpredictable name) holding a link to each sound file,
+// under the name the library opens: what the library is given when the user's folders
+// hold files it must not see. It goes when the engine ends (also by SIGTERM, SIGINT or
+// SIGHUP) or the next one is made. Empty when none can be made, with why in `problem`.
+std::string make_link_folder(const std::vector<TableFile>& sound, std::string& problem);
 void remove_link_folder();
 
 // Fathom's per-kind sets, from the board's colour sets and mailbox.
