@@ -47,6 +47,9 @@ TableScan scan_folders(const std::vector<std::string>& folders, TablebaseLoad& l
 
 // The material of a table file ("KQvK").
 std::string material_of(const TableFile& file);
+// The name under which the library reads a material given by a name of any order
+// ("KvKQ": "KQvK"), and its men; "" and 0 for a name that is no material.
+std::string library_name(const std::string& stem, int& men);
 
 // The library reads a DTZ table only beside its WDL table: a DTZ table without one is
 // dropped, with a note.
@@ -71,5 +74,18 @@ PieceSets piece_sets(const Board& board);
 // Men of the largest table the library holds; 0: none. Written by the loader between
 // searches.
 extern int tables_largest;
+
+// The materials whose DTZ table the load's check could not read (a DTZ table is read
+// only where the position is no draw, and every position it drew was one: KBvKN): they
+// are judged at their first use at the root instead. Main thread.
+extern std::vector<std::string> dtz_unread;
+
+// A DTZ table found damaged after the load: the library is given the tables again
+// without it. The notice for the user.
+std::string drop_damaged_dtz(const std::string& material);
+
+// The root ranking's probes of the DTZ tables at a position (both of the library's
+// forms), whose results the caller does not need.
+void probe_dtz(const PieceSets& s);
 
 }  // namespace veskar::tablebase_detail

@@ -54,7 +54,7 @@ std::string side_in_order(std::string side) {
 // first, of two sides with as many the one whose pieces are stronger, compared piece by
 // piece. The name the library reads for this material, and its men; "" and 0 for a name
 // that is no material.
-std::string library_name(const std::string& stem, int& men) {
+std::string name_for_library(const std::string& stem, int& men) {
     men = 0;
     const std::size_t v = stem.find('v');
     if (v == std::string::npos || stem.size() < 4 || stem[0] != 'K' || v + 1 >= stem.size() || stem[v + 1] != 'K')
@@ -158,7 +158,7 @@ bool scan_folder(const std::string& folder, std::vector<std::string>& seen, Tabl
         const bool wdl = extension == ".rtbw";
         if (!wdl && extension != ".rtbz") continue;
         int men = 0;
-        const std::string material = library_name(name.substr(0, dot), men);
+        const std::string material = name_for_library(name.substr(0, dot), men);
         if (men == 0) continue;
         if (material != name.substr(0, dot)) {
             load.problems.push_back("Syzygy table " + file.generic_string() + ": the prober reads this material only as " +
@@ -232,6 +232,8 @@ std::string join_paths(const std::vector<std::string>& folders) {
     }
     return text;
 }
+
+std::string library_name(const std::string& stem, int& men) { return name_for_library(stem, men); }
 
 std::string material_of(const TableFile& file) { return file.name.substr(0, file.name.rfind('.')); }
 

@@ -94,7 +94,9 @@ unsigned probe_wdl(const PieceSets& s) {
                         s.white_to_move);
 }
 
-void probe_dtz(const PieceSets& s) {
+}  // namespace
+
+void tablebase_detail::probe_dtz(const PieceSets& s) {
     static TbRootMoves ranked;   // large: kept out of the stack
     tb_probe_root_dtz(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns, 0, 0, s.ep,
                       s.white_to_move, false, true, &ranked);
@@ -103,10 +105,13 @@ void probe_dtz(const PieceSets& s) {
                   s.white_to_move, results);
 }
 
+namespace {
+
 // Probes the table at a few positions of its material, both sides to move: a WDL table
 // as the search probes it, a DTZ table as the root ranking does, where it is read (no
 // draw). The library readies a table at its first probe.
-void probe_table(const TableFile& file) {
+// False for a DTZ table none of whose positions was one where it is read.
+bool probe_table(const TableFile& file) {
     const int per_side = file.wdl ? PositionsPerSide : DtzCandidates;
     int dtz_probed = 0;
     for (const std::string& fen : table_positions(material_of(file), per_side)) {
@@ -119,6 +124,7 @@ void probe_table(const TableFile& file) {
         probe_dtz(s);
         ++dtz_probed;
     }
+    return file.wdl || dtz_probed > 0;
 }
 
 // The library readies a table at its first probe, and the build of it that the engine
@@ -141,6 +147,7 @@ void ready_wdl_tables(const std::vector<TableFile>& tables) {
 
 constexpr char Mark = '\x1e';
 constexpr const char* EndMark = "end";
+constexpr const char* UnreadMark = "unread";   // the DTZ table before it: no position read it
 constexpr int CheckQuietSeconds = 30;
 
 struct ContentCheck {
@@ -163,7 +170,7 @@ void content_check_body(void* context) {
     send_mark("loaded");
     for (std::size_t i = check.from; i < check.tables->size(); ++i) {
         send_mark(std::to_string(i));
-        probe_table((*check.tables)[i]);
+        if (!probe_table((*check.tables)[i])) send_mark(UnreadMark);
     }
     send_mark(EndMark);
 }
@@ -190,6 +197,7 @@ std::string library_path(const std::vector<TableFile>& tables, const std::vector
 struct CheckReport {
     bool loaded = false;
     std::vector<std::size_t> wrote;
+    std::vector<std::size_t> unread;
     std::size_t ended_at = NoTable;
     static constexpr std::size_t NoTable = static_cast<std::size_t>(-1);
 };
@@ -208,6 +216,8 @@ CheckReport read_check(const IsolatedRun& run) {
             report.loaded = true;
         } else if (mark == EndMark) {
             got_through = true;
+        } else if (mark == UnreadMark) {
+            report.unread.push_back(current);
         } else if (!mark.empty() && mark.find_first_not_of("0123456789") == std::string::npos) {
             current = static_cast<std::size_t>(std::stoul(mark));
             if (wrote) report.wrote.push_back(current);
@@ -225,6 +235,7 @@ CheckReport read_check(const IsolatedRun& run) {
 bool check_contents(std::vector<TableFile>& tables, const std::vector<std::string>& folders, bool& links,
                     TablebaseLoad& load) {
     std::size_t from = 0;
+    dtz_unread.clear();
     while (from < tables.size()) {
         ContentCheck check{library_path(tables, folders, links, load), &tables, from};
         if (check.path.empty()) return false;
@@ -237,6 +248,9 @@ bool check_contents(std::vector<TableFile>& tables, const std::vector<std::strin
         }
         std::vector<bool> damaged(tables.size(), false);
         for (const std::size_t i : report.wrote) damaged[i] = i < tables.size();
+        for (const std::size_t i : report.unread) {
+            if (i < tables.size()) dtz_unread.push_back(material_of(tables[i]));
+        }
         if (report.ended_at < tables.size()) damaged[report.ended_at] = true;
         std::vector<TableFile> kept;
         std::vector<std::string> passed;   // the tables probed before the child ended
@@ -259,7 +273,43 @@ bool check_contents(std::vector<TableFile>& tables, const std::vector<std::strin
     return true;
 }
 
+// What the library was last given, for a load again without a table found damaged later.
+struct Loaded {
+    std::vector<TableFile> tables;
+    std::vector<std::string> folders;
+    bool links = false;
+};
+Loaded loaded;
+
 }  // namespace
+
+std::string tablebase_detail::drop_damaged_dtz(const std::string& material) {
+    std::string notice;
+    dtz_unread.erase(std::remove(dtz_unread.begin(), dtz_unread.end(), material), dtz_unread.end());
+    std::vector<TableFile> kept;
+    for (const TableFile& file : loaded.tables) {
+        if (file.wdl || material_of(file) != material) {
+            kept.push_back(file);
+            continue;
+        }
+        notice = "Syzygy table " + file.path.generic_string() + ": damaged (the prober cannot read it), not used";
+    }
+    if (notice.empty()) return notice;
+    loaded.tables.swap(kept);
+    loaded.links = true;
+    TablebaseLoad load;
+    const std::string path = library_path(loaded.tables, loaded.folders, true, load);
+    if (path.empty() || !library_init(path.c_str())) {
+        // No library without the table: none at all.
+        library_init("");
+        remove_link_folder();
+        tables_largest = 0;
+        tt_tablebase_scores = false;
+        return notice + "; no private folder for the other tables could be made, no table used";
+    }
+    ready_wdl_tables(loaded.tables);
+    return notice;
+}
 
 TablebaseLoad tablebase_load(const char* paths) {
     TablebaseLoad load;
@@ -269,6 +319,8 @@ TablebaseLoad tablebase_load(const char* paths) {
     remove_link_folder();
     tables_largest = 0;
     tt_tablebase_scores = false;
+    loaded = Loaded{};
+    dtz_unread.clear();
     const std::string text = paths != nullptr ? paths : "";
     if (text.empty() || text == "<empty>") {
         load.dropped = true;
@@ -302,6 +354,7 @@ TablebaseLoad tablebase_load(const char* paths) {
     }
     load.largest = std::min(load.largest, static_cast<int>(TB_LARGEST));
     ready_wdl_tables(scan.sound);
+    loaded = Loaded{scan.sound, scan.folders, links};
     tables_largest = load.largest;
     tt_tablebase_scores = load.largest > 0;
     return load;

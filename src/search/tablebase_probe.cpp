@@ -3,12 +3,17 @@
 #include <tbprobe.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "board/bitboard.h"
 #include "board/square.h"
 #include "eval/score.h"
+#include "platform/platform.h"
+#include "search/control.h"
 #include "search/state.h"
 #include "search/tablebase_fathom.h"
 #include "settings/options.h"
@@ -18,6 +23,7 @@ namespace veskar {
 namespace tablebase_detail {
 
 int tables_largest = 0;
+std::vector<std::string> dtz_unread;
 
 PieceSets piece_sets(const Board& board) {
     PieceSets sets;
@@ -66,6 +72,7 @@ bool same_move(Move m, TbMove tb) {
 }
 
 constexpr int NoRank = std::numeric_limits<int>::min();
+constexpr int RootCheckQuietSeconds = 30;
 
 // The library's ranks of root moves: a win kept within the fifty-move rule ranks 1000, one
 // the rule may spoil lower, down to the draws at 0 (losses mirror it).
@@ -141,11 +148,48 @@ void keep_best_ranked(MoveList& root_list, const int* rank, int best) {
     root_list.size = kept;
 }
 
+// The material of a position, as the library names its table.
+std::string sets_material(const PieceSets& s) {
+    const std::uint64_t kinds[] = {s.queens, s.rooks, s.bishops, s.knights, s.pawns};
+    static constexpr char letters[] = "QRBNP";
+    std::string text;
+    for (const std::uint64_t side : {s.white, s.black}) {
+        text += text.empty() ? "K" : "vK";
+        for (int k = 0; k < 5; ++k) text.append(static_cast<std::size_t>(std::popcount(kinds[k] & side)), letters[k]);
+    }
+    int men = 0;
+    return library_name(text, men);
+}
+
+void probe_root_apart(void* context) { probe_dtz(*static_cast<const PieceSets*>(context)); }
+
+// A root whose DTZ table the load could not judge is ranked first in a child process: a
+// table that ends it or makes the library write is dropped, and the user told.
+void judge_unread_dtz(const PieceSets& s) {
+    if (dtz_unread.empty()) return;
+    const std::string material = sets_material(s);
+    if (std::find(dtz_unread.begin(), dtz_unread.end(), material) == dtz_unread.end()) return;
+    const unsigned wdl = tb_probe_wdl(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns,
+                                      0, 0, s.ep, s.white_to_move);
+    if (wdl == TB_RESULT_FAILED || wdl == TB_DRAW) return;   // the DTZ table is not read here
+    PieceSets sets = s;
+    const IsolatedRun run = run_isolated(probe_root_apart, &sets, RootCheckQuietSeconds);
+    if (!run.ran) return;
+    if (run.completed && run.said.empty()) {
+        dtz_unread.erase(std::remove(dtz_unread.begin(), dtz_unread.end(), material), dtz_unread.end());
+        return;
+    }
+    const std::string notice = drop_damaged_dtz(material);
+    if (!notice.empty()) search_reports.notice(notice.c_str());
+}
+
 // The root's outcome, and the list kept to the moves of the best rank when the tables
 // hold the root.
 TablebaseOutcome rank_root(MoveList& root_list, const Board& board, bool rule50_counts, SearchThread& thread) {
     if (board.man_count > tables_largest || board.castle_flags != 0) return TablebaseOutcome::NotInTables;
     const PieceSets s = piece_sets(board);
+    judge_unread_dtz(s);
+    if (tables_largest == 0) return TablebaseOutcome::NotInTables;
     static TbRootMoves ranked;   // large: kept out of the stack; main thread only
     const unsigned rule50 = static_cast<unsigned>(board.halfmove_clock);
     if (!probe_root_ranks(s, rule50, rule50_counts, ranked)) return TablebaseOutcome::NotInTables;
