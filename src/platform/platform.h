@@ -57,7 +57,8 @@ void stderr_unmute();
 // quiet_seconds is killed. Main thread, between searches (the child holds only the
 // calling thread).
 struct IsolatedRun {
-    bool ran = false;         // false: this platform cannot (Windows), or no child started
+    bool supported = false;   // false: this platform cannot (Windows)
+    bool ran = false;         // false: unsupported, or no child could be started
     bool completed = false;   // the body returned; false: a signal, a kill, another exit
     std::string said;
 };

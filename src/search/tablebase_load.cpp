@@ -240,7 +240,11 @@ bool check_contents(std::vector<TableFile>& tables, const std::vector<std::strin
         ContentCheck check{library_path(tables, folders, links, load), &tables, from};
         if (check.path.empty()) return false;
         const IsolatedRun run = run_isolated(content_check_body, &check, CheckQuietSeconds);
-        if (!run.ran) return true;
+        if (!run.ran) {
+            if (run.supported)
+                note_problem(load, "SyzygyPath: no child process to judge the tables' content in; used unchecked");
+            return true;
+        }
         const CheckReport report = read_check(run);
         if (!report.loaded) {
             note_problem(load, "SyzygyPath: the tables could not be loaded");

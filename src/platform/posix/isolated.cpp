@@ -56,6 +56,7 @@ void isolated_send(const std::string& text) {
 
 IsolatedRun run_isolated(IsolatedBody body, void* context, int quiet_seconds) {
     IsolatedRun run;
+    run.supported = true;
     int channel[2];
     if (pipe(channel) != 0) return run;
     std::fflush(stdout);   // nothing buffered is written twice
