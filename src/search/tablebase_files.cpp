@@ -10,6 +10,7 @@
 #include "search/tablebase_fathom.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
