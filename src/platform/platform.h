@@ -1,6 +1,7 @@
 // Platform services: clocks and per-thread stopwatches, the non-blocking input test,
-// the processor count, the worker threads and their wake-ups, work split over
-// short-lived threads, the one lock, checked allocation and the fatal-error exit.
+// work run apart in a child process, private folders, the processor count, the worker
+// threads and their wake-ups, work split over short-lived threads, the one lock,
+// checked allocation and the fatal-error exit.
 // posix/ and windows/ each implement this header; exactly one of them is compiled into
 // a program. Nothing else in the engine talks to the operating system.
 #pragma once
