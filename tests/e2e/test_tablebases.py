@@ -297,20 +297,26 @@ class DamagedTables(unittest.TestCase):
 
     @unittest.skipIf(windows(), "folder permissions are POSIX")
     @unittest.skipIf(not windows() and os.geteuid() == 0, "root lists every folder: needs a user without root rights")
-    def test_a_folder_that_can_be_searched_but_not_listed_is_never_handed_over(self):
+    def test_folders_the_user_may_not_list_or_reach_are_told_and_never_handed_over(self):
         # A FIFO and a 16-byte file of the right magic hide there: the prober, given the
         # folder, would hang on the one and abort on the other.
         with tempfile.TemporaryDirectory() as work:
             hidden = table_folder(os.path.join(work, "hidden"), (), KQvK_rtbw=None,
                                   KPvKP_rtbw=table_bytes("KPvKP.rtbw")[:16])
+            # And a folder inside one that may not be searched: there, but not to be reached.
+            closed = os.path.join(work, "closed")
+            unreachable = table_folder(os.path.join(closed, "tables"), KPVK)
             os.chmod(hidden, stat.S_IWUSR | stat.S_IXUSR)
+            os.chmod(closed, 0)
             try:
-                with new_engine(("Threads", "2")) as engine:
-                    load_and_play(self, engine, f"{hidden}{SEPARATOR}{TABLES}",
-                                  [f"info string SyzygyPath: {hidden}: Permission denied", FOUND_ALL])
-                    finish(self, engine)
+                for folder in (hidden, unreachable):
+                    with self.subTest(folder=folder), new_engine(("Threads", "2")) as engine:
+                        load_and_play(self, engine, f"{folder}{SEPARATOR}{TABLES}",
+                                      [f"info string SyzygyPath: {folder}: Permission denied", FOUND_ALL])
+                        finish(self, engine)
             finally:
                 os.chmod(hidden, stat.S_IRWXU)
+                os.chmod(closed, stat.S_IRWXU)
 
 
 @unittest.skipUnless(tablebases(), NO_TABLEBASES)
