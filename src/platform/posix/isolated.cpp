@@ -39,6 +39,8 @@ void write_all(int fd, const char* data, std::size_t size) {
     dup2(channel, 2);
     const int nowhere = open("/dev/null", O_RDONLY);
     if (nowhere >= 0) dup2(nowhere, 0);
+    // Unbuffered: what the body prints arrives where it was printed, among the marks.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     body(context);
     std::fflush(stdout);
     std::fflush(stderr);
