@@ -120,7 +120,7 @@ void send_info(const InfoLine& line) {
     const std::int64_t nodes = total_nodes();
     text.add(" time %.0f nodes %lld", stats.time * 1000.0, static_cast<long long>(nodes));
     if (line.has_nps) text.add(" nps %.0f", total_nps(nodes, stats.time));
-    if (search_limits.tablebases_active) text.add(" tbhits %lld", static_cast<long long>(total_tb_hits()));
+    if (search_limits.tablebases.active) text.add(" tbhits %lld", static_cast<long long>(total_tb_hits()));
     if (line.has_cpuload) text.add(" cpuload %.0f", stats.cpu_usage * 1000.0);
     if (line.pv != nullptr) text.add(" pv %s", line.pv);
     send_line("%s", text.text());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string>
 #include <cerrno>
 
@@ -267,16 +268,27 @@ void send_line(const char* format, ...) {
     char buffer[SendBufferSize + 1];
     va_list arguments;
     va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
     int length = std::vsnprintf(buffer, SendBufferSize, format, arguments);
     va_end(arguments);
+    // A longer line (a message naming a long path) is written whole, from a buffer of
+    // its size: cut, it would lose its end, which tells what happened.
+    std::vector<char> long_line;
+    char* text = buffer;
+    if (length > SendBufferSize - 1) {
+        long_line.resize(static_cast<std::size_t>(length) + 2);
+        std::vsnprintf(long_line.data(), long_line.size() - 1, format, again);
+        text = long_line.data();
+    }
+    va_end(again);
     if (length < 0) length = 0;
-    if (length > SendBufferSize - 1) length = SendBufferSize - 1;
     // The newline goes out in the same write, so a reader never sees half a line.
-    buffer[length] = '\n';
+    text[length] = '\n';
     const std::size_t size = static_cast<std::size_t>(length) + 1;
     // Nobody reads a closed output (a launcher that ignores SIGPIPE gets an error here
     // instead of the signal): the engine ends as at the end of its input.
-    if (std::fwrite(buffer, 1, size, stdout) != size) end_engine();
+    if (std::fwrite(text, 1, size, stdout) != size) end_engine();
 }
 
 void send_setup_warnings(int odd_passes) {

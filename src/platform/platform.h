@@ -1,12 +1,15 @@
 // Platform services: clocks and per-thread stopwatches, the non-blocking input test,
-// the processor count, the worker threads and their wake-ups, work split over
-// short-lived threads, the one lock, checked allocation and the fatal-error exit.
+// work run apart in a child process, private folders, the processor count, the worker
+// threads and their wake-ups, work split over short-lived threads, the one lock,
+// checked allocation and the fatal-error exit.
 // posix/ and windows/ each implement this header; exactly one of them is compiled into
 // a program. Nothing else in the engine talks to the operating system.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace veskar {
 
@@ -45,6 +48,35 @@ int input_read(char* buffer, int capacity);
 // files). Main thread, between searches; the two calls come in pairs.
 void stderr_mute();
 void stderr_unmute();
+
+// ---- work run apart ----
+// Runs body(context) in a short-lived child process (POSIX: fork), so that a crash, an
+// abort or a hang of a library in it cannot end the engine: for reading files whose
+// content only the library can judge. The child writes nothing on the engine's output:
+// what it writes on its standard output and error, and what the body sends with
+// isolated_send, reaches the caller in `said`, in the order written. A child silent for
+// quiet_seconds is killed. Main thread, between searches (the child holds only the
+// calling thread).
+struct IsolatedRun {
+    bool supported = false;   // false: this platform cannot (Windows)
+    bool ran = false;         // false: unsupported, or no child could be started
+    bool completed = false;   // the body returned; false: a signal, a kill, another exit
+    std::string said;
+};
+using IsolatedBody = void (*)(void* context);
+IsolatedRun run_isolated(IsolatedBody body, void* context, int quiet_seconds);
+void isolated_send(const std::string& text);   // in the child's body
+
+// ---- private folders ----
+// A new folder under base that only this user may enter (mode 0700 whatever the umask;
+// POSIX: mkdtemp, a name nobody can predict; Windows: a random name, the folder's
+// rights those of its base), never one that was there before. Empty when none could be
+// made, with the reason in `problem`.
+std::string private_folder_make(const std::string& base, const char* prefix, std::string& problem);
+// The folder and the names in it are removed also when a signal ends the process
+// (POSIX: SIGTERM, SIGINT, SIGHUP, unless ignored; the signal then ends it as before).
+// An empty folder forgets the last one. Main thread.
+void private_folder_remove_at_signal(const std::string& folder, const std::vector<std::string>& names);
 
 // ---- threads ----
 // Running thread count: 1 at start, set by threads_count_init to min(processors, wanted).

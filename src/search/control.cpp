@@ -110,7 +110,7 @@ void search_reset() {
     search_limits.node_limit = 0;
     movelist_clear(search_limits.search_moves);
     search_limits.clock_only = false;
-    search_limits.tablebases_active = false;
+    search_limits.tablebases = TablebaseSearch{};
     for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
 }
 

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "platform/platform.h"
+#include "search/tablebase.h"
 
 namespace veskar {
 
@@ -31,8 +32,8 @@ struct SearchLimits {
     MoveList search_moves;      // go "searchmoves": the legal ones listed; empty: every move
     bool clock_only;            // the own clock is the only limit (a game): a forced move
                                 // is answered after a short search
-    bool tablebases_active;     // tablebases are probed in this search: the reports show
-                                // their hits (tbhits); without them the lines carry none
+    TablebaseSearch tablebases; // what the endgame tables give this search (tablebase_search_start);
+                                // while they are active the reports show their hits (tbhits)
 };
 
 // One cache line per thread: each thread counts its check_countdown down at every node,

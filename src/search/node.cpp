@@ -187,7 +187,7 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     // 4a. The endgame tables: a win or a loss is a bound that cuts when the window allows,
     // a draw is exact; stored like a searched result.
     int tb_score, tb_bound;
-    if (tablebase_probe(board, depth, height, thread, tb_score, tb_bound)) {
+    if (tablebase_probe(search_limits.tablebases, board, depth, height, thread, tb_score, tb_bound)) {
         if (tb_bound == BoundExact || (tb_bound == BoundLower && tb_score >= beta) ||
             (tb_bound == BoundUpper && tb_score <= alpha)) {
             tt_store(board.key, NoMove, depth, tb_bound, score_to_tt(tb_score, height));

@@ -70,7 +70,7 @@ int root_move_score(SearchThread& thread, int m, const ChildDepth& next, int alp
 // The root line this thread reports: move m, its score and the line under it.
 void set_root_line(SearchThread& thread, RootLine& result, int m, int v, int depth, const Move* child_line) {
     result.move = m;
-    result.score = tablebase_root_score(v);
+    result.score = tablebase_root_score(search_limits.tablebases, v);
     result.bound = BoundExact;
     result.depth = depth;
     line_join(result.moves, m, child_line);

@@ -134,9 +134,7 @@ void root_moves_prepare() {
     // those); a list without one legal move leaves every move in.
     if (search_limits.search_moves.size > 0) movelist_copy(root_move_list, search_limits.search_moves);
     // In the endgame tables, only the moves that keep the best outcome are searched.
-    tablebase_read_options();
-    search_limits.tablebases_active = tablebase_largest() > 0;
-    tablebase_rank_root(root_move_list, root_board, search_threads[0]);
+    search_limits.tablebases = tablebase_search_start(root_move_list, root_board, search_threads[0]);
     strength_limit_search();
     search_limits.last_line = std::min(search_limits.last_line, root_move_list.size - 1);
     search_limits.last_shown_line = std::min(search_limits.last_shown_line, search_limits.last_line);
@@ -162,7 +160,8 @@ PlayedLine search_start() {
     search_limits.last_shown_line = search_limits.last_line;
     for (int t = 0; t < thread_count; t++) search_threads[t].state.line_index = 0;
 
-    tablebase_root_clear();
+    // A book move is played without the tables.
+    search_limits.tablebases = TablebaseSearch{};
     if (book_line()) return choose_played_line();
     root_moves_prepare();
     // One shared copy of the pruning options, written before any worker runs.

@@ -21,14 +21,10 @@ TablebaseLoad tablebase_load(const char* paths) {
 
 int tablebase_largest() { return 0; }
 
-void tablebase_read_options() {}
+TablebaseSearch tablebase_search_start(MoveList&, const Board&, SearchThread&) { return {}; }
 
-bool tablebase_rank_root(MoveList&, const Board&, SearchThread&) { return false; }
+int tablebase_root_score(const TablebaseSearch&, int score) { return score; }
 
-int tablebase_root_score(int score) { return score; }
-
-void tablebase_root_clear() {}
-
-bool tablebase_probe(const Board&, int, int, SearchThread&, int&, int&) { return false; }
+bool tablebase_probe(const TablebaseSearch&, const Board&, int, int, SearchThread&, int&, int&) { return false; }
 
 }  // namespace veskar

@@ -8,12 +8,15 @@ skips those and checks instead that it says so and never uses a table."""
 
 import glob
 import os
+import random
 import re
 import shutil
+import signal
+import stat
 import tempfile
 import unittest
 
-from uci_driver import NO_TABLEBASES, finish, new_engine, tablebases, windows
+from uci_driver import NO_TABLEBASES, Engine, finish, new_engine, tablebases, windows
 
 SEPARATOR = ";" if windows() else ":"   # between the folders of SyzygyPath
 TABLES = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "data", "syzygy"))
@@ -138,6 +141,231 @@ class Loading(unittest.TestCase):
                         self.assertRegex(search(engine, fen)[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
                     finish(self, engine)
             self.assertEqual(set(glob.glob(os.path.join(tempfile.gettempdir(), "veskar-syzygy-*"))), links_before)
+
+
+# One ending of each material of the test tables: every one must search and answer
+# whatever was damaged.
+ENDINGS = ["4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", "8/8/3k4/3p4/8/3P4/3K4/8 w - - 0 1",
+           "8/8/8/8/2pP4/8/8/K1k5 b - d3 0 1", "8/8/8/4k3/8/8/8/4K2Q w - - 0 1",
+           "8/8/8/4k3/8/8/8/4K2R b - - 0 1", "8/8/8/8/8/8/5k2/KBN5 w - - 0 1"]
+WITHOUT_KPVKP = "info string Syzygy tables: 2 found (1 WDL, 1 DTZ files), up to 3 men"
+
+
+def table_bytes(name):
+    with open(os.path.join(TABLES, name), "rb") as source:
+        return source.read()
+
+
+def scrambled(data, keep=4):
+    """The bytes after the first `keep` replaced by a fixed random sequence."""
+    noise = random.Random(31)
+    return data[:keep] + bytes(noise.randrange(256) for _ in range(len(data) - keep))
+
+
+def flipped(data, at):
+    return data[:at] + bytes([data[at] ^ 0xFF]) + data[at + 1:]
+
+
+def table_folder(folder, names, **damaged):
+    """A folder with copies of the named test tables and the damaged files given (name:
+    bytes, or None for a FIFO)."""
+    os.makedirs(folder, exist_ok=True)
+    for name in names:
+        shutil.copy(os.path.join(TABLES, name), folder)
+    for name, data in damaged.items():
+        name = name.replace("_", ".")
+        if data is None:
+            os.mkfifo(os.path.join(folder, name))
+        else:
+            with open(os.path.join(folder, name), "wb") as target:
+                target.write(data)
+    return folder
+
+
+def told_damaged(folder, *names):
+    return [f"info string Syzygy table {os.path.join(folder, name)}: damaged (the prober cannot read it), not used"
+            for name in names]
+
+
+def no_wdl_beside(folder, name):
+    return f"info string Syzygy table {os.path.join(folder, name)}: no sound WDL table beside it, not used"
+
+
+KPVK = ("KPvK.rtbw", "KPvK.rtbz")
+
+
+def content_cases(work):
+    """(what, path, the lines told): tables whose content only the prober can judge. On
+    POSIX each is probed in a child process at load; the Windows program cannot."""
+    d = lambda name: os.path.join(work, name)
+    return [
+        ("a WDL table cut to one block and the tail (80 bytes)",
+         table_folder(d("cut80"), KPVK + ("KPvKP.rtbz",), KPvKP_rtbw=table_bytes("KPvKP.rtbw")[:80]),
+         told_damaged(d("cut80"), "KPvKP.rtbw") + [no_wdl_beside(d("cut80"), "KPvKP.rtbz"), WITHOUT_KPVKP]),
+        ("a WDL table with its magic number kept and the rest scrambled",
+         table_folder(d("scrambled"), KPVK + ("KPvKP.rtbz",), KPvKP_rtbw=scrambled(table_bytes("KPvKP.rtbw"))),
+         told_damaged(d("scrambled"), "KPvKP.rtbw") + [no_wdl_beside(d("scrambled"), "KPvKP.rtbz"), WITHOUT_KPVKP]),
+        ("a WDL table holding another table's bytes",
+         table_folder(d("other"), KPVK + ("KPvKP.rtbz",), KPvKP_rtbw=table_bytes("KQvK.rtbw")),
+         told_damaged(d("other"), "KPvKP.rtbw") + [no_wdl_beside(d("other"), "KPvKP.rtbz"), WITHOUT_KPVKP]),
+        ("a WDL table with one header byte flipped",
+         table_folder(d("flipped"), KPVK + ("KPvKP.rtbz",), KPvKP_rtbw=flipped(table_bytes("KPvKP.rtbw"), 4)),
+         told_damaged(d("flipped"), "KPvKP.rtbw") + [no_wdl_beside(d("flipped"), "KPvKP.rtbz"), WITHOUT_KPVKP]),
+        ("a DTZ table scrambled: found at load, not at the first search in its material",
+         table_folder(d("dtz"), KPVK + ("KPvKP.rtbw",), KPvKP_rtbz=scrambled(table_bytes("KPvKP.rtbz"))),
+         told_damaged(d("dtz"), "KPvKP.rtbz") +
+         ["info string Syzygy tables: 3 found (2 WDL, 1 DTZ files), up to 4 men"]),
+    ]
+
+
+def path_cases(work):
+    """(what, path, the lines told, POSIX only): odd paths and files the engine's own
+    checks catch before the prober sees anything."""
+    d = lambda name: os.path.join(work, name)
+    long_name = d("x" * 300)
+    longer_than_a_line = os.path.join(work, *(["folder"] * 700))
+    table_folder(d("repeat"), KPVK)
+    loop = d("loop")
+    if not windows():
+        os.symlink(loop, loop)
+    return [
+        ("a 16-byte file with the right magic number",
+         table_folder(d("magic16"), KPVK + ("KPvKP.rtbz",), KPvKP_rtbw=table_bytes("KPvKP.rtbw")[:16]),
+         [f"info string Syzygy table {d('magic16')}/KPvKP.rtbw: cut short (16 bytes), not used",
+          no_wdl_beside(d("magic16"), "KPvKP.rtbz"), WITHOUT_KPVKP], False),
+        ("a FIFO named as a table", table_folder(d("fifo"), KPVK, KQvK_rtbw=None),
+         [f"info string Syzygy table {d('fifo')}/KQvK.rtbw: not a regular file, not used", WITHOUT_KPVKP], True),
+        ("a separator after the folder", f"{TABLES}{SEPARATOR}", [FOUND_ALL], False),
+        ("separators before, after and doubled", f"{SEPARATOR}{SEPARATOR}{TABLES}{SEPARATOR * 3}", [FOUND_ALL], False),
+        ("names the prober never opens: sides or pieces out of its order",
+         table_folder(d("order"), KPVK, KvKQ_rtbw=table_bytes("KQvK.rtbw"), KRQvK_rtbw=table_bytes("KQvK.rtbw"),
+                      KRQvK_rtbz=table_bytes("KQvK.rtbz")),
+         [f"info string Syzygy table {d('order')}/KRQvK.rtbw: the prober reads this material only as KQRvK.rtbw, "
+          "not used",
+          f"info string Syzygy table {d('order')}/KRQvK.rtbz: the prober reads this material only as KQRvK.rtbz, "
+          "not used",
+          f"info string Syzygy table {d('order')}/KvKQ.rtbw: the prober reads this material only as KQvK.rtbw, "
+          "not used", WITHOUT_KPVKP], False),
+        ("a folder whose tables are all in an earlier one", f"{TABLES}{SEPARATOR}{d('repeat')}",
+         [f"info string SyzygyPath: {d('repeat')}: its tables are all in an earlier folder, not used", FOUND_ALL],
+         False),
+        ("a folder that is a link to itself", loop,
+         [f"info string SyzygyPath: {loop}: Too many levels of symbolic links",
+          "info string Syzygy tables: none found"], True),
+        ("a folder name too long", long_name,
+         [f"info string SyzygyPath: {long_name}: File name too long", "info string Syzygy tables: none found"], True),
+        ("a path longer than the longest line the engine used to write: the reason at its end",
+         longer_than_a_line,
+         [f"info string SyzygyPath: {longer_than_a_line}: File name too long",
+          "info string Syzygy tables: none found"], True),
+    ]
+
+
+def load_and_play(test, engine, path, told):
+    """Sets the path, checks the lines told, then that every ending searches and the
+    engine still answers."""
+    test.assertEqual(engine.output_after(f"setoption name SyzygyPath value {path}"), told)
+    for fen in ENDINGS:
+        test.assertRegex(search(engine, fen)[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
+    test.assertEqual(engine.output_after(), [])
+
+
+def link_folders(base):
+    return set(glob.glob(os.path.join(base, "veskar-syzygy-*")))
+
+
+@unittest.skipUnless(tablebases(), NO_TABLEBASES)
+class DamagedTables(unittest.TestCase):
+    @unittest.skipIf(windows(), "the Windows program cannot judge a table's content (no child process)")
+    def test_a_table_whose_content_cannot_be_read_is_told_and_passed_over(self):
+        with tempfile.TemporaryDirectory() as work:
+            links_before = link_folders(tempfile.gettempdir())
+            for what, path, told in content_cases(work):
+                with self.subTest(what), new_engine(("Threads", "2")) as engine:
+                    load_and_play(self, engine, path, told)
+                    finish(self, engine)
+            self.assertEqual(link_folders(tempfile.gettempdir()), links_before)
+
+    def test_odd_paths_and_files_are_told_and_passed_over(self):
+        with tempfile.TemporaryDirectory() as work:
+            for what, path, told, posix_only in path_cases(work):
+                if posix_only and windows():
+                    continue
+                with self.subTest(what), new_engine(("Threads", "2")) as engine:
+                    load_and_play(self, engine, path, told)
+                    finish(self, engine)
+
+    @unittest.skipIf(windows(), "folder permissions are POSIX")
+    @unittest.skipIf(not windows() and os.geteuid() == 0, "root lists every folder: needs a user without root rights")
+    def test_folders_the_user_may_not_list_or_reach_are_told_and_never_handed_over(self):
+        # A FIFO and a 16-byte file of the right magic hide there: the prober, given the
+        # folder, would hang on the one and abort on the other.
+        with tempfile.TemporaryDirectory() as work:
+            hidden = table_folder(os.path.join(work, "hidden"), (), KQvK_rtbw=None,
+                                  KPvKP_rtbw=table_bytes("KPvKP.rtbw")[:16])
+            # And a folder inside one that may not be searched: there, but not to be reached.
+            closed = os.path.join(work, "closed")
+            unreachable = table_folder(os.path.join(closed, "tables"), KPVK)
+            os.chmod(hidden, stat.S_IWUSR | stat.S_IXUSR)
+            os.chmod(closed, 0)
+            try:
+                for folder in (hidden, unreachable):
+                    with self.subTest(folder=folder), new_engine(("Threads", "2")) as engine:
+                        load_and_play(self, engine, f"{folder}{SEPARATOR}{TABLES}",
+                                      [f"info string SyzygyPath: {folder}: Permission denied", FOUND_ALL])
+                        finish(self, engine)
+            finally:
+                os.chmod(hidden, stat.S_IRWXU)
+                os.chmod(closed, stat.S_IRWXU)
+
+
+@unittest.skipUnless(tablebases(), NO_TABLEBASES)
+@unittest.skipIf(windows(), "the private folder's rights and its removal at a signal are POSIX")
+class PrivateLinkFolder(unittest.TestCase):
+    def start(self, tmpdir, work):
+        damaged = table_folder(os.path.join(work, "damaged"), KPVK + ("KPvKP.rtbz",),
+                               KPvKP_rtbw=table_bytes("KPvKP.rtbw")[:80])
+        engine = Engine(extra_env={"TMPDIR": tmpdir}, preexec_fn=lambda: os.umask(0))
+        engine.skip_banner()
+        told = told_damaged(damaged, "KPvKP.rtbw") + [no_wdl_beside(damaged, "KPvKP.rtbz"), WITHOUT_KPVKP]
+        load_and_play(self, engine, damaged, told)
+        return engine
+
+    def test_made_private_and_removed_when_a_signal_ends_the_engine(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name), tempfile.TemporaryDirectory() as work:
+                tmpdir = os.path.join(work, "tmp")
+                os.mkdir(tmpdir)
+                with self.start(tmpdir, work) as engine:
+                    folders = link_folders(tmpdir)
+                    self.assertEqual(len(folders), 1, folders)
+                    folder = folders.pop()
+                    # Made as mkdtemp makes it: only its owner, this user, may enter,
+                    # whatever the umask (0 here); a name of six characters nobody guesses.
+                    self.assertRegex(os.path.basename(folder), r"^veskar-syzygy-[A-Za-z0-9]{6}$")
+                    status = os.lstat(folder)
+                    self.assertTrue(stat.S_ISDIR(status.st_mode))
+                    self.assertEqual(stat.S_IMODE(status.st_mode), 0o700)
+                    self.assertEqual(status.st_uid, os.geteuid())
+                    engine.process.send_signal(sig)
+                    self.assertEqual(engine.wait_exit(), -sig)
+                    self.assertEqual(link_folders(tmpdir), set())
+                    self.assertEqual(engine.stderr_text(), "")
+
+    def test_a_temporary_folder_the_path_cannot_name_or_an_empty_one_is_passed_over(self):
+        # Its name in the prober's path would be cut at ':'; an empty TMPDIR names none.
+        # The folder of links is then made in /tmp, and goes with the engine.
+        with tempfile.TemporaryDirectory() as work:
+            colon = os.path.join(work, "a:b")
+            os.mkdir(colon)
+            for tmpdir in (colon, ""):
+                with self.subTest(tmpdir=tmpdir):
+                    before = link_folders("/tmp")
+                    with self.start(tmpdir, work) as engine:
+                        self.assertEqual(len(link_folders("/tmp") - before), 1)
+                        self.assertEqual(link_folders(colon), set())
+                        finish(self, engine)
+                    self.assertEqual(link_folders("/tmp") - before, set())
 
 
 @unittest.skipUnless(tablebases(), NO_TABLEBASES)

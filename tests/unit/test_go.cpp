@@ -418,8 +418,8 @@ TEST_F(GoTest, ResetGivesEveryRunningThreadAFreshSearch) {
          [](int t) { search_threads[t].state.stats.tb_hits = 678; },
          [] { return total_tb_hits() == 0; }},
         {"tablebases in use: the new search's reports show hits it never probed for",
-         [](int) { search_limits.tablebases_active = true; },
-         [] { return !search_limits.tablebases_active; }},
+         [](int) { search_limits.tablebases.active = true; },
+         [] { return !search_limits.tablebases.active; }},
         {"the clock: a search answered from the book reports the old search's time",
          [](int t) {
              timer_start(search_threads[t].state.timer);

@@ -345,7 +345,7 @@ TEST_F(ReportTest, TablebaseHitsFollowTheNodesOnlyWhenTablebasesAreInUse) {
         thread_count = 3;
         search_reset();
         clear_reports();
-        search_limits.tablebases_active = c.active;
+        search_limits.tablebases.active = c.active;
         const long long nodes[] = {1000, 200, 30};
         const long long hits[] = {7, 40, 500};
         for (int t = 0; t < 3; ++t) {

@@ -99,14 +99,19 @@ TEST(NormaliseBlanks, TabsAndRunsOfBlanksSeparateAsOneBlank) {
     }
 }
 
-TEST(SendLine, WritesOneLineAndCutsWhatDoesNotFit) {
+// A line longer than the usual buffer (a message naming a long path) is written whole:
+// its end tells what happened.
+TEST(SendLine, WritesEachLineWholeHoweverLong) {
     start_up_init();
     testing::internal::CaptureStdout();
     send_line("info depth %d score cp %d", 7, -15);
-    send_line("%s", std::string(10000, 'x').c_str());
+    send_line("info string %s: %s", std::string(10000, 'x').c_str(), "no such folder");
+    send_line("%s", std::string(4095, 'y').c_str());
+    send_line("%s", std::string(4096, 'z').c_str());
     std::fflush(stdout);
     const std::string output = testing::internal::GetCapturedStdout();
-    const std::string expected = "info depth 7 score cp -15\n" + std::string(4095, 'x') + "\n";
+    const std::string expected = "info depth 7 score cp -15\ninfo string " + std::string(10000, 'x') +
+                                 ": no such folder\n" + std::string(4095, 'y') + "\n" + std::string(4096, 'z') + "\n";
     EXPECT_EQ(output, expected);
 }
 
