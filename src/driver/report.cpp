@@ -93,10 +93,8 @@ private:
 double total_nps(std::int64_t nodes, double time) { return time > 0.0 ? static_cast<double>(nodes) / time : 0.0; }
 
 // A root the tables call drawn: its lines show the draw score (unless the search found
-// a mate or a tablebase result). The score a root line shows is the tables' win, draw or
-// loss for a root they hold and the searched score itself otherwise, so the shown score
-// of a searched 1 tells a drawn root.
-bool root_is_tablebase_draw() { return tablebase_root_score(1) == ScoreDraw; }
+// a mate or a tablebase result), which the model would read as a likely draw only.
+bool root_is_tablebase_draw() { return search_limits.tablebases.root == TablebaseOutcome::Draw; }
 
 // " wdl W D L" of a score of the root position, after its score and bound.
 void add_wdl(InfoText& text, int score) {
