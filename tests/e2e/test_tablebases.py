@@ -41,6 +41,17 @@ ROOTS = [
      {"c1d1", "c1d2", "c4d3", "c4c3"}, 1),
     ("KPvKP with en passant: the capture only draws", "8/8/8/8/k2pP3/8/8/7K b - e3 0 1",
      {"a4a3", "a4b3", "a4b4", "d4d3"}, 1),
+    # Wins near the fifty-move limit (the counter plus the least distance to zeroing at 94
+    # to 100 plies): only the winning moves of the least distance. The sets are the moves
+    # of least DTZ after them, read with python-chess's chess.syzygy (probe_dtz of each
+    # position after a move) from the 3-4-man tables.
+    ("KRvK won at the limit: counter 71 + DTZ 29", "1K6/8/8/2k5/5R2/8/8/8 w - - 71 1",
+     {"b8b7", "b8c7", "b8c8", "f4a4", "f4g4", "f4h4"}, 1),
+    ("KRvK won near the limit: counter 69 + DTZ 25", "R7/8/8/8/4k3/8/8/3K4 w - - 69 1", {"a8a5"}, 1),
+    ("KRvK won near the limit: counter 72 + DTZ 21", "7K/2k5/8/8/8/8/8/4R3 w - - 72 1", {"e1e6"}, 1),
+    ("KRvK won near the limit: counter 72 + DTZ 23", "7K/8/4R3/8/5k2/8/8/8 w - - 72 1", {"e6e7", "h8g7"}, 1),
+    ("KRvK won near the limit: counter 66 + DTZ 27", "8/6R1/2k5/8/8/8/7K/8 w - - 66 1", {"g7g5", "h2g3"}, 1),
+    ("KRvK won near the limit: counter 65 + DTZ 27", "8/8/8/3k4/7R/8/8/1K6 w - - 65 1", {"b1c2"}, 1),
     ("KBNvK without its DTZ table: ranked by WDL, the knight is not given away",
      "8/8/8/8/8/8/5k2/KBN5 w - - 0 1",
      {"a1a2", "a1b2", "b1a2", "b1c2", "b1d3", "b1e4", "b1f5", "b1g6", "b1h7", "c1a2", "c1b3", "c1d3"}, 1),
