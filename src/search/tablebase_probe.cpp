@@ -79,46 +79,6 @@ constexpr int RootCheckQuietSeconds = 30;
 constexpr int RankWinWithinRule = 900;
 constexpr int RankAnyWin = 1;
 
-// A lost root: among the moves of the best rank, those that put the zeroing move (and so
-// the loss) furthest away get the best rank alone. The DTZ tables give each move's
-// distance; without them the ranks stay as they are.
-void longest_defence(const MoveList& root_list, int* rank, int& best, const PieceSets& s, unsigned rule50) {
-    static unsigned results[TB_MAX_MOVES];   // main thread only
-    if (tb_probe_root(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns, rule50, 0, s.ep,
-                      s.white_to_move, results) == TB_RESULT_FAILED)
-        return;
-    int longest = -1;
-    int distance[MoveListCapacity];
-    for (int i = 0; i < root_list.size; ++i) {
-        distance[i] = -1;
-        if (rank[i] != best) continue;
-        for (unsigned j = 0; j < TB_MAX_MOVES && results[j] != TB_RESULT_FAILED; ++j) {
-            const TbMove tb = static_cast<TbMove>(TB_GET_FROM(results[j]) << 6 | TB_GET_TO(results[j]) |
-                                                  TB_GET_PROMOTES(results[j]) << 12);
-            if (same_move(root_list.move[i], tb)) {
-                distance[i] = static_cast<int>(TB_GET_DTZ(results[j]));
-                break;
-            }
-        }
-        longest = std::max(longest, distance[i]);
-    }
-    if (longest < 0) return;
-    for (int i = 0; i < root_list.size; ++i) {
-        if (rank[i] == best && distance[i] == longest) rank[i] = best + 1;
-    }
-    best += 1;
-}
-
-// A won root near the fifty-move limit: the plies of the counter left over once a winning
-// move's distance to zeroing is spent. The library ranks every win whose distance plus the
-// counter is below 100 alike, so a free choice among them may spend that slack down to
-// nothing, and the tables' distances may be one ply short (some are stored rounded to
-// whole moves). The margin keeps five moves in hand: a win is chosen freely only among
-// moves that leave at least this many plies, and where none does, only the moves of the
-// least distance stay.
-constexpr int Rule50Plies = 100;
-constexpr int Rule50Margin = 10;
-
 // Each listed move's distance to zeroing after it (a capture or a pawn move zeroes at
 // once); -1 where the DTZ tables do not answer. False when they do not answer at all.
 bool root_distances(const MoveList& root_list, const PieceSets& s, unsigned rule50, int* distance) {
@@ -139,6 +99,33 @@ bool root_distances(const MoveList& root_list, const PieceSets& s, unsigned rule
     }
     return true;
 }
+
+// A lost root: among the moves of the best rank, those that put the zeroing move (and so
+// the loss) furthest away get the best rank alone. The DTZ tables give each move's
+// distance; without them the ranks stay as they are.
+void longest_defence(const MoveList& root_list, int* rank, int& best, const PieceSets& s, unsigned rule50) {
+    int distance[MoveListCapacity];
+    if (!root_distances(root_list, s, rule50, distance)) return;
+    int longest = -1;
+    for (int i = 0; i < root_list.size; ++i) {
+        if (rank[i] == best) longest = std::max(longest, distance[i]);
+    }
+    if (longest < 0) return;
+    for (int i = 0; i < root_list.size; ++i) {
+        if (rank[i] == best && distance[i] == longest) rank[i] = best + 1;
+    }
+    best += 1;
+}
+
+// A won root near the fifty-move limit: the plies of the counter left over once a winning
+// move's distance to zeroing is spent. The library ranks every win whose distance plus the
+// counter is below 100 alike, so a free choice among them may spend that slack down to
+// nothing, and the tables' distances may be one ply short (some are stored rounded to
+// whole moves). The margin keeps five moves in hand: a win is chosen freely only among
+// moves that leave at least this many plies, and where none does, only the moves of the
+// least distance stay.
+constexpr int Rule50Plies = 100;
+constexpr int Rule50Margin = 10;
 
 // A won root under the fifty-move rule: among the moves of the best rank, those whose
 // distance would bring the counter within the margin of the limit are dropped, unless no
