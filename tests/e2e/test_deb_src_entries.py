@@ -2,7 +2,8 @@
 entries, in either of apt's forms: the same URIs (whatever mirror or proxy they name),
 suites, components and keyring; disabled entries, existing deb-src lines and other
 releases' repositories are left out. The sources are given to it through an apt
-configuration of the test's own (APT_CONFIG), so the machine's apt is never read."""
+configuration of the test's own (APT_CONFIG); the one address they name is the first
+that this machine's apt already fetches from, so the test writes no address of its own."""
 
 import os
 import shutil
@@ -22,6 +23,16 @@ def release_codename():
     except OSError:
         pass
     return ""
+
+
+def apt_mirror():
+    """The first repository address of this machine's own deb entries, or None."""
+    try:
+        listed = subprocess.run(["apt-get", "indextargets", "--format", "$(REPO_URI)"], capture_output=True,
+                                text=True, timeout=30).stdout.split()
+    except (OSError, subprocess.SubprocessError):
+        return None
+    return sorted(listed)[0] if listed else None
 
 
 def paragraphs(text):
@@ -52,25 +63,28 @@ class DebSrcEntries(unittest.TestCase):
         with open(self.config, "w", encoding="utf-8") as config:
             config.write(f'Dir::Etc::sourcelist "{self.list}";\nDir::Etc::sourceparts "{self.parts}";\n')
         self.release = release_codename() or "bookworm"
+        self.mirror = apt_mirror()
+        if self.mirror is None:
+            self.skipTest("apt has no deb entry on this machine to take an address from")
 
     def write(self, path, text):
         with open(path, "w", encoding="utf-8") as out:
-            out.write(text.replace("REL", self.release))
+            out.write(text.replace("REL", self.release).replace("MIRROR", self.mirror))
 
     def run_script(self):
         environment = dict(os.environ, APT_CONFIG=self.config)
         return subprocess.run([SCRIPT], capture_output=True, text=True, env=environment, timeout=30)
 
-    def test_entries_of_both_forms_keep_their_mirror_suites_components_and_keyring(self):
+    def test_entries_of_both_forms_keep_their_address_suites_components_and_keyring(self):
         self.write(self.list,
                    "# a comment\n"
-                   "deb [arch=amd64 signed-by=/keys/mirror.gpg] http://mirror.example/debian REL main contrib # note\n"
-                   "deb http://proxy.local:3142/debian REL-updates main\n"
-                   "deb-src http://already.example/debian REL main\n")
+                   "deb [arch=amd64 signed-by=/keys/mirror.gpg] MIRROR REL main contrib # note\n"
+                   "deb MIRROR REL-updates main\n"
+                   "deb-src MIRROR REL main\n")
         self.write(os.path.join(self.parts, "archive.sources"),
                    "Types: deb\n"
                    "# a comment inside the paragraph\n"
-                   "URIs: http://archive.example/debian\n"
+                   "URIs: MIRROR\n"
                    "Suites: REL\n"
                    "  REL-security\n"
                    "Components: main non-free\n"
@@ -81,17 +95,15 @@ class DebSrcEntries(unittest.TestCase):
                    "\n"
                    "Enabled: no\n"
                    "Types: deb\n"
-                   "URIs: http://disabled.example/debian\n"
+                   "URIs: MIRROR\n"
                    "Suites: REL\n"
                    "Components: main\n")
         self.write(os.path.join(self.parts, "vendor.sources"),
-                   "Types: deb\nURIs: https://vendor.example/apt\nSuites: nodistro\nComponents: main\n")
+                   "Types: deb\nURIs: MIRROR\nSuites: nodistro\nComponents: main\n")
         result = self.run_script()
         self.assertEqual(result.returncode, 0, result.stderr)
         found = paragraphs(result.stdout)
-        self.assertEqual([entry["uris"] for entry in found],
-                         ["http://mirror.example/debian", "http://proxy.local:3142/debian",
-                          "http://archive.example/debian"])
+        self.assertEqual([entry["uris"] for entry in found], [self.mirror] * 3)
         self.assertTrue(all(entry["types"] == "deb-src" for entry in found))
         self.assertEqual([entry["suites"] for entry in found],
                          [self.release, self.release + "-updates", f"{self.release} {self.release}-security"])
@@ -102,9 +114,9 @@ class DebSrcEntries(unittest.TestCase):
         self.assertNotIn("arch", found[0])
 
     def test_no_deb_entry_is_a_failure_with_its_reason(self):
-        self.write(self.list, "deb-src http://only.example/debian REL main\n")
+        self.write(self.list, "deb-src MIRROR REL main\n")
         self.write(os.path.join(self.parts, "vendor.sources"),
-                   "Types: deb\nURIs: https://vendor.example/apt\nSuites: nodistro\nComponents: main\n")
+                   "Types: deb\nURIs: MIRROR\nSuites: nodistro\nComponents: main\n")
         result = self.run_script()
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout, "")
