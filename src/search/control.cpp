@@ -73,6 +73,7 @@ void reset_thread(int thread) {
     state.stats = ThreadStats{0, 0, 0.0, 0.0, 0.0};
     state.max_height = 0;
     state.depth = 0;
+    state.null_reply_height = -1;
 
     // Workers search line 0 only; the main thread keeps the index its last search ended on.
     const int line = thread == 0 ? state.line_index : 0;

@@ -127,11 +127,14 @@ bool null_move(SearchThread& thread, const NullMoveNode& node, int& result) {
     }
     UndoRecord undo;
     make_null_move(board, undo);
+    const int outer_null_reply = thread.state.null_reply_height;
+    thread.state.null_reply_height = height + 1;
     // Out of check before the null move, the other side cannot be in check after it: the
     // position was legal.
     const int v = -search_dispatch(thread, -beta, 1 - beta, depth - c.null_reduction - 1,
                                    height + 1, node.child_line, -node.node_type, NoCaptureExtended,
                                    KnownOutOfCheck);
+    thread.state.null_reply_height = outer_null_reply;
     unmake_null_move(board, undo);
     if (v < beta) return false;
     if (c.verify_enabled && depth > c.verify_reduction) {

@@ -53,6 +53,11 @@ struct alignas(64) SearchState {
     int max_height;
     int depth;
     int line_index;
+    // The height of the position a null move is being searched from plus one: the null
+    // move's reply. The null move zeroes the halfmove clock for the repetition test only,
+    // so the tables must not read that position's clock as a real zero. -1 outside a
+    // null-move search.
+    int null_reply_height;
     ThreadStats stats;
 };
 

@@ -68,7 +68,7 @@ int tablebase_root_score(const TablebaseSearch& search, int score);
 // In the node procedure: the WDL value of a position the tables hold, as a score and the
 // bound it is (a win is a lower bound, a loss an upper bound, a draw exact). False when
 // the node is not probed (too many men, a castling right, a fifty-move counter above
-// zero, too little depth left) or the probe fails. Any thread.
+// zero, the reply to a null move, too little depth left) or the probe fails. Any thread.
 bool tablebase_probe(const TablebaseSearch& search, const Board& board, int depth, int height, SearchThread& thread,
                      int& score, int& bound);
 

@@ -272,8 +272,13 @@ int tablebase_root_score(const TablebaseSearch& search, int score) {
 
 bool tablebase_probe(const TablebaseSearch& search, const Board& board, int depth, int height, SearchThread& thread,
                      int& score, int& bound) {
+    // The tables hold positions whose fifty-move counter is zero: reached by a capture or a
+    // pawn move, not by a null move (whose zeroed clock serves the repetition test alone).
+    // Probing a null move's reply would give a whole null-move search a tablebase bound
+    // (every position with the winning side's men "wins" once the other side may pass),
+    // and those bounds would cut away the lines in which the search finds its mates.
     if (board.man_count > search.probe_limit || board.halfmove_clock != 0 || board.castle_flags != 0 ||
-        depth < search.probe_depth)
+        depth < search.probe_depth || height == thread.state.null_reply_height)
         return false;
     const PieceSets s = piece_sets(board);
     const unsigned result = tb_probe_wdl(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns,

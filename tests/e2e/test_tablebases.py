@@ -411,6 +411,47 @@ class RootChoice(unittest.TestCase):
             finish(self, engine)
 
 
+NODES = re.compile(r" nodes (\d+)")
+
+
+def depth_search(tables, fen, depth):
+    """The last line of a one-thread search to a depth, with or without the tables."""
+    options = [("Threads", "1")] + ([("SyzygyPath", TABLES)] if tables else [])
+    with new_engine(*options) as engine:
+        lines = search(engine, fen, f"go depth {depth}")
+        engine.send("quit")
+        return last_pv(lines)
+
+
+@unittest.skipUnless(tablebases(), NO_TABLEBASES)
+class WonEndings(unittest.TestCase):
+    """A won ending the tables hold searches as fast as without them (after a null move the
+    clock is zero only for the repetition test: that position is never probed), and a mate
+    the search finds is shown in place of the tables' win."""
+
+    # (what, FEN, depth, the mate the search finds by then or None)
+    CASES = [
+        ("KRvK, every move wins", "8/8/8/4k3/8/8/8/R3K3 w - - 0 1", 12, None),
+        ("KQvK, a mate in 8 found at depth 12", "8/8/8/8/2k5/8/1Q6/3K4 w - - 0 1", 12, 8),
+    ]
+
+    def test_no_more_nodes_than_without_the_tables_and_the_mate_shown(self):
+        for what, fen, depth, mate in self.CASES:
+            with self.subTest(what):
+                plain = depth_search(False, fen, depth)
+                line = depth_search(True, fen, depth)
+                nodes, plain_nodes = (int(NODES.search(x).group(1)) for x in (line, plain))
+                # The tables only ever cut (a loss they see is no longer searched), and here
+                # the root's moves all keep the win: the same search, at most as many nodes.
+                self.assertLessEqual(nodes, plain_nodes, (line, plain))
+                if mate is None:
+                    self.assertEqual(nodes, plain_nodes, (line, plain))
+                    self.assertIn(" score cp 29499 ", line)
+                else:
+                    self.assertIn(f" score mate {mate} ", plain)
+                    self.assertIn(f" score mate {mate} ", line)
+
+
 @unittest.skipUnless(tablebases(), NO_TABLEBASES)
 class Reports(unittest.TestCase):
     def test_tbhits_are_shown_and_never_fall(self):
