@@ -44,10 +44,14 @@ constexpr int SendBufferSize = 4096;
 #endif
 }
 
-// "quit", or an output nobody reads: the workers are told to leave, the process ends at once.
+// Long enough for a searching worker to reach its next stop check, even in a slow build.
+constexpr int QuitWaitMilliseconds = 1000;
+
+// "quit", or an output nobody reads: the workers are told to leave (a searching one
+// stops first) and waited for, a moment at most, then the process ends.
 [[noreturn]] void end_engine() {
-    exit_request.store(true, std::memory_order_relaxed);
-    threads_resume();
+    for (int t = 1; t < thread_count; t++) search_threads[t].control.stop.store(true, std::memory_order_relaxed);
+    threads_leave(QuitWaitMilliseconds);
     leave_program(0);
 }
 

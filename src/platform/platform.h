@@ -102,6 +102,12 @@ void threads_set_body(WorkerBody body);
 void threads_create();   // workers 1 .. thread_count-1 come into being and wait
 void threads_resume();   // wake every worker once; a wake-up is never lost
 void threads_exit();     // make every worker leave and wait until each has exited
+// At the end of the program: every worker is woken to leave for good and waited for,
+// `milliseconds` at most in all, so that the process does not end while a worker is in
+// the middle of its own exit (the Windows program under wine crashed then, now and
+// then). A worker still searching leaves once its search has stopped. exit_request
+// stays set.
+void threads_leave(int milliseconds);
 extern std::atomic<bool> exit_request;
 // Runs body(part, parts) for every part 0 .. parts-1 at once (parts clamped to
 // 1..MaxThreads): part 0 on the calling thread, each other on a short-lived thread of

@@ -234,6 +234,21 @@ TEST_F(WorkerThreads, ExitSeesEveryWorkerLeaveAndAllowsANewSet) {
     EXPECT_TRUE(worker_flags[1].exited.load());
 }
 
+TEST_F(WorkerThreads, LeaveAtTheEndWaitsForEveryWorkerIdleOrBusy) {
+    // Workers still in their body (a search about to stop) when the program ends: the
+    // end waits until each has finished it and left its loop, then returns.
+    start_workers(3);
+    body_gate_open.store(false);
+    body_entered.store(false);
+    threads_resume();
+    ASSERT_TRUE(eventually([] { return body_entered.load(); }));
+    body_gate_open.store(true);   // the bodies end during the wait below, not before it
+    threads_leave(60000);
+    for (int i = 1; i < 3; ++i) EXPECT_TRUE(worker_flags[i].exited.load()) << "worker " << i;
+    EXPECT_TRUE(exit_request.load()) << "the request stays for the end of the program";
+    threads_exit();   // the set is gone; the fixture's next test makes a new one
+}
+
 // ---- work in parts ----
 
 // What each part saw, one slot per part written only by the thread that runs it: the

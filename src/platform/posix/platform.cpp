@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -205,6 +206,18 @@ void threads_exit() {
     }
     created_count = 1;
     exit_request.store(false, std::memory_order_relaxed);
+}
+
+void threads_leave(int milliseconds) {
+    exit_request.store(true, std::memory_order_relaxed);
+    threads_resume();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (int i = 1; i < created_count; ++i) {
+        while (!worker_flags[i].exited.load(std::memory_order_acquire)) {
+            if (std::chrono::steady_clock::now() >= deadline) return;
+            sched_yield();
+        }
+    }
 }
 
 // ---- work in parts ----

@@ -134,6 +134,18 @@ void threads_exit() {
     exit_request.store(false, std::memory_order_relaxed);
 }
 
+void threads_leave(int milliseconds) {
+    exit_request.store(true, std::memory_order_relaxed);
+    threads_resume();
+    // The thread handles tell when each worker has ended, its runtime's exit included.
+    const ULONGLONG start = GetTickCount64();
+    for (int i = 1; i < created_count; ++i) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        const DWORD left = spent < static_cast<ULONGLONG>(milliseconds) ? static_cast<DWORD>(milliseconds - spent) : 0;
+        if (WaitForSingleObject(worker_slots[i].handle, left) != WAIT_OBJECT_0) return;
+    }
+}
+
 // ---- work in parts ----
 
 namespace {
