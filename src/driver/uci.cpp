@@ -217,9 +217,15 @@ void command_setoption(char* line) {
     char* value = std::strstr(line, " value ");
     if (name == nullptr || (value != nullptr && name > value)) return;
     // A button has no value: "setoption name Clear Hash" presses it (a value is ignored).
+    // Any other option named without a value keeps its own; so does one whose line ends
+    // with the word "value" (its blanks after it are gone with the line's end).
     if (value == nullptr) {
-        const Option* button = option_find(name + 6);
-        if (button == nullptr) send_unknown_name(name + 6);
+        char* button_name = name + 6;
+        const std::size_t length = std::strlen(button_name);
+        if (length == 5 && std::strcmp(button_name, "value") == 0) button_name[0] = '\0';
+        if (length > 5 && std::strcmp(button_name + length - 6, " value") == 0) button_name[length - 6] = '\0';
+        const Option* button = option_find(button_name);
+        if (button == nullptr) send_unknown_name(button_name);
         else if (option_is_button(*button)) option_run_hook(button->id);
         return;
     }
