@@ -61,7 +61,8 @@ void on_pawn_structure_weight() {
 // A new OwnBook or BookFile, even the same value: reopen, and a file that fails is told anew.
 void on_book() { book_reopen(true); }
 
-// A size below the advertised minimum is stored but keeps the current table.
+// A size from setoption is in range (4 .. 1024: one beyond it is stored as the nearest
+// end). One below the minimum that the engine's own settings stored keeps the table.
 void on_hash() {
     if (uci_state.initialised && tt_size_accepted(option_get_int(OptionId::Hash))) {
         tt_free();

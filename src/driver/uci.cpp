@@ -193,29 +193,60 @@ void send_value_refused(const Option& option, const char* value, OptionStatus st
     send_line("info string setoption: \"%s\" is not %s for %s; kept %s", value, wanted, option.name, kept);
 }
 
+// A number beyond the option's range is stored as the nearest end of it, and the user is
+// told which value is used, e.g.
+// 'setoption: "1000" is out of range for UCI_Elo (min 1400 max 2200); using 1400'.
+void send_value_bounded(const Option& option, const char* value) {
+    send_line("info string setoption: \"%s\" is out of range for %s (%s); using %s", value, option.name,
+              option.extra_text, option_get(option.id));
+}
+
+// A name the table does not know changes nothing; the user is told, since a misspelt
+// name would otherwise look as if it had been taken.
+void send_unknown_name(const char* name) {
+    if (*name == '\0') send_line("info string setoption: no option name given");
+    else send_line("info string setoption: no option named \"%s\"", name);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 // The value is stored when its form suits the option, and the option's hook then tells
 // its consumers (driver/option_hooks.cpp). A refused value, an unknown name or a line
-// without both keywords changes nothing, so nothing runs.
+// without both keywords changes nothing, so nothing runs. The keywords are whole words
+// (the line's blanks are single blanks here, see normalise_blanks); the value is the
+// rest of the line after the blanks or tabs that separate it, tabs inside it included.
 void command_setoption(char* line) {
     if (deferred_while_busy(line)) return;
-    char* name = std::strstr(line, "name ");
-    char* value = std::strstr(line, "value ");
+    char* name = std::strstr(line, " name ");
+    char* value = std::strstr(line, " value ");
+    if (name == nullptr || (value != nullptr && name > value)) return;
     // A button has no value: "setoption name Clear Hash" presses it (a value is ignored).
-    if (name != nullptr && value == nullptr) {
-        const Option* button = option_find(name + 5);
-        if (button != nullptr && option_is_button(*button)) option_run_hook(button->id);
+    // Any other option named without a value keeps its own; so does one whose line ends
+    // with the word "value" (its blanks after it are gone with the line's end).
+    if (value == nullptr) {
+        char* button_name = name + 6;
+        const std::size_t length = std::strlen(button_name);
+        if (length == 5 && std::strcmp(button_name, "value") == 0) button_name[0] = '\0';
+        if (length > 5 && std::strcmp(button_name + length - 6, " value") == 0) button_name[length - 6] = '\0';
+        const Option* button = option_find(button_name);
+        if (button == nullptr) send_unknown_name(button_name);
+        else if (option_is_button(*button)) option_run_hook(button->id);
         return;
     }
-    if (name == nullptr || value == nullptr || name > value) return;
-    value[-1] = '\0';
-    // "name value x" leaves an empty name; value[-1] is then the name's terminator.
-    const char* option_name = name + 5 < value ? name + 5 : value - 1;
+    *value = '\0';
+    // "name value x" shares one blank between the keywords: the name is empty.
+    const char* option_name = name + 6 <= value ? name + 6 : value;
     const Option* option = option_find(option_name);
-    if (option == nullptr) return;
-    const char* value_text = value + 6;
-    while (*value_text == ' ') ++value_text;   // blanks before the value separate it
+    if (option == nullptr) {
+        send_unknown_name(option_name);
+        return;
+    }
+    const char* value_text = value + 7;
+    while (is_blank(*value_text)) ++value_text;   // blanks or tabs before the value separate it
     const OptionStatus status = option_set_checked(option_name, value_text);
-    if (status != OptionStatus::Stored) {
+    if (status == OptionStatus::OutOfRange) {
+        send_value_bounded(*option, value_text);
+    } else if (status != OptionStatus::Stored) {
         send_value_refused(*option, value_text, status);
         return;
     }
@@ -311,27 +342,35 @@ bool read_command_line(char* buffer, int size) {
     leave_program(0);
 }
 
-// Blanks and tabs separate the words of a command, however many: a tab becomes a blank,
-// blanks at either end go, and a run of blanks becomes one. The value of a setoption is
-// kept as sent (a file name may hold two blanks in a row).
+namespace {
+
+// Where the verbatim value of a setoption line begins: after the first word "value" and
+// the one blank or tab that follows it; nullptr for any other line.
+const char* setoption_value_start(const char* line) {
+    while (is_blank(*line)) ++line;
+    if (std::strncmp(line, "setoption", 9) != 0 || !is_blank(line[9])) return nullptr;
+    for (const char* word = line + 9; (word = std::strstr(word, "value")) != nullptr; ++word) {
+        if (is_blank(word[-1]) && is_blank(word[5])) return word + 6;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Blanks and tabs separate the words of a command, however many: each run of them
+// becomes one blank, and those at either end go. The value of a setoption is kept as
+// sent, tabs and runs of blanks included (a file name may hold either); only blanks and
+// tabs at the end of the line go, as they do from every line.
 void normalise_blanks(char* line) {
-    for (char* p = line; *p != '\0'; ++p) {
-        if (*p == '\t') *p = ' ';
-    }
-    const char* first = line;
-    while (*first == ' ') ++first;
-    const char* kept = nullptr;   // the verbatim rest: what follows "value "
-    if (std::strncmp(first, "setoption ", 10) == 0) {
-        const char* value = std::strstr(first, " value ");
-        if (value != nullptr) kept = value + 7;
-    }
+    const char* kept = setoption_value_start(line);   // the verbatim rest
     const char* end = kept != nullptr ? kept : line + std::strlen(line);
     char* out = line;
     bool after_blank = true;   // no blank at the start
     for (const char* in = line; in < end; ++in) {
-        if (*in != ' ') *out++ = *in;
+        const bool blank = is_blank(*in);
+        if (!blank) *out++ = *in;
         else if (!after_blank) *out++ = ' ';
-        after_blank = *in == ' ';
+        after_blank = blank;
     }
     if (kept != nullptr) {
         std::memmove(out, kept, std::strlen(kept) + 1);
@@ -339,7 +378,7 @@ void normalise_blanks(char* line) {
     } else {
         *out = '\0';
     }
-    while (out > line && out[-1] == ' ') *--out = '\0';
+    while (out > line && is_blank(out[-1])) *--out = '\0';
 }
 
 void uci_execute(char* line) {

@@ -41,8 +41,9 @@ void send_setup_warnings(int odd_passes);
 // The next command line (see line_input.h); the end of input ends the program, status 0.
 // False for a line too long to take, which is reported with an info string and dropped.
 bool read_command_line(char* buffer, int size);
-// Tabs to blanks, no blanks at either end, runs of blanks as one (a setoption's value
-// kept as sent): every command reads its words the same way whatever separates them.
+// Each run of blanks and tabs as one blank, none at either end (a setoption's value kept
+// as sent, tabs included, but for those at the line's end): every command reads its
+// words the same way whatever separates them.
 void normalise_blanks(char* line);
 void uci_execute(char* line);   // dispatch one command line (modifiable: parsing cuts it)
 void uci_command();             // read one line and execute it

@@ -1,7 +1,6 @@
 // The option table and its operations. Values are kept as heap-owned text. A value from
 // outside is checked for its form (an integer for a spin, a choice for a combo, a truth
-// value for a check) but not for its range: consumers with hard limits clamp when they
-// read.
+// value for a check), and a spin's for its range: beyond it, the nearest end is stored.
 #include "settings/options.h"
 
 #include <cctype>
@@ -130,13 +129,15 @@ int option_get_int(OptionId id) {
     return static_cast<int>(value);
 }
 
+bool option_spin_range(const Option& option, int& low, int& high) {
+    return std::strcmp(option.type_text, "spin") == 0 &&
+           std::sscanf(option.extra_text, "min %d max %d", &low, &high) == 2;
+}
+
 int option_get_spin(OptionId id) {
     const int value = option_get_int(id);
-    const Option& option = option_entry(id);
     int low = 0, high = 0;
-    if (std::strcmp(option.type_text, "spin") != 0 ||
-        std::sscanf(option.extra_text, "min %d max %d", &low, &high) != 2)
-        return value;
+    if (!option_spin_range(option_entry(id), low, high)) return value;
     return value < low ? low : value > high ? high : value;
 }
 
@@ -193,6 +194,15 @@ OptionStatus option_set_checked(const char* name, const char* value) {
         bool known = false;
         for (const char* truth : Truths) known = known || string_equal_nocase(value, truth);
         if (!known) return OptionStatus::NotABoolean;
+    }
+    int low = 0, high = 0;
+    if (option_spin_range(*option, low, high)) {
+        // Any number of digits: strtoll saturates, and a saturated value is beyond every range.
+        const long long number = std::strtoll(value, nullptr, 10);
+        if (number < low || number > high) {
+            option_set(name, std::to_string(number < low ? low : high).c_str());
+            return OptionStatus::OutOfRange;
+        }
     }
     option_set(name, value);
     return OptionStatus::Stored;

@@ -97,9 +97,11 @@ const char* option_get(OptionId id);
 int option_get_int(OptionId id);
 // A spin option's value bounded by its advertised minimum and maximum, for consumers
 // whose arithmetic holds only for that range (evaluation weights, piece values, pruning
-// margins and reductions): a GUI may send any number, and ten digits in a weight would
-// overflow every term it scales. The stored text stays as it was sent.
+// margins and reductions). A value from outside is already in range (option_set_checked
+// stores the nearest end); this also bounds what the engine's own settings stored.
 int option_get_spin(OptionId id);
+// A spin option's advertised minimum and maximum; false for any other option.
+bool option_spin_range(const Option& option, int& low, int& high);
 // "true", "yes" or "1" in any case; any other text is false.
 bool option_get_bool(OptionId id);
 
@@ -110,15 +112,17 @@ bool option_set(const char* name, const char* value);
 // The outcome of a value that comes from outside (a GUI's setoption).
 enum class OptionStatus {
     Stored,         // the option holds the new value
+    OutOfRange,     // a spin integer beyond its range: the option holds the nearest end
     UnknownName,    // no option of that name: nothing changed
     NotAnInteger,   // a spin value that is no integer: the old value stays
     NotAChoice,     // a combo value that is none of its choices: the old value stays
     NotABoolean,    // a check value that is neither true nor false: the old value stays
 };
 // Stores a value from outside when its form suits the option's type: a spin takes an
-// integer of any size (blanks, an optional sign, digits, blanks; the consumers clamp it
-// to the range), a combo one of its choices in any case, a check "true", "false", "yes",
-// "no", "1" or "0" in any case, a string any text.
+// integer of any size (blanks, an optional sign, digits, blanks), and one beyond its
+// advertised range is stored as the nearest end of it, so that what the option holds is
+// what its consumers use; a combo takes one of its choices in any case, a check "true",
+// "false", "yes", "no", "1" or "0" in any case, a string any text, tabs included.
 OptionStatus option_set_checked(const char* name, const char* value);
 // Blanks, an optional sign, at least one digit, blanks, and nothing else.
 bool option_text_is_integer(const char* text);

@@ -20,7 +20,11 @@ gives the lines sent, what must come out, and the time within which it must come
   written as the king taking its own rook; a castling letter naming no rook is dropped;
 - UCI_ShowWDL: every score, of every MultiPV line, carries "wdl W D L" summing to 1000,
   the win rate rising with the score; a mate, a tablebase result and a game over are
-  exact; off, no line carries one.
+  exact; off, no line carries one;
+- setoption: an unknown name is told by name; a number beyond an option's range is
+  stored as the nearest end of it and told, so no later line names a value out of range;
+- a tab inside a setoption value is kept as sent (a file name), while tabs elsewhere
+  separate words as blanks do, in a position, a go and an option's name alike.
 """
 
 import os
@@ -288,6 +292,15 @@ def check_wdl(*expected, every=False):
     return check
 
 
+def check_book_file_with_tab(test, lines):
+    # The book file named is the one sent, its tab kept (no such file here: the reason
+    # is the system's); the tab-separated position and go were read as usual.
+    told = [line for line in lines if line.startswith("info string book file ")]
+    test.assertEqual(len(told), 1, lines)
+    test.assertTrue(told[0].startswith("info string book file a\tb.bin: "), told)
+    check_answers_black(test, lines)
+
+
 def check_no_wdl(test, lines):
     test.assertTrue(any(" score " in line for line in lines), lines)
     test.assertFalse([line for line in lines if " wdl" in line])
@@ -440,6 +453,20 @@ CASES = [
          [TB_WIN, "go depth 10", Read(), TB_DRAW, "go depth 10", Read(), "setoption name UCI_ShowWDL value true",
           "setoption name UCI_ShowWDL value false", MIDDLEGAME, go_depth(6), Read()],
          check_no_wdl, options=(("Threads", "1"), ("SyzygyPath", TABLES)), needs_tablebases=True),
+    Case("setoption: an unknown name and a number beyond the range are told",
+         ["setoption name SyzygyPat value x", "setoption name UCI_Elo value 1000", "setoption name UCI_Elo value abc",
+          "setoption name MultiPV value 0", "uci", Read("uciok")],
+         lambda test, lines: test.assertEqual(
+             [line for line in lines if line.startswith("info ") or "UCI_Elo" in line or "MultiPV" in line],
+             ['info string setoption: no option named "SyzygyPat"',
+              'info string setoption: "1000" is out of range for UCI_Elo (min 1400 max 2200); using 1400',
+              'info string setoption: "abc" is not an integer value for UCI_Elo; kept 1400',
+              'info string setoption: "0" is out of range for MultiPV (min 1 max 10); using 1',
+              "option name MultiPV type spin default 1 min 1 max 10",
+              "option name UCI_Elo type spin default 1400 min 1400 max 2200"])),
+    Case("a tab inside a setoption value is kept",
+         ["setoption\tname\tBookFile\tvalue\ta\tb.bin", "setoption name\tOwnBook value\ttrue",
+          "position\tstartpos\tmoves\te2e4", "go\tdepth\t1", Read()], check_book_file_with_tab),
     Case("a partial line does not hold up the search",
          ["position startpos", "go movetime 300", Pause(0.05), Raw(b"isr"), Read(), Raw(b"eady\n"),
           Read("readyok")], check_moves_from(None)),

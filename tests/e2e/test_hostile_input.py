@@ -153,7 +153,9 @@ class RefusedOptionValues(unittest.TestCase):
     and the option keeps its value: a spin takes an integer (blanks, a sign, digits), a
     combo one of its choices, a check true or false (yes, no, 1, 0), in any case. "PE value
     abc" used to set the pawn's endgame value to 0 and "150x" to 150 without a word. An
-    integer of any size is taken; its reader clamps it to the range."""
+    integer of any size is taken, and one beyond the range is stored as its nearest end
+    with one line that says which value is used: what the option then holds (and "uci"
+    shows) is what the engine uses. A name the engine does not know is told too."""
 
     REFUSAL = 'info string setoption: "{value}" is not {wanted} for {name}; kept {kept}'
     # (name sent, value, the option's name, what it wants, the value kept, its "uci" line
@@ -173,11 +175,16 @@ class RefusedOptionValues(unittest.TestCase):
         ("Ponder", "maybe", "Ponder", "true or false", "false", "option name Ponder type check default false"),
         ("OwnBook", "on", "OwnBook", "true or false", "false", "option name OwnBook type check default false"),
     ]
+    BOUNDED = 'info string setoption: "{value}" is out of range for {name} ({range}); using {used}'
+    # (name, value, its range, the value used): stored as the nearest end of the range.
+    OUT_OF_RANGE = [
+        ("Delta Margin", "-5", "min 0 max 500", "0"),
+        ("Futility Margin", "99999999999999", "min 0 max 500", "500"),
+        ("UCI_Elo", "1000", "min 1400 max 2200", "1400"),
+        ("MultiPV", "0", "min 1 max 10", "1"),
+    ]
     # (name, value, the option's "uci" line afterwards): taken without a word.
     TAKEN = [
-        ("Delta Margin", "-5", "option name Delta Margin type spin default -5 min 0 max 500"),
-        ("Futility Margin", "99999999999999",
-         "option name Futility Margin type spin default 99999999999999 min 0 max 500"),
         ("NullMove Pruning", "fail high",
          "option name NullMove Pruning type combo default fail high var Always var Fail High var Never"),
         ("Ponder", "YES", "option name Ponder type check default YES"),
@@ -198,6 +205,17 @@ class RefusedOptionValues(unittest.TestCase):
                     refusal = self.REFUSAL.format(value=value, wanted=wanted, name=name, kept=kept)
                     self.assertEqual(engine.output_after(f"setoption name {sent} value {value}"), [refusal])
                     self.assertEqual(self.option_line(engine, name), [listed] if listed else [])
+            for name, value, limits, used in self.OUT_OF_RANGE:
+                with self.subTest(name=name, value=value):
+                    told = self.BOUNDED.format(value=value, name=name, range=limits, used=used)
+                    self.assertEqual(engine.output_after(f"setoption name {name} value {value}"), [told])
+                    self.assertEqual(self.option_line(engine, name),
+                                     [f"option name {name} type spin default {used} {limits}"])
+            # A later refusal names the value in use, never the one sent beyond the range.
+            self.assertEqual(engine.output_after("setoption name UCI_Elo value abc"),
+                             [self.REFUSAL.format(value="abc", wanted="an integer value", name="UCI_Elo", kept="1400")])
+            self.assertEqual(engine.output_after("setoption name SyzygyPat value x"),
+                             ['info string setoption: no option named "SyzygyPat"'])
             for name, value, listed in self.TAKEN:
                 with self.subTest(name=name, value=value):
                     self.assertEqual(engine.output_after(f"setoption name {name} value {value}"), [])

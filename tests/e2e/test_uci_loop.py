@@ -128,36 +128,52 @@ class Identity(unittest.TestCase):
             self.assertEqual(read_uci_answer(engine), uci_answer())
 
 
+BOUNDED = 'info string setoption: "{}" is out of range for {} ({}); using {}'
+UNKNOWN = 'info string setoption: no option named "{}"'
+
+
 class SetOption(unittest.TestCase):
+    # (line, the option's name, its "uci" line afterwards, the answer to the line)
     CHANGES = [
         ("setoption name multipv value 3", "MultiPV",
-         "option name MultiPV type spin default 3 min 1 max 10"),
+         "option name MultiPV type spin default 3 min 1 max 10", []),
         # Blanks inside the value are kept; those before and after it separate it.
         ("setoption name BookFile value  My  Book.BIN ", "BookFile",
-         "option name BookFile type string default My  Book.BIN"),
+         "option name BookFile type string default My  Book.BIN", []),
+        # So are tabs inside it: the name of a file may hold one.
+        ("setoption name BookFile value\t a\tb.bin\t", "BookFile",
+         "option name BookFile type string default a\tb.bin", []),
         ("setoption name NULLMOVE PRUNING value Fail High", "NullMove Pruning",
-         "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never"),
-        ("setoption name Ponder value YES", "Ponder", "option name Ponder type check default YES"),
+         "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never", []),
+        ("setoption name Ponder value YES", "Ponder", "option name Ponder type check default YES", []),
+        # A number beyond the range is stored as its nearest end, and told.
         ("setoption name Search Depth value 99", "Search Depth",
-         "option name Search Depth type spin default 99 min 0 max 20"),
-        ("setoption name PO value 120", "PO", "option name PO type spin default 120 min 0 max 200"),
+         "option name Search Depth type spin default 20 min 0 max 20",
+         [BOUNDED.format("99", "Search Depth", "min 0 max 20", "20")]),
+        ("setoption name PO value 120", "PO", "option name PO type spin default 120 min 0 max 200", []),
         ("setoption  name Delta Margin value 7", "Delta Margin",
-         "option name Delta Margin type spin default 7 min 0 max 500"),
-        # Runs of blanks and tabs separate as one blank does.
+         "option name Delta Margin type spin default 7 min 0 max 500", []),
+        # Runs of blanks and tabs separate as one blank does, in the name too.
         ("setoption name\tDelta   Margin  value\t9", "Delta Margin",
-         "option name Delta Margin type spin default 9 min 0 max 500"),
+         "option name Delta Margin type spin default 9 min 0 max 500", []),
+        ("setoption name Delta\tMargin value 11", "Delta Margin",
+         "option name Delta Margin type spin default 11 min 0 max 500", []),
     ]
+    # (line, the answer to it): nothing changes.
     NO_CHANGE = [
-        "setoption name MultiPV",
-        "setoption name MultiPV value",
-        "setoption MultiPV value 4",
-        "setoption value 4 name MultiPV",
-        "setoption name value 4",
-        "setoption name Nonexistent value 4",
-        "setoption name Vesk Exchange Bonus value 50",
-        "setoption name Vesk History Threshold value 10",
-        "Setoption name MultiPV value 4",
-        "setoption",
+        ("setoption name MultiPV", []),
+        ("setoption name MultiPV value", []),
+        ("setoption name MultiPVs value", [UNKNOWN.format("MultiPVs")]),
+        ("setoption MultiPV value 4", []),
+        ("setoption value 4 name MultiPV", []),
+        ("setoption name value 4", ["info string setoption: no option name given"]),
+        ("setoption name Nonexistent value 4", [UNKNOWN.format("Nonexistent")]),
+        ("setoption name Nonexistent", [UNKNOWN.format("Nonexistent")]),
+        ("setoption name Delta\tMargins value 4", [UNKNOWN.format("Delta Margins")]),
+        ("setoption name Vesk Exchange Bonus value 50", []),
+        ("setoption name Vesk History Threshold value 10", []),
+        ("Setoption name MultiPV value 4", []),
+        ("setoption", []),
     ]
 
     def check_setoption(self, initialised):
@@ -166,14 +182,14 @@ class SetOption(unittest.TestCase):
             if initialised:
                 engine.sync()
             expected = list(EXPECTED_OPTIONS)
-            for line, name, option_line in self.CHANGES:
+            for line, name, option_line, answer in self.CHANGES:
                 with self.subTest(line=line):
-                    self.assertEqual(engine.output_after(line), [])
+                    self.assertEqual(engine.output_after(line), answer)
                     expected = with_option_line(expected, name, option_line)
                     self.assertEqual(read_uci_answer(engine), uci_answer(expected))
-            for line in self.NO_CHANGE:
+            for line, answer in self.NO_CHANGE:
                 with self.subTest(line=line):
-                    self.assertEqual(engine.output_after(line), [])
+                    self.assertEqual(engine.output_after(line), answer)
                     self.assertEqual(read_uci_answer(engine), uci_answer(expected))
 
     def test_before_initialisation(self):
@@ -182,21 +198,32 @@ class SetOption(unittest.TestCase):
     def test_after_initialisation(self):
         self.check_setoption(initialised=True)
 
-    def test_hash_and_threads_values_are_stored_unchanged(self):
-        # Integers out of range are stored as sent; a value that is no integer is refused
-        # with one line each, and the last integer stays.
-        refusal = 'info string setoption: "abc" is not an integer value for {}; kept -1'
+    def test_hash_and_threads_values_are_bounded_to_their_range(self):
+        # An integer beyond the range is stored as its nearest end, with one line each
+        # saying so; a value that is no integer is refused with one line each, and the
+        # last value stored stays.
+        refusal = 'info string setoption: "abc" is not an integer value for {}; kept {}'
         with Engine() as engine:
             engine.skip_banner()
-            for value, stored, answer in (("2", "2", []), ("0", "0", []), ("5000", "5000", []), ("-1", "-1", []),
-                                          ("abc", "-1", [refusal.format("Hash"), refusal.format("Threads")])):
+            for value, hash_mb, threads in (("2", "4", "2"), ("0", "4", "1"), ("5000", "1024", "16"),
+                                            ("99999999999999999999", "1024", "16"), ("-1", "4", "1"),
+                                            ("8", "8", "8"), ("abc", "8", "8"), ("1", "4", "1"),
+                                            ("abc", "4", "1")):
                 with self.subTest(value=value):
+                    answer = []
+                    if value == "abc":
+                        answer = [refusal.format("Hash", hash_mb), refusal.format("Threads", threads)]
+                    else:
+                        if hash_mb != value:
+                            answer.append(BOUNDED.format(value, "Hash", "min 4 max 1024", hash_mb))
+                        if threads != value:
+                            answer.append(BOUNDED.format(value, "Threads", "min 1 max 16", threads))
                     self.assertEqual(engine.output_after(f"setoption name Hash value {value}",
                                                          f"setoption name threads value {value}"), answer)
                     expected = with_option_line(
-                        EXPECTED_OPTIONS, "Hash", f"option name Hash type spin default {stored} min 4 max 1024")
+                        EXPECTED_OPTIONS, "Hash", f"option name Hash type spin default {hash_mb} min 4 max 1024")
                     expected = with_option_line(
-                        expected, "Threads", f"option name Threads type spin default {stored} min 1 max 16")
+                        expected, "Threads", f"option name Threads type spin default {threads} min 1 max 16")
                     self.assertEqual(read_uci_answer(engine), uci_answer(expected))
 
 
@@ -426,18 +453,20 @@ class HashTable(unittest.TestCase):
             initialised = memory_size_mb(engine)
             self.assertAlmostEqual(initialised - before, 64, delta=8)
 
+            # A size beyond the range is the nearest end of it, stored and allocated.
             steps = [
-                ("setoption name hash value 128", 64),    # any case: re-allocated
-                ("setoption name Hash value 2", 0),       # stored, table kept
-                ("setoption name Hash value 3", 0),
-                ("setoption name Hash value 4", 4 - 128),
-                ("setoption name Hash value 5000", 1024 - 4),   # clamped for the allocation
-                ("setoption name Hash value 16", 16 - 1024),
+                ("setoption name hash value 128", 64, []),    # any case: re-allocated
+                ("setoption name Hash value 2", 4 - 128, [BOUNDED.format("2", "Hash", "min 4 max 1024", "4")]),
+                ("setoption name Hash value 3", 0, [BOUNDED.format("3", "Hash", "min 4 max 1024", "4")]),
+                ("setoption name Hash value 4", 0, []),
+                ("setoption name Hash value 5000", 1024 - 4,
+                 [BOUNDED.format("5000", "Hash", "min 4 max 1024", "1024")]),
+                ("setoption name Hash value 16", 16 - 1024, []),
             ]
             size = initialised
-            for line, growth in steps:
+            for line, growth, answer in steps:
                 with self.subTest(line=line):
-                    self.assertEqual(engine.output_after(line), [])
+                    self.assertEqual(engine.output_after(line), answer)
                     now = memory_size_mb(engine)
                     self.assertAlmostEqual(now - size, growth, delta=8)
                     size = now
@@ -479,13 +508,15 @@ class WorkerThreads(unittest.TestCase):
             self.assertEqual(settled_thread_count(engine, base + running - 1), base + running - 1)
 
             # Up or down, a new count takes effect at once for the next search.
-            steps = [("3", min(3, processors)), ("4", min(4, processors)), ("99", min(16, processors)),
-                     ("threads value 1", 1), ("2", min(2, processors))]
-            for value, expected in steps:
+            # A count beyond the range is its nearest end, and told.
+            steps = [("3", min(3, processors), []), ("4", min(4, processors), []),
+                     ("99", min(16, processors), [BOUNDED.format("99", "Threads", "min 1 max 16", "16")]),
+                     ("threads value 1", 1, []), ("2", min(2, processors), [])]
+            for value, expected, answer in steps:
                 with self.subTest(value=value):
                     line = ("setoption name " + value) if value.startswith("threads") \
                         else f"setoption name Threads value {value}"
-                    self.assertEqual(engine.output_after(line), [])
+                    self.assertEqual(engine.output_after(line), answer)
                     self.assertEqual(settled_thread_count(engine, base + expected - 1), base + expected - 1)
 
             engine.send("quit")

@@ -1,5 +1,6 @@
 // The option table: lookup in any case, text storage without range checks, the check
-// of a value's form for values from outside, the integer and boolean readings, the
+// of a value's form and a spin's range for values from outside, the integer and boolean
+// readings, the
 // on-change hooks and the driver's use of them, and the names the table does not know.
 #include <gtest/gtest.h>
 
@@ -154,7 +155,8 @@ TEST_F(OptionTable, ChoicesAreTheVarWordsOfTheComboInAnyCase) {
 }
 
 // A value from outside is stored only when its form suits the option's type; otherwise
-// the old value stays and the status says why. The range is not checked.
+// the old value stays and the status says why. A spin integer beyond the range is stored
+// as its nearest end, whatever its size; a value at either end is taken as sent.
 TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
     struct Case { const char* name; const char* value; OptionStatus status; const char* after; };
     const Case cases[] = {
@@ -166,9 +168,20 @@ TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
         {"Hash", "lots", OptionStatus::NotAnInteger, "32"},
         {"vesk exchange bonus", "many", OptionStatus::NotAnInteger, "20"},   // undeclared, checked alike
         {"PE", "150", OptionStatus::Stored, "150"},
-        {"PE", "-5", OptionStatus::Stored, "-5"},                   // out of range: the reader clamps
+        {"PE", "-5", OptionStatus::OutOfRange, "0"},
         {"PE", " 42", OptionStatus::Stored, " 42"},
-        {"PE", "99999999999999", OptionStatus::Stored, "99999999999999"},
+        {"PE", "+200", OptionStatus::Stored, "+200"},
+        {"PE", "201", OptionStatus::OutOfRange, "200"},
+        {"PE", "-0", OptionStatus::Stored, "-0"},
+        {"UCI_Elo", "1000", OptionStatus::OutOfRange, "1400"},
+        {"UCI_Elo", "1399", OptionStatus::OutOfRange, "1400"},
+        {"UCI_Elo", "1400", OptionStatus::Stored, "1400"},
+        {"UCI_Elo", "2201", OptionStatus::OutOfRange, "2200"},
+        {"Hash", "2", OptionStatus::OutOfRange, "4"},
+        {"Threads", "0", OptionStatus::OutOfRange, "1"},
+        {"Threads", "-99999999999999999999999", OptionStatus::OutOfRange, "1"},   // beyond long long
+        {"vesk exchange bonus", "101", OptionStatus::OutOfRange, "100"},          // undeclared, bounded alike
+        {"PE", "99999999999999", OptionStatus::OutOfRange, "200"},
         {"NullMove Pruning", "Sometimes", OptionStatus::NotAChoice, "Always"},
         {"NullMove Pruning", "", OptionStatus::NotAChoice, "Always"},
         {"NullMove Pruning", "fail high", OptionStatus::Stored, "fail high"},
@@ -180,6 +193,8 @@ TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
         {"Ponder", "True", OptionStatus::Stored, "True"},
         {"BookFile", "any text at all", OptionStatus::Stored, "any text at all"},
         {"BookFile", "", OptionStatus::Stored, ""},
+        {"BookFile", "a\tb.bin", OptionStatus::Stored, "a\tb.bin"},
+        {"SyzygyPath", "99999", OptionStatus::Stored, "99999"},   // a string has no range
         {"No Such Option", "1", OptionStatus::UnknownName, nullptr},
     };
     for (const Case& c : cases) {
@@ -191,7 +206,9 @@ TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
             EXPECT_STREQ(option->value_text, c.after);
         }
     }
-    EXPECT_EQ(option_get_spin(OptionId::PawnEndgame), 200);   // the last stored value, clamped by its reader
+    // What is stored is what the readers use.
+    EXPECT_EQ(option_get_int(OptionId::PawnEndgame), 200);
+    EXPECT_EQ(option_get_int(OptionId::UCIElo), 2200);
 }
 
 TEST_F(OptionTable, IntegerReadingFollowsTheDecimalReader) {
@@ -298,6 +315,7 @@ TEST_F(OptionHooks, SetoptionRunsTheNamedOptionsHookWhenTheValueIsStored) {
         {"setoption name MultiPV value 3", 1, 0},
         {"setoption name multipv value 3", 1, 0},      // the same value: told again
         {"setoption name Ponder value true", 0, 1},
+        {"setoption name MultiPV value 50", 1, 0},     // beyond the range: its end is stored
         {"setoption name MultiPV value three", 0, 0},  // refused
         {"setoption name Ponder value maybe", 0, 0},   // refused
         {"setoption name MultiPVs value 3", 0, 0},     // unknown name
@@ -312,6 +330,28 @@ TEST_F(OptionHooks, SetoptionRunsTheNamedOptionsHookWhenTheValueIsStored) {
         EXPECT_EQ(runs_first, c.first);
         EXPECT_EQ(runs_second, c.second);
     }
+}
+
+// A setoption line's name is its words, whatever blanks or tabs separate them; its value
+// is what follows the blanks or tabs after "value", tabs inside it included, and what the
+// option then holds is what its readers use (a number beyond the range: its nearest end).
+TEST_F(OptionHooks, SetoptionStoresTheValueAsSentAndTheNumberItUses) {
+    option_on_change(OptionId::BookFile, nullptr);   // no book is opened here
+    struct Case { const char* line; OptionId id; const char* stored; };
+    const Case cases[] = {
+        {"setoption name BookFile value a\tb.bin", OptionId::BookFile, "a\tb.bin"},
+        {"setoption name BookFile value\t\t My\t Book.bin\t ", OptionId::BookFile, "My\t Book.bin"},
+        {"setoption name Move\tOverhead value\t250", OptionId::MoveOverhead, "250"},
+        {"setoption\tname\tmove  overhead\tvalue 9000", OptionId::MoveOverhead, "5000"},
+        {"setoption name UCI_Elo value 1000", OptionId::UCIElo, "1400"},
+        {"setoption name Move Overhead value 1\t2", OptionId::MoveOverhead, "5000"},   // refused: no integer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        execute(c.line);
+        EXPECT_STREQ(option_get(c.id), c.stored);
+    }
+    EXPECT_EQ(option_get_int(OptionId::UCIElo), 1400);
 }
 
 // The driver's hooks bring every evaluation weight set by setoption to the evaluation,

@@ -87,8 +87,13 @@ TEST(NormaliseBlanks, TabsAndRunsOfBlanksSeparateAsOneBlank) {
         {"position \t startpos  moves e2e4\te7e5  ", "position startpos moves e2e4 e7e5"},
         {"\t \t", ""},
         {"stop now", "stop now"},
-        // The value of a setoption is kept as sent, blanks inside it included.
+        // The value of a setoption is kept as sent, blanks and tabs inside it included;
+        // the words before it, the name's too, are separated as any command's.
         {"setoption  name\tBook File value  My  Book.bin", "setoption name Book File value  My  Book.bin"},
+        {"setoption name BookFile value a\tb.bin", "setoption name BookFile value a\tb.bin"},
+        {"setoption\tname\tBook\t File\tvalue\t\ta\t b.bin \t", "setoption name Book File value \ta\t b.bin"},
+        {"setoption name Xvalue value\ta\tb", "setoption name Xvalue value a\tb"},   // the word "value"
+        {"setoption name Hash value", "setoption name Hash value"},
         {"setoption name Hash", "setoption name Hash"},
         {" setoption   name  Hash value 64 ", "setoption name Hash value 64"},
     };
