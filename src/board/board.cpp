@@ -126,8 +126,8 @@ struct CastleLetter {
 
 // The right that letter c names. K Q k q name the outermost rook of their wing (the
 // standard corner without chess960); a file letter (A-H White, a-h Black) names the rook
-// on that file, the wing given by its side of the king, and makes the board Chess960.
-// A right without its king and rook on the back rank is dropped.
+// on that file, the wing given by its side of the king (such a field is always read with
+// chess960). A right without its king and rook on the back rank is dropped.
 CastleLetter read_castle_letter(Board& board, char c, bool chess960) {
     const bool white = (c >= 'A' && c <= 'Z');
     const char lower = white ? static_cast<char>(c - 'A' + 'a') : c;
@@ -155,7 +155,6 @@ CastleLetter read_castle_letter(Board& board, char c, bool chess960) {
             if (found.rook != 0) found.index = letter;
         }
     } else {
-        board.chess960 = true;
         found.rook = back_rank * 16 + (lower - 'a') + 4;
         if (found.king != 0 && found.rook != found.king && board.square[found.rook] == own_rook) {
             found.index = castle_index(colour, found.rook > found.king ? CastleShort : CastleLong);
@@ -168,9 +167,23 @@ bool is_castle_letter(char c) {
     return c == 'K' || c == 'Q' || c == 'k' || c == 'q' || (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h');
 }
 
-// The castling rights: "-", or letters; K Q k q are accepted only in that order.
+bool is_file_letter(char c) { return is_castle_letter(c) && c != 'K' && c != 'Q' && c != 'k' && c != 'q'; }
+
+// Whether the castling field starting at fen[pos] names a rook by its file.
+bool names_a_file(const char* fen, int pos) {
+    for (; is_castle_letter(fen[pos]); ++pos) {
+        if (is_file_letter(fen[pos])) return true;
+    }
+    return false;
+}
+
+// The castling rights: "-", or letters; K Q k q are accepted only in that order. A file
+// letter anywhere in the field makes the board Chess960 before any letter is read, so
+// that K Q k q beside it (before or after) name the outermost rook, as they do under
+// the option.
 int read_castling(Board& board, const char* fen, int pos, bool chess960) {
     castle_rules_standard(board);
+    if (names_a_file(fen, pos)) chess960 = true;
     board.chess960 = chess960;
     if (fen[pos] == '-') {
         ++pos;

@@ -18,6 +18,7 @@ gives the lines sent, what must come out, and the time within which it must come
 - a partial input line never holds up a running search;
 - Chess960 (UCI_Chess960, or a castling field in file letters): castling is read and
   written as the king taking its own rook; a castling letter naming no rook is dropped;
+  K Q k q beside a file letter name the outermost rook, in any order of the letters;
 - UCI_ShowWDL: every score, of every MultiPV line, carries "wdl W D L" summing to 1000,
   the win rate rising with the score; a mate, a tablebase result and a game over are
   exact; off, no line carries one.
@@ -306,6 +307,7 @@ WDL_SEARCHES = [MIDDLEGAME, go_depth(8), Read(), UP_A_ROOK, go_depth(8), Read(),
 CHESS960 = (("Threads", "1"), ("UCI_Chess960", "true"))
 BARE_ROOKS = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
 KING_STAYS = "position fen 1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1"   # Shredder-FEN
+MIXED_FIELD = "position fen 1r3k1r/8/8/8/8/8/8/1R3KR1 b {} - 0 1"   # K: the g1 rook, b: the b8 rook
 
 
 def searches_of(go, positions=VARIED):
@@ -405,6 +407,16 @@ CASES = [
           "position fen 4k3/8/8/8/8/8/8/4K2R w G - 0 1", "go depth 1 searchmoves e1h1 e1f1", Read(),
           "position fen 4k3/8/8/8/8/8/8/R3K3 w C - 0 1 moves e1a1", "go depth 1 searchmoves e8d8 a1a2", Read()],
          check_bestmoves("e1b1", "e8h8", "e1f1", "a1a2"), options=CHESS960),
+    # Without the option the file letter makes the board Chess960, and K beside it (before
+    # or after) names the outermost rook: Black castles f8b8 (king c8, rook d8), White
+    # f1g1 (king g1, rook f1), and each rook then moves from where castling put it.
+    Case("Chess960: K Q k q beside a file letter name the outermost rook",
+         [MIXED_FIELD.format("Kb"), "go depth 1 searchmoves f8b8", Read(),
+          MIXED_FIELD.format("Kb") + " moves f8b8", "go depth 1 searchmoves f1g1", Read(),
+          MIXED_FIELD.format("bK") + " moves f8b8", "go depth 1 searchmoves f1g1", Read(),
+          MIXED_FIELD.format("Kb") + " moves f8b8 f1g1", "go depth 1 searchmoves d8d1", Read(),
+          MIXED_FIELD.format("Kb") + " moves f8b8 f1g1 d8d1", "go depth 1 searchmoves f1d1", Read()],
+         check_bestmoves("f8b8", "f1g1", "f1g1", "d8d1", "f1d1")),
     # The option set after the position: a go without a new position writes the board's
     # castling in the mode now set, unless its rights allow only Chess960.
     Case("Chess960: the option turned on and off after the position",
