@@ -1,6 +1,7 @@
 #include "board/board.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,13 +28,28 @@ struct SetUpRejected {
     throw rejected;
 }
 
-[[noreturn]] void illegal_position() {
+// A position no game reaches, with what is wrong with it in the user's words, e.g.
+// "illegal position: no white king".
+[[noreturn, gnu::format(printf, 1, 2)]] void illegal_position(const char* what, ...) {
     SetUpRejected rejected;
-    std::snprintf(rejected.reason, sizeof rejected.reason, "board_init_list(): illegal position");
+    const int prefix = std::snprintf(rejected.reason, sizeof rejected.reason, "illegal position: ");
+    std::va_list args;
+    va_start(args, what);
+    std::vsnprintf(rejected.reason + prefix, sizeof rejected.reason - static_cast<std::size_t>(prefix), what, args);
+    va_end(args);
     throw rejected;
 }
 
+const char* colour_adjective(int c) { return c == White ? "white" : "black"; }
+const char* colour_name(int c) { return c == White ? "White" : "Black"; }
 
+// A square's name as a FEN or a move names it ("d4"), in a buffer of three.
+struct SquareName {
+    char text[3];
+};
+SquareName square_name(int sq) {
+    return {{static_cast<char>('a' + file_index(sq) - 4), static_cast<char>('1' + rank_index(sq) - 4), '\0'}};
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -273,9 +289,9 @@ int list_pieces(Board& board, int c) {
         const int sq = square_from_64[i];
         const int piece = board.square[sq];
         if (piece == Empty) continue;
-        if (!piece_code_valid(piece)) illegal_position();
+        if (!piece_code_valid(piece)) illegal_position("an unknown piece code on %s", square_name(sq).text);
         if ((piece & bit) == 0 || (piece & (WhitePawnBit | BlackPawnBit)) != 0) continue;
-        if (count >= 16) illegal_position();
+        if (count >= 16) illegal_position("more than 16 %s men", colour_adjective(c));
         board.list_index[sq] = count;
         board.piece_list[c][count++] = sq;
         ++board.man_count;
@@ -310,7 +326,10 @@ int list_pawns(Board& board, int c) {
     for (int i = 0; i < 64; ++i) {
         const int sq = square_from_64[i];
         if (board.square[sq] != pawn) continue;
-        if (pawns >= 8 || promotion_rank[sq]) illegal_position();
+        if (pawns >= 8) illegal_position("more than 8 %s pawns", colour_adjective(c));
+        if (promotion_rank[sq]) {
+            illegal_position("a %s pawn on %s (pawns stand on ranks 2 to 7)", colour_adjective(c), square_name(sq).text);
+        }
         board.list_index[sq] = pawns;
         board.pawn_list[c][pawns++] = sq;
         ++board.man_count;
@@ -352,10 +371,12 @@ int init_list(Board& board) {
         board.material[c] = 0;
         list_sets(board, c);
         const int count = list_pieces(board, c);
-        if (board.kind_count[piece_to_index[KingBit | colour_bit(c)]] != 1) illegal_position();
+        const int kings = board.kind_count[piece_to_index[KingBit | colour_bit(c)]];
+        if (kings == 0) illegal_position("no %s king", colour_adjective(c));
+        if (kings > 1) illegal_position("%d %s kings", kings, colour_adjective(c));
         if (board.kind_count[piece_to_index[WhiteBishop]] > 9) ++odd_passes;
         const int pawns = list_pawns(board, c);
-        if (count + pawns > 16) illegal_position();
+        if (count + pawns > 16) illegal_position("more than 16 %s men", colour_adjective(c));
     }
 
     // 3. Square-table sums.
@@ -376,8 +397,12 @@ int init_list(Board& board) {
     // 6. Legality. No game reaches a check by three men or more, and the move generators
     // know two checkers at most: with a third one unseen, a king step along its line would
     // pass for legal. Such a set-up is as impossible as a king left en prise.
-    if (!board_is_legal(board)) illegal_position();
-    if (checker_count(board) > MaxCheckers) illegal_position();
+    if (!board_is_legal(board)) illegal_position("the side not to move (%s) is in check", colour_name(board.turn ^ 1));
+    const int checkers = checker_count(board);
+    if (checkers > MaxCheckers) {
+        illegal_position("the side to move (%s) is in check by %d men, a game gives %d at most", colour_name(board.turn),
+                         checkers, MaxCheckers);
+    }
     return odd_passes;
 }
 

@@ -4,6 +4,9 @@ gives the lines sent, what must come out, and the time within which it must come
 (a generous read time-out that tells an answer from a hang; nothing here is timed).
 
 - no legal move: "bestmove 0000", the protocol's null move;
+- a rejected set-up is answered by one info string saying what is wrong with it (no
+  white king, two black kings, a pawn on the first or last rank, the side not to move in
+  check, ...), and no position stays;
 - "go nodes N" ends by itself near N nodes of all threads together;
 - "searchmoves" restricts the root, also with MultiPV; bad moves in it are skipped;
 - a bare "go" searches until "stop";
@@ -90,6 +93,7 @@ class Case:
     check: object = None          # check(test, lines): the lines read by every Read
     options: tuple = (("Threads", "1"),)
     needs_tablebases: bool = False
+    stderr: str = ""              # all that standard error holds at the end
 
 
 def bestmove(lines):
@@ -237,6 +241,33 @@ def check_one_set_of_lines(lines_wanted, depth_limit=None):
             test.assertEqual(scores, sorted(scores, reverse=True), final)
             test.assertEqual(firsts[0], bestmove(search), search[-6:])
     return check
+
+
+# Impossible set-ups, each with what the engine says is wrong with it.
+REJECTED_SET_UPS = [
+    ("8/8/8/8/8/8/8/8 w - - 0 1", "no white king"),
+    ("4k3/8/8/8/8/8/8/8 w - - 0 1", "no white king"),
+    ("8/8/8/8/8/8/8/4K3 b - - 0 1", "no black king"),
+    ("k6k/8/8/8/8/8/8/4K3 w - - 0 1", "2 black kings"),
+    ("4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "more than 8 white pawns"),
+    ("4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a white pawn on h8 (pawns stand on ranks 2 to 7)"),
+    ("4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "a black pawn on a1 (pawns stand on ranks 2 to 7)"),
+    ("QQQQQQQQ/QQQQQQQK/P7/8/8/8/8/k7 b - - 0 1", "more than 16 white men"),
+    ("4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", "the side not to move (Black) is in check"),
+    ("4k3/8/8/8/r3K2r/8/8/4r3 w - - 0 1", "the side to move (White) is in check by 3 men, a game gives 2 at most"),
+]
+REJECTED_REASONS = "".join(f"illegal position: {reason}\n" for _, reason in REJECTED_SET_UPS)
+
+
+def check_rejected_set_ups(test, lines):
+    """Each rejected set-up draws one info string naming what is wrong, the same line on
+    standard error, and leaves no position: the go behind it answers at once, without a
+    search. A valid position is then searched again."""
+    done = searches(lines)
+    test.assertEqual(len(done), len(REJECTED_SET_UPS) + 1, lines)
+    for search, (_, reason) in zip(done, REJECTED_SET_UPS):
+        test.assertEqual(search, [f"info string illegal position: {reason}", "bestmove 0000"])
+    check_answers_black(test, done[-1])
 
 
 def check_bestmoves(*expected):
@@ -452,6 +483,11 @@ CASES = [
          [TB_WIN, "go depth 10", Read(), TB_DRAW, "go depth 10", Read(), "setoption name UCI_ShowWDL value true",
           "setoption name UCI_ShowWDL value false", MIDDLEGAME, go_depth(6), Read()],
          check_no_wdl, options=(("Threads", "1"), ("SyzygyPath", TABLES)), needs_tablebases=True),
+    Case("a rejected set-up names what is wrong with it",
+         ["position startpos moves e2e4"]
+         + [step for fen, _ in REJECTED_SET_UPS for step in (f"position fen {fen}", "go depth 3", Read())]
+         + ["position startpos moves e2e4", "go depth 1", Read()],
+         check_rejected_set_ups, stderr=REJECTED_REASONS),
     Case("a partial line does not hold up the search",
          ["position startpos", "go movetime 300", Pause(0.05), Raw(b"isr"), Read(), Raw(b"eady\n"),
           Read("readyok")], check_moves_from(None)),
@@ -481,7 +517,7 @@ class ClientProtocol(unittest.TestCase):
                 case.check(self, lines)
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
-            self.assertEqual(engine.stderr_text(), "")
+            self.assertEqual(engine.stderr_text(), case.stderr)
 
     def test_cases(self):
         for case in CASES:
