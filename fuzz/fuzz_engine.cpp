@@ -39,7 +39,8 @@ bool matches_fen_error(const char* message) {
 bool expected_fatal(const char* message, unsigned classes) {
     if (classes & fuzz::FatalFen) {
         if (matches_fen_error(message)) return true;
-        if (std::strcmp(message, "board_init_list(): illegal position\n") == 0) return true;
+        static const char illegal[] = "illegal position: ";
+        if (std::strncmp(message, illegal, sizeof illegal - 1) == 0) return true;
     }
     return false;
 }

@@ -17,7 +17,7 @@ namespace veskar::fuzz {
 
 // The designed fatal answers to bad input, as a set of flags per target.
 enum FatalClass : unsigned {
-    FatalFen = 1,      // "board_from_fen(): bad FEN (pos=N)" and "board_init_list(): illegal position"
+    FatalFen = 1,      // "board_from_fen(): bad FEN (pos=N)" and "illegal position: <what is wrong>"
 };
 
 struct FatalExit {         // my_fatal with an expected message

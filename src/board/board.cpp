@@ -1,6 +1,7 @@
 #include "board/board.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,13 +28,28 @@ struct SetUpRejected {
     throw rejected;
 }
 
-[[noreturn]] void illegal_position() {
+// A position no game reaches, with what is wrong with it in the user's words, e.g.
+// "illegal position: no white king".
+[[noreturn, gnu::format(printf, 1, 2)]] void illegal_position(const char* what, ...) {
     SetUpRejected rejected;
-    std::snprintf(rejected.reason, sizeof rejected.reason, "board_init_list(): illegal position");
+    const int prefix = std::snprintf(rejected.reason, sizeof rejected.reason, "illegal position: ");
+    std::va_list args;
+    va_start(args, what);
+    std::vsnprintf(rejected.reason + prefix, sizeof rejected.reason - static_cast<std::size_t>(prefix), what, args);
+    va_end(args);
     throw rejected;
 }
 
+const char* colour_adjective(int c) { return c == White ? "white" : "black"; }
+const char* colour_name(int c) { return c == White ? "White" : "Black"; }
 
+// A square's name as a FEN or a move names it ("d4"), in a buffer of three.
+struct SquareName {
+    char text[3];
+};
+SquareName square_name(int sq) {
+    return {{static_cast<char>('a' + file_index(sq) - 4), static_cast<char>('1' + rank_index(sq) - 4), '\0'}};
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -126,8 +142,8 @@ struct CastleLetter {
 
 // The right that letter c names. K Q k q name the outermost rook of their wing (the
 // standard corner without chess960); a file letter (A-H White, a-h Black) names the rook
-// on that file, the wing given by its side of the king, and makes the board Chess960.
-// A right without its king and rook on the back rank is dropped.
+// on that file, the wing given by its side of the king (such a field is always read with
+// chess960). A right without its king and rook on the back rank is dropped.
 CastleLetter read_castle_letter(Board& board, char c, bool chess960) {
     const bool white = (c >= 'A' && c <= 'Z');
     const char lower = white ? static_cast<char>(c - 'A' + 'a') : c;
@@ -155,7 +171,6 @@ CastleLetter read_castle_letter(Board& board, char c, bool chess960) {
             if (found.rook != 0) found.index = letter;
         }
     } else {
-        board.chess960 = true;
         found.rook = back_rank * 16 + (lower - 'a') + 4;
         if (found.king != 0 && found.rook != found.king && board.square[found.rook] == own_rook) {
             found.index = castle_index(colour, found.rook > found.king ? CastleShort : CastleLong);
@@ -168,9 +183,23 @@ bool is_castle_letter(char c) {
     return c == 'K' || c == 'Q' || c == 'k' || c == 'q' || (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h');
 }
 
-// The castling rights: "-", or letters; K Q k q are accepted only in that order.
+bool is_file_letter(char c) { return is_castle_letter(c) && c != 'K' && c != 'Q' && c != 'k' && c != 'q'; }
+
+// Whether the castling field starting at fen[pos] names a rook by its file.
+bool names_a_file(const char* fen, int pos) {
+    for (; is_castle_letter(fen[pos]); ++pos) {
+        if (is_file_letter(fen[pos])) return true;
+    }
+    return false;
+}
+
+// The castling rights: "-", or letters; K Q k q are accepted only in that order. A file
+// letter anywhere in the field makes the board Chess960 before any letter is read, so
+// that K Q k q beside it (before or after) name the outermost rook, as they do under
+// the option.
 int read_castling(Board& board, const char* fen, int pos, bool chess960) {
     castle_rules_standard(board);
+    if (names_a_file(fen, pos)) chess960 = true;
     board.chess960 = chess960;
     if (fen[pos] == '-') {
         ++pos;
@@ -260,9 +289,9 @@ int list_pieces(Board& board, int c) {
         const int sq = square_from_64[i];
         const int piece = board.square[sq];
         if (piece == Empty) continue;
-        if (!piece_code_valid(piece)) illegal_position();
+        if (!piece_code_valid(piece)) illegal_position("an unknown piece code on %s", square_name(sq).text);
         if ((piece & bit) == 0 || (piece & (WhitePawnBit | BlackPawnBit)) != 0) continue;
-        if (count >= 16) illegal_position();
+        if (count >= 16) illegal_position("more than 16 %s men", colour_adjective(c));
         board.list_index[sq] = count;
         board.piece_list[c][count++] = sq;
         ++board.man_count;
@@ -297,7 +326,10 @@ int list_pawns(Board& board, int c) {
     for (int i = 0; i < 64; ++i) {
         const int sq = square_from_64[i];
         if (board.square[sq] != pawn) continue;
-        if (pawns >= 8 || promotion_rank[sq]) illegal_position();
+        if (pawns >= 8) illegal_position("more than 8 %s pawns", colour_adjective(c));
+        if (promotion_rank[sq]) {
+            illegal_position("a %s pawn on %s (pawns stand on ranks 2 to 7)", colour_adjective(c), square_name(sq).text);
+        }
         board.list_index[sq] = pawns;
         board.pawn_list[c][pawns++] = sq;
         ++board.man_count;
@@ -339,10 +371,12 @@ int init_list(Board& board) {
         board.material[c] = 0;
         list_sets(board, c);
         const int count = list_pieces(board, c);
-        if (board.kind_count[piece_to_index[KingBit | colour_bit(c)]] != 1) illegal_position();
+        const int kings = board.kind_count[piece_to_index[KingBit | colour_bit(c)]];
+        if (kings == 0) illegal_position("no %s king", colour_adjective(c));
+        if (kings > 1) illegal_position("%d %s kings", kings, colour_adjective(c));
         if (board.kind_count[piece_to_index[WhiteBishop]] > 9) ++odd_passes;
         const int pawns = list_pawns(board, c);
-        if (count + pawns > 16) illegal_position();
+        if (count + pawns > 16) illegal_position("more than 16 %s men", colour_adjective(c));
     }
 
     // 3. Square-table sums.
@@ -363,8 +397,12 @@ int init_list(Board& board) {
     // 6. Legality. No game reaches a check by three men or more, and the move generators
     // know two checkers at most: with a third one unseen, a king step along its line would
     // pass for legal. Such a set-up is as impossible as a king left en prise.
-    if (!board_is_legal(board)) illegal_position();
-    if (checker_count(board) > MaxCheckers) illegal_position();
+    if (!board_is_legal(board)) illegal_position("the side not to move (%s) is in check", colour_name(board.turn ^ 1));
+    const int checkers = checker_count(board);
+    if (checkers > MaxCheckers) {
+        illegal_position("the side to move (%s) is in check by %d men, a game gives %d at most", colour_name(board.turn),
+                         checkers, MaxCheckers);
+    }
     return odd_passes;
 }
 

@@ -90,7 +90,7 @@ inline int pst_endgame(const Board& board) { return (board.pst_sums - pst_openin
 
 void board_clear(Board& board);
 
-constexpr int FenReasonSize = 64;
+constexpr int FenReasonSize = 128;
 
 // What a set-up from FEN gave: accepted, with the count of the set-up passes that found
 // it odd (more than nine white bishops: one per colour, so 0 or 2; the caller tells the

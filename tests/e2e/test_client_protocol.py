@@ -4,6 +4,9 @@ gives the lines sent, what must come out, and the time within which it must come
 (a generous read time-out that tells an answer from a hang; nothing here is timed).
 
 - no legal move: "bestmove 0000", the protocol's null move;
+- a rejected set-up is answered by one info string saying what is wrong with it (no
+  white king, two black kings, a pawn on the first or last rank, the side not to move in
+  check, ...), and no position stays;
 - "go nodes N" ends by itself near N nodes of all threads together;
 - "searchmoves" restricts the root, also with MultiPV; bad moves in it are skipped;
 - a bare "go" searches until "stop";
@@ -18,6 +21,7 @@ gives the lines sent, what must come out, and the time within which it must come
 - a partial input line never holds up a running search;
 - Chess960 (UCI_Chess960, or a castling field in file letters): castling is read and
   written as the king taking its own rook; a castling letter naming no rook is dropped;
+  K Q k q beside a file letter name the outermost rook, in any order of the letters;
 - UCI_ShowWDL: every score, of every MultiPV line, carries "wdl W D L" summing to 1000,
   the win rate rising with the score; a mate, a tablebase result and a game over are
   exact; off, no line carries one;
@@ -93,6 +97,7 @@ class Case:
     check: object = None          # check(test, lines): the lines read by every Read
     options: tuple = (("Threads", "1"),)
     needs_tablebases: bool = False
+    stderr: str = ""              # all that standard error holds at the end
 
 
 def bestmove(lines):
@@ -242,6 +247,33 @@ def check_one_set_of_lines(lines_wanted, depth_limit=None):
     return check
 
 
+# Impossible set-ups, each with what the engine says is wrong with it.
+REJECTED_SET_UPS = [
+    ("8/8/8/8/8/8/8/8 w - - 0 1", "no white king"),
+    ("4k3/8/8/8/8/8/8/8 w - - 0 1", "no white king"),
+    ("8/8/8/8/8/8/8/4K3 b - - 0 1", "no black king"),
+    ("k6k/8/8/8/8/8/8/4K3 w - - 0 1", "2 black kings"),
+    ("4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "more than 8 white pawns"),
+    ("4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a white pawn on h8 (pawns stand on ranks 2 to 7)"),
+    ("4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "a black pawn on a1 (pawns stand on ranks 2 to 7)"),
+    ("QQQQQQQQ/QQQQQQQK/P7/8/8/8/8/k7 b - - 0 1", "more than 16 white men"),
+    ("4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", "the side not to move (Black) is in check"),
+    ("4k3/8/8/8/r3K2r/8/8/4r3 w - - 0 1", "the side to move (White) is in check by 3 men, a game gives 2 at most"),
+]
+REJECTED_REASONS = "".join(f"illegal position: {reason}\n" for _, reason in REJECTED_SET_UPS)
+
+
+def check_rejected_set_ups(test, lines):
+    """Each rejected set-up draws one info string naming what is wrong, the same line on
+    standard error, and leaves no position: the go behind it answers at once, without a
+    search. A valid position is then searched again."""
+    done = searches(lines)
+    test.assertEqual(len(done), len(REJECTED_SET_UPS) + 1, lines)
+    for search, (_, reason) in zip(done, REJECTED_SET_UPS):
+        test.assertEqual(search, [f"info string illegal position: {reason}", "bestmove 0000"])
+    check_answers_black(test, done[-1])
+
+
 def check_bestmoves(*expected):
     """The searches answer exactly these moves, in order."""
     def check(test, lines):
@@ -319,6 +351,7 @@ WDL_SEARCHES = [MIDDLEGAME, go_depth(8), Read(), UP_A_ROOK, go_depth(8), Read(),
 CHESS960 = (("Threads", "1"), ("UCI_Chess960", "true"))
 BARE_ROOKS = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
 KING_STAYS = "position fen 1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1"   # Shredder-FEN
+MIXED_FIELD = "position fen 1r3k1r/8/8/8/8/8/8/1R3KR1 b {} - 0 1"   # K: the g1 rook, b: the b8 rook
 
 
 def searches_of(go, positions=VARIED):
@@ -418,6 +451,16 @@ CASES = [
           "position fen 4k3/8/8/8/8/8/8/4K2R w G - 0 1", "go depth 1 searchmoves e1h1 e1f1", Read(),
           "position fen 4k3/8/8/8/8/8/8/R3K3 w C - 0 1 moves e1a1", "go depth 1 searchmoves e8d8 a1a2", Read()],
          check_bestmoves("e1b1", "e8h8", "e1f1", "a1a2"), options=CHESS960),
+    # Without the option the file letter makes the board Chess960, and K beside it (before
+    # or after) names the outermost rook: Black castles f8b8 (king c8, rook d8), White
+    # f1g1 (king g1, rook f1), and each rook then moves from where castling put it.
+    Case("Chess960: K Q k q beside a file letter name the outermost rook",
+         [MIXED_FIELD.format("Kb"), "go depth 1 searchmoves f8b8", Read(),
+          MIXED_FIELD.format("Kb") + " moves f8b8", "go depth 1 searchmoves f1g1", Read(),
+          MIXED_FIELD.format("bK") + " moves f8b8", "go depth 1 searchmoves f1g1", Read(),
+          MIXED_FIELD.format("Kb") + " moves f8b8 f1g1", "go depth 1 searchmoves d8d1", Read(),
+          MIXED_FIELD.format("Kb") + " moves f8b8 f1g1 d8d1", "go depth 1 searchmoves f1d1", Read()],
+         check_bestmoves("f8b8", "f1g1", "f1g1", "d8d1", "f1d1")),
     # The option set after the position: a go without a new position writes the board's
     # castling in the mode now set, unless its rights allow only Chess960.
     Case("Chess960: the option turned on and off after the position",
@@ -467,6 +510,11 @@ CASES = [
     Case("a tab inside a setoption value is kept",
          ["setoption\tname\tBookFile\tvalue\ta\tb.bin", "setoption name\tOwnBook value\ttrue",
           "position\tstartpos\tmoves\te2e4", "go\tdepth\t1", Read()], check_book_file_with_tab),
+    Case("a rejected set-up names what is wrong with it",
+         ["position startpos moves e2e4"]
+         + [step for fen, _ in REJECTED_SET_UPS for step in (f"position fen {fen}", "go depth 3", Read())]
+         + ["position startpos moves e2e4", "go depth 1", Read()],
+         check_rejected_set_ups, stderr=REJECTED_REASONS),
     Case("a partial line does not hold up the search",
          ["position startpos", "go movetime 300", Pause(0.05), Raw(b"isr"), Read(), Raw(b"eady\n"),
           Read("readyok")], check_moves_from(None)),
@@ -496,7 +544,7 @@ class ClientProtocol(unittest.TestCase):
                 case.check(self, lines)
             engine.send("quit")
             self.assertEqual(engine.wait_exit(), 0)
-            self.assertEqual(engine.stderr_text(), "")
+            self.assertEqual(engine.stderr_text(), case.stderr)
 
     def test_cases(self):
         for case in CASES:

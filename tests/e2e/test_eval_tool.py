@@ -77,7 +77,7 @@ class EvalToolTest(unittest.TestCase):
     def test_bad_fen_ends_the_tool_with_the_fen_message(self):
         cases = [
             ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", "board_from_fen(): bad FEN (pos=42)\n"),
-            ("8/8/8/8/8/8/8/8 w - - 0 1", "board_init_list(): illegal position\n"),
+            ("8/8/8/8/8/8/8/8 w - - 0 1", "illegal position: no white king\n"),
         ]
         for fen, message in cases:
             with self.subTest(fen=fen), self.start() as tool:

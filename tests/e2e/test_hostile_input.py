@@ -21,19 +21,22 @@ class RejectedSetUps(unittest.TestCase):
     and a go meanwhile answers "bestmove 0000" at once."""
 
     BAD_FEN = "board_from_fen(): bad FEN (pos={})"
-    ILLEGAL = "board_init_list(): illegal position"
+    ILLEGAL = "illegal position: {}"
+    THREE_CHECKERS = ILLEGAL.format("the side to move (White) is in check by 3 men, a game gives 2 at most")
     CASES = [
         ("two fields only", "8/8/8/8/8/8/8/K6k w", BAD_FEN.format(19)),
         ("nine ranks", "8/8/8/8/8/8/8/8/K6k w - - 0 1", BAD_FEN.format(15)),
         ("a bad letter", "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", BAD_FEN.format(13)),
-        ("no king", "8/8/8/8/8/8/8/8 w - - 0 1", ILLEGAL),
-        ("a pawn on rank 8", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", ILLEGAL),
-        ("the side not to move in check", "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", ILLEGAL),
+        ("no king", "8/8/8/8/8/8/8/8 w - - 0 1", ILLEGAL.format("no white king")),
+        ("a pawn on rank 8", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         ILLEGAL.format("a white pawn on a8 (pawns stand on ranks 2 to 7)")),
+        ("the side not to move in check", "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",
+         ILLEGAL.format("the side not to move (Black) is in check")),
         # A king checked by three men: the move generators know two checkers at most and
         # took a king step along the third checker's line for legal (the fuzzer's input).
-        ("three checkers, the fuzzer's input", "4r3/2N5/6qk/8/1qr1K3/7p/8/8 w - -", ILLEGAL),
-        ("three rooks checking", "4k3/8/8/8/r3K2r/8/8/4r3 w - - 0 1", ILLEGAL),
-        ("pawn, knight and rook checking", "4k3/8/8/3p4/4K3/8/5n2/4r3 w - - 0 1", ILLEGAL),
+        ("three checkers, the fuzzer's input", "4r3/2N5/6qk/8/1qr1K3/7p/8/8 w - -", THREE_CHECKERS),
+        ("three rooks checking", "4k3/8/8/8/r3K2r/8/8/4r3 w - - 0 1", THREE_CHECKERS),
+        ("pawn, knight and rook checking", "4k3/8/8/3p4/4K3/8/5n2/4r3 w - - 0 1", THREE_CHECKERS),
     ]
 
     def test_a_rejected_set_up_is_reported_and_the_engine_goes_on(self):

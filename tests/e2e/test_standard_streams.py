@@ -15,7 +15,7 @@ from uci_driver import Engine, new_engine
 DEPTH_START = re.compile(r"^info depth (\d+)$")
 BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?$")
 REJECTED = "position fen 8/8/8/8/8/8/8/8 w - - 0 1"   # no kings: the reason goes to both streams
-REASON = "board_init_list(): illegal position"
+REASON = "illegal position: no white king"
 
 
 def depths_started(lines):

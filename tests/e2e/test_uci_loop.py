@@ -398,7 +398,7 @@ class FatalErrors(unittest.TestCase):
         ("position fen xyz", "board_from_fen(): bad FEN (pos=0)"),
         ("position fen xyz moves e2e4", "board_from_fen(): bad FEN (pos=0)"),
         ("position startpos fen  moves e2e4", "board_from_fen(): bad FEN (pos=0)"),
-        ("position fen 8/8/8/8/8/8/8/8 w - - 0 1", "board_init_list(): illegal position"),
+        ("position fen 8/8/8/8/8/8/8/8 w - - 0 1", "illegal position: no white king"),
     ]
 
     def test_a_rejected_position_is_reported_and_the_engine_goes_on(self):

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 #include "board/board.h"
@@ -260,30 +261,63 @@ INSTANTIATE_TEST_SUITE_P(
         BadFen{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\xff w KQkq - 0 1", 43},   // stray byte
         BadFen{"\x80nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0}));
 
-class IllegalPositions : public ::testing::TestWithParam<const char*> {
+// The fatal message as a death-test pattern: the whole text, its parentheses escaped.
+std::string whole_message(const char* reason) {
+    std::string pattern = "^";
+    for (const char* c = reason; *c != '\0'; ++c) {
+        if (*c == '(' || *c == ')') pattern += '\\';
+        pattern += *c;
+    }
+    return pattern + "\n$";
+}
+
+// An impossible position with what is wrong with it, as the user is told.
+struct IllegalPosition {
+    const char* fen;
+    const char* reason;
+};
+
+void PrintTo(const IllegalPosition& p, std::ostream* os) { *os << p.fen; }
+
+class IllegalPositions : public ::testing::TestWithParam<IllegalPosition> {
 protected:
     void SetUp() override { test::board_test_init(); }
 };
 
-TEST_P(IllegalPositions, EndTheProgram) {
+TEST_P(IllegalPositions, AreRejectedWithTheirReason) {
     Board board;
-    EXPECT_EXIT(board_from_fen(board, GetParam()), ::testing::ExitedWithCode(1),
-                "^board_init_list\\(\\): illegal position\n$")
-        << GetParam();
+    const FenResult result = board_parse_fen(board, GetParam().fen);
+    EXPECT_FALSE(result.accepted);
+    EXPECT_STREQ(result.reason, GetParam().reason);
+    EXPECT_EXIT(board_from_fen(board, GetParam().fen), ::testing::ExitedWithCode(1), whole_message(GetParam().reason));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryRule, IllegalPositions,
-    ::testing::Values("8/8/8/8/8/8/8/8 w - - 0 1",                        // no kings
-                      "k6k/8/8/8/8/8/8/4K3 w - - 0 1",                    // two black kings
-                      "4k3/8/8/8/8/8/8/4K1K1 w - - 0 1",                  // two white kings
-                      "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",            // nine white pawns
-                      "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                   // pawn on rank 8
-                      "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",                   // pawn on rank 1
-                      "4k3/8/8/8/8/8/8/4K2r b - - 0 1",                   // White in check, Black to move
-                      "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                  // Black in check, White to move
-                      "QQQQQQQQ/QQQQQQQQ/K7/8/8/8/8/k7 b - - 0 1",        // seventeen pieces
-                      "QQQQQQQQ/QQQQQQQK/P7/8/8/8/8/k7 b - - 0 1"));      // seventeen men
+    ::testing::Values(
+        IllegalPosition{"8/8/8/8/8/8/8/8 w - - 0 1", "illegal position: no white king"},
+        IllegalPosition{"4k3/8/8/8/8/8/8/8 b - - 0 1", "illegal position: no white king"},
+        IllegalPosition{"8/8/8/8/8/8/8/4K3 w - - 0 1", "illegal position: no black king"},
+        IllegalPosition{"k6k/8/8/8/8/8/8/4K3 w - - 0 1", "illegal position: 2 black kings"},
+        IllegalPosition{"4k3/8/8/8/8/8/8/4K1K1 w - - 0 1", "illegal position: 2 white kings"},
+        IllegalPosition{"4k3/8/8/8/8/8/8/KKK1K3 w - - 0 1", "illegal position: 4 white kings"},
+        IllegalPosition{"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "illegal position: more than 8 white pawns"},
+        IllegalPosition{"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "illegal position: more than 8 black pawns"},
+        IllegalPosition{"4k2P/8/8/8/8/8/8/4K3 w - - 0 1",
+                        "illegal position: a white pawn on h8 (pawns stand on ranks 2 to 7)"},
+        IllegalPosition{"4k3/8/8/8/8/8/8/p3K3 w - - 0 1",
+                        "illegal position: a black pawn on a1 (pawns stand on ranks 2 to 7)"},
+        IllegalPosition{"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "illegal position: the side not to move (White) is in check"},
+        IllegalPosition{"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "illegal position: the side not to move (Black) is in check"},
+        IllegalPosition{"4k3/8/8/8/r3K2r/8/8/4r3 w - - 0 1",
+                        "illegal position: the side to move (White) is in check by 3 men, a game gives 2 at most"},
+        IllegalPosition{"4K3/8/8/8/4k3/3P4/5N2/4R3 b - - 0 1",
+                        "illegal position: the side to move (Black) is in check by 3 men, a game gives 2 at most"},
+        IllegalPosition{"QQQQQQQQ/QQQQQQQQ/K7/8/8/8/8/k7 b - - 0 1",   // seventeen pieces
+                        "illegal position: more than 16 white men"},
+        IllegalPosition{"QQQQQQQQ/QQQQQQQK/P7/8/8/8/8/k7 b - - 0 1",   // seventeen men
+                        "illegal position: more than 16 white men"},
+        IllegalPosition{"K7/8/8/8/8/n7/pppppppp/nnnnnnnk w - - 0 1", "illegal position: more than 16 black men"}));
 
 TEST(BoardInitList, RejectsGarbageOnTheBoard) {
     test::board_test_init();
@@ -291,7 +325,8 @@ TEST(BoardInitList, RejectsGarbageOnTheBoard) {
         Board board;
         board_from_fen(board, "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
         board.square[sq("d4")] = code;
-        EXPECT_EXIT(board_init_list(board), ::testing::ExitedWithCode(1), "^board_init_list\\(\\): illegal position\n$")
+        EXPECT_EXIT(board_init_list(board), ::testing::ExitedWithCode(1),
+                    "^illegal position: an unknown piece code on d4\n$")
             << code;
     }
 }

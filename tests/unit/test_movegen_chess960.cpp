@@ -76,6 +76,38 @@ TEST_F(Chess960, CastlingCornersAgreeWithOracle) {
     }
 }
 
+// A field mixing K Q k q with file letters is Chess960 through its file letter, with or
+// without the option, and its K Q k q name the outermost rook of their wing in any order
+// of the letters (counts from an independent engine in Chess960 mode).
+TEST_F(Chess960, MixedFieldsAgreeWithOracle) {
+    struct Case {
+        const char* fen;
+        std::uint64_t nodes[3];   // depths 1, 2, 3
+    };
+    const Case cases[] = {
+        // K the rook on g1 beside the king on f1, b the black rook on b8.
+        {"1r3k1r/8/8/8/8/8/8/1R3KR1 w Kb - 0 1", {24, 468, 11328}},
+        {"1r3k1r/8/8/8/8/8/8/1R3KR1 w bK - 0 1", {24, 468, 11328}},
+        {"1r3k1r/8/8/8/8/8/8/1R3KR1 b Kb - 0 1", {23, 492, 10968}},
+        // q the a8 rook of a king on d8, before or after White's file letters.
+        {"r2k3r/8/8/8/8/8/8/1R2K1R1 w GBq - 0 1", {26, 557, 14109}},
+        {"r2k3r/8/8/8/8/8/8/1R2K1R1 w qGB - 0 1", {26, 557, 14109}},
+        // Inner rooks by file letter, outer ones by K and k.
+        {"rr2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1RR1K2R w KCkb - 0 1", {24, 576, 13542}},
+        {"2r1kr1r/8/8/8/8/8/8/R1R1K1R1 w QGfk - 0 1", {29, 796, 24147}},
+    };
+    for (const Case& c : cases) {
+        for (const bool option : {false, true}) {
+            SCOPED_TRACE(std::string(c.fen) + (option ? " (Chess960)" : ""));
+            auto board = board_960(c.fen, option);
+            EXPECT_TRUE(board->chess960);
+            for (int depth = 1; depth <= 3; ++depth) {
+                EXPECT_EQ(perft(*board, depth), c.nodes[depth - 1]) << "depth " << depth;
+            }
+        }
+    }
+}
+
 // Which rights a castling field gives, whether the board is then Chess960, and where the
 // king and the rook of each right stand.
 TEST_F(Chess960, CastlingFieldForms) {
@@ -112,6 +144,11 @@ TEST_F(Chess960, CastlingFieldForms) {
         {"rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1", false, true,
          {{CastleWhiteShort, "e1", "h1"}, {CastleWhiteLong, "e1", "b1"},
           {CastleBlackShort, "e8", "h8"}, {CastleBlackLong, "e8", "b8"}}},
+        // K beside a file letter is the outermost rook, read before the letter or after it.
+        {"1r3k1r/8/8/8/8/8/8/1R3KR1 w Kb - 0 1", false, true,
+         {{CastleWhiteShort, "f1", "g1"}, {CastleBlackLong, "f8", "b8"}}},
+        {"1r3k1r/8/8/8/8/8/8/1R3KR1 w bK - 0 1", false, true,
+         {{CastleWhiteShort, "f1", "g1"}, {CastleBlackLong, "f8", "b8"}}},
         // Bad letters are dropped: no rook on the file (G), a black rook for a white
         // letter (A), the king's own file (E), no king on the back rank (h).
         {"r7/4k3/8/8/8/8/8/rN2K2R w GAEh - 0 1", false, true, {}},
