@@ -206,4 +206,10 @@ double tt_used_count() {
 
 double tt_capacity() { return static_cast<double>(trans_table.capacity); }
 
+double tt_hashfull() {
+    constexpr double PerMille = 1000.0;
+    const double capacity = tt_capacity();
+    return capacity > 0.0 ? std::min(tt_used_count() / capacity * PerMille, PerMille) : 0.0;
+}
+
 }  // namespace veskar

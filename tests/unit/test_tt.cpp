@@ -99,6 +99,25 @@ TEST_F(TransTableTest, ShallowerStoreKeepsScoreAndBoundButRefreshesDate) {
     EXPECT_EQ(tt_used_count(), 1.0);
 }
 
+// The fill is the count over the capacity in per mille, and never more than 1000:
+// threads refreshing one entry at once may each count it, so the count can pass the
+// capacity.
+TEST_F(TransTableTest, HashfullIsPerMilleAndNeverAboveAThousand) {
+    const std::int64_t capacity = trans_table.capacity;
+    struct Case {
+        std::int64_t used;
+        double per_mille;
+    };
+    const Case cases[] = {{0, 0.0}, {capacity / 2, 500.0}, {capacity, 1000.0}, {capacity + 7, 1000.0},
+                          {2 * capacity, 1000.0}};
+    for (const Case& c : cases) {
+        trans_table.used.store(c.used, std::memory_order_relaxed);
+        EXPECT_NEAR(tt_hashfull(), c.per_mille, 0.01) << c.used << " of " << capacity;
+    }
+    tt_new_search();
+    EXPECT_EQ(tt_hashfull(), 0.0);
+}
+
 TEST_F(TransTableTest, DeeperOrEqualStoreReplacesButKeepsMoveForNoMove) {
     const HashKey key = cluster_key(0x80, 2);
     tt_store(key, 0x0345, 5, BoundUpper, 10);
