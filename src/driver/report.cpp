@@ -1,11 +1,15 @@
 // Search reports. The multi-PV report keeps ten slots sorted by score: a line just
-// searched is sorted in among the lines above it, while the slots below keep what the
-// previous iteration stored, so a GUI always sees a complete, ordered set of lines.
-// The set as it stood after the last line of an iteration is kept: a search cut short
-// within an iteration answers with that set, all of one depth, shown again if need be.
+// searched is sorted in among the lines above it, and the slots below show the previous
+// iteration's lines whose first moves are not above, in their order. Whenever a line
+// changes, every slot is printed, each with its own depth and bound, so a GUI that keeps
+// the latest line of each multipv number always holds one ranking with distinct first
+// moves. The set as it stood after the last line of an iteration is kept: a search cut
+// short within an iteration answers with that set, all of one depth, shown again if
+// need be.
 #include "driver/report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -39,10 +43,8 @@ struct PrintedLines {
     // a line of the new depth may repeat the move of an old one.
     ReportLine complete_lines[MaxLines];
     int complete_count;        // lines in the set; 0 while no iteration has finished
-    int complete_bound;        // the bound the set was printed with
     bool complete_set_shown;   // the slots printed last are this set
     bool slots_shown;          // the slots printed last are the slots as they stand
-    int shown_bound;           // the bound they were printed with
 
     // "UCI_ShowWDL", read once a search: every score is followed by its win, draw and
     // loss per mille.
@@ -56,6 +58,7 @@ PrintedLines printed;
 // nodes, nps, tablebase hits, processor load) are read by send_info when it prints, so
 // that every line shows the same figures in the same places and a new one is added once.
 struct InfoLine {
+    enum class Nps { None, Always, WhenTimed };   // WhenTimed: only with a time above 0
     int multipv = 0;              // 0: no "multipv" part
     bool has_depth = false;       // "depth .. seldepth .."
     int depth = 0;
@@ -63,7 +66,8 @@ struct InfoLine {
     bool has_score = false;       // "score cp .." or "score mate ..", then the bound word
     int score = 0;
     const char* bound = "";
-    bool has_nps = false;
+    Nps nps = Nps::None;
+    bool has_hashfull = false;
     bool has_cpuload = false;
     const char* pv = nullptr;     // nullptr: no "pv" part
 };
@@ -104,7 +108,8 @@ void add_wdl(InfoText& text, int score) {
 
 // Sends one info line. Time is the main thread's; nodes and tablebase hits are those of
 // all threads at this moment, so that they never fall from one line to the next. The hits
-// are shown only in a search that probes the tablebases.
+// are shown only in a search that probes the tablebases. The rate and the table's fill
+// follow the nodes, where interfaces look for them beside the counts.
 void send_info(const InfoLine& line) {
     const ThreadStats& stats = search_threads[0].state.stats;
     InfoText text;
@@ -116,8 +121,13 @@ void send_info(const InfoLine& line) {
         if (printed.show_wdl) add_wdl(text, line.score);
     }
     const std::int64_t nodes = total_nodes();
-    text.add(" time %.0f nodes %lld", stats.time * 1000.0, static_cast<long long>(nodes));
-    if (line.has_nps) text.add(" nps %.0f", total_nps(nodes, stats.time));
+    const double time_ms = stats.time * 1000.0;
+    text.add(" time %.0f nodes %lld", time_ms, static_cast<long long>(nodes));
+    // The rounding of the time printed: a line that shows "time 0" shows no rate.
+    const bool timed = std::nearbyint(time_ms) > 0.0;
+    if (line.nps == InfoLine::Nps::Always || (line.nps == InfoLine::Nps::WhenTimed && timed))
+        text.add(" nps %.0f", total_nps(nodes, stats.time));
+    if (line.has_hashfull) text.add(" hashfull %.0f", tt_hashfull());
     if (search_limits.tablebases.active) text.add(" tbhits %lld", static_cast<long long>(total_tb_hits()));
     if (line.has_cpuload) text.add(" cpuload %.0f", stats.cpu_usage * 1000.0);
     if (line.pv != nullptr) text.add(" pv %s", line.pv);
@@ -152,7 +162,8 @@ const char* bound_word(int bound) {
     }
 }
 
-// One principal-variation line, with the counters of the moment it is printed.
+// One principal-variation line, with the counters of the moment it is printed: the
+// rate and the table's fill too, since many interfaces show only the ones on such lines.
 void send_pv_line(int multipv, int depth, int seldepth, int score, const char* bound, const char* pv) {
     InfoLine line;
     line.multipv = multipv;
@@ -162,6 +173,8 @@ void send_pv_line(int multipv, int depth, int seldepth, int score, const char* b
     line.has_score = true;
     line.score = score;
     line.bound = bound;
+    line.nps = InfoLine::Nps::WhenTimed;
+    line.has_hashfull = true;
     line.pv = pv;
     send_info(line);
     if (multipv == 1) {
@@ -173,10 +186,32 @@ void send_pv_line(int multipv, int depth, int seldepth, int score, const char* b
     }
 }
 
-void print_report_line(int slot, const ReportLine& r, int bound) {
-    const char* word = bound_word(bound);
+void print_report_line(int slot, const ReportLine& r) {
+    const char* word = bound_word(r.bound);
     if (word == nullptr) return;
     send_pv_line(slot + 1, r.depth, r.seldepth, r.score, word, r.pv_text);
+}
+
+// Whether one of the first `count` slots starts with move m.
+bool slots_hold_move(const ReportLine* slots, int count, Move m) {
+    for (int k = 0; k < count; ++k)
+        if (slots[k].move == m) return true;
+    return false;
+}
+
+// The slots below the lines of this iteration (0 .. line_index) show the last complete
+// set's lines, in their order, but for those whose first move a line above has taken:
+// an old line that repeated a new one's move would leave a GUI two lines of one move.
+// The set has a line for every slot shown, and the lines above take at most as many of
+// its moves as they fill slots, so the slots below are always filled.
+void fill_slots_below(int line_index) {
+    const int count = std::min(search_limits.last_shown_line + 1, MaxLines);
+    if (printed.complete_count == 0 || line_index + 1 >= count) return;
+    int slot = line_index + 1;
+    for (int k = 0; k < printed.complete_count && slot < count; ++k) {
+        const ReportLine& old = printed.complete_lines[k];
+        if (!slots_hold_move(report_lines, line_index + 1, old.move)) report_lines[slot++] = old;
+    }
 }
 
 void move_text(int m, char* text) {
@@ -207,8 +242,18 @@ void send_bestmove(int m, Move reply) {
 // iteration was cut short, the set is shown again before the answer.
 void show_complete_set() {
     if (printed.complete_set_shown) return;
-    for (int k = 0; k < printed.complete_count; ++k)
-        print_report_line(k, printed.complete_lines[k], printed.complete_bound);
+    for (int k = 0; k < printed.complete_count; ++k) print_report_line(k, printed.complete_lines[k]);
+}
+
+// Multi-PV: the line played was just shown as multipv 1 though the set ranks it lower
+// (or not at all), as the strength limit may choose: the set's other lines follow it
+// from multipv 2 on, so that no move is held twice.
+void show_rest_of_set_after(Move played) {
+    int slot = 1;
+    for (int k = 0; k < printed.complete_count && slot < printed.complete_count; ++k) {
+        const ReportLine& line = printed.complete_lines[k];
+        if (line.move != played) print_report_line(slot++, line);
+    }
 }
 
 // The seldepth the line played was shown with: its slot's in the complete set, else the
@@ -262,31 +307,29 @@ void send_pv_lines(int thread) {
     line.time_ms = state.stats.time * 1000.0;
     line.nodes = total_nodes();
     line.line = line_index;
+    line.bound = root_line.bound;
+    line.move = root_line.moves[0] == NullMoveCode ? NoMove : root_line.moves[0];
     store_report_line(line_index, line);
+    fill_slots_below(line_index);
     printed.slots_shown = false;
     printed.complete_set_shown = false;
 
     // At depth 1 the lines come out once, complete, when the last of them is done.
     if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line)) {
-        for (int k = 0; k <= search_limits.last_shown_line && k < MaxLines; ++k)
-            print_report_line(k, report_lines[k], root_line.bound);
+        for (int k = 0; k <= search_limits.last_shown_line && k < MaxLines; ++k) print_report_line(k, report_lines[k]);
         printed.slots_shown = true;
-        printed.shown_bound = root_line.bound;
     }
 
     score_drop_test(root_line.score, root_line.depth);
     report_lock_release();
 }
 
-void send_hashfull() {
-    const double capacity = tt_capacity();
-    send_line("info hashfull %.0f", capacity > 0.0 ? tt_used_count() / capacity * 1000.0 : 0.0);
-}
+void send_hashfull() { send_line("info hashfull %.0f", tt_hashfull()); }
 
 // The totals: the counters alone, at least once a second and at the end of a search.
 void send_totals() {
     InfoLine line;
-    line.has_nps = true;
+    line.nps = InfoLine::Nps::Always;
     line.has_cpuload = true;
     send_info(line);
 }
@@ -303,7 +346,7 @@ void send_depth_end(int depth) {
     line.has_depth = true;
     line.depth = depth;
     line.seldepth = search_threads[0].state.max_height;
-    line.has_nps = true;
+    line.nps = InfoLine::Nps::Always;
     send_info(line);
 }
 
@@ -312,19 +355,17 @@ void report_depth_finished(int depth) {
     if (count > 0) {
         std::copy(report_lines, report_lines + count, printed.complete_lines);
         printed.complete_count = count;
-        printed.complete_bound = printed.shown_bound;
         printed.complete_set_shown = printed.slots_shown;
     }
     send_depth_end(depth);
 }
 
 void report_lines_clear() {
-    for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}, 0};
+    for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}, 0, BoundNone, NoMove};
     printed.last_pv[0] = '\0';
     printed.complete_count = 0;
     printed.complete_set_shown = false;
     printed.slots_shown = false;
-    printed.shown_bound = BoundNone;
     printed.show_wdl = option_get_bool(OptionId::UCIShowWDL);
 }
 
@@ -335,7 +376,8 @@ void report_best_move(const PlayedLine& played) {
 
     const RootLine& line = *played.line;
     // No legal move: the game is over. The result goes out as a score, so that an
-    // interface does not keep the last evaluation on screen, then the protocol's null move.
+    // interface does not keep the last evaluation on screen, then "(none)": no move, which
+    // clients read as the end of the game (a null move "0000" would be played).
     if (line.move == NoMove) {
         // The outcome is certain: mated, or stalemate.
         if (root_legal_count == 0) {
@@ -343,7 +385,7 @@ void report_best_move(const PlayedLine& played) {
             send_line("%s%s", mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0",
                       !printed.show_wdl ? "" : mated ? " wdl 0 0 1000" : " wdl 0 1000 0");
         }
-        send_line("bestmove 0000");
+        send_line("bestmove (none)");
         return;
     }
 
@@ -357,6 +399,7 @@ void report_best_move(const PlayedLine& played) {
     if (line.moves[0] == line.move && std::strcmp(pv, printed.last_pv) != 0) {
         const char* word = bound_word(line.bound);
         send_pv_line(1, line.depth, shown_seldepth(played), line.score, word != nullptr ? word : "", pv);
+        if (search_limits.last_shown_line > 0) show_rest_of_set_after(line.moves[0]);
     }
 
     send_bestmove(line.move, reply_of(line));

@@ -16,7 +16,8 @@ constexpr int PvTextSize = 512;   // characters of one line's text, terminator i
 
 // One line of the current multi-PV report, in display order (slot 0 is multipv 1).
 // mate, time_ms and nodes are kept on purpose, though nothing reads them: a line is
-// printed with the score and the counters of the moment it is shown.
+// printed with the score and the counters of the moment it is shown, and with its own
+// depth and bound.
 struct ReportLine {
     int mate;              // moves to mate, 0 for an ordinary score
     int depth;
@@ -26,6 +27,8 @@ struct ReportLine {
     std::int64_t nodes;    // the total nodes when the line was stored
     char pv_text[PvTextSize];
     int line;              // the root line (line_index) it came from
+    int bound;             // its root line's bound when it was stored
+    Move move;             // its first move (NoMove for an empty line)
 };
 
 extern ReportLine report_lines[MaxLines];

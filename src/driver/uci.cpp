@@ -88,9 +88,10 @@ void finish_search() {
 void command_go(const char* line) {
     if (uci_busy()) return;
     uci_lazy_init();
-    // After a rejected set-up there is no position to search until a valid one comes.
+    // After a rejected set-up there is no position to search until a valid one comes,
+    // and so no move: "(none)", as for a finished game.
     if (uci_state.no_position) {
-        send_line("bestmove 0000");
+        send_line("bestmove (none)");
         return;
     }
     parse_go(line);

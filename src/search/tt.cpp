@@ -47,6 +47,22 @@ inline std::uint64_t make_data(int move, int depth, int flags_date, int score) {
          | static_cast<std::uint64_t>(static_cast<std::uint16_t>(score)) << 32;
 }
 
+// Writes an entry's data word, `old` being what the writer read there. The first write of
+// a search to an entry (whose date is an older one) counts it as used; it is a
+// compare-exchange, so that of threads writing the entry at once one alone counts it (a
+// failed exchange means another thread wrote it first, with the current date: the write
+// then goes in as a plain one, as any later write of the search does).
+inline void write_data(std::uint64_t& word, std::uint64_t old, std::uint64_t value, int date) {
+    if (data_date(old) != date) {
+        std::uint64_t expected = old;
+        if (std::atomic_ref<std::uint64_t>(word).compare_exchange_strong(expected, value, std::memory_order_relaxed)) {
+            trans_table.used.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
+    store_word(word, value);
+}
+
 inline TransEntry* cluster_of(HashKey key) {
     return trans_table.entries + (static_cast<std::uint32_t>(key) & trans_table.mask);
 }
@@ -157,17 +173,16 @@ void tt_store(HashKey key, int move, int depth, int flags, int score) {
         TransEntry& entry = cluster[i];
         if (load_word(entry.key) != key) continue;
         const std::uint64_t d = load_word(entry.data);
-        if (data_date(d) != date) trans_table.used.fetch_add(1, std::memory_order_relaxed);
         const Move old_move = data_move(d);
         if (data_depth(d) > depth) {
             // A deeper result stays; only an empty move slot and the date are refreshed.
             const int kept_move = old_move == NoMove ? move : old_move;
             const int flags_date = (data_flags_date(d) & 0x0F) | date << 4;
-            store_word(entry.data, make_data(kept_move, data_depth(d), flags_date, data_score(d)));
+            write_data(entry.data, d, make_data(kept_move, data_depth(d), flags_date, data_score(d)), date);
             return;
         }
         const int new_move = move == NoMove ? old_move : move;
-        store_word(entry.data, make_data(new_move, depth, flags + date * 16, score));
+        write_data(entry.data, d, make_data(new_move, depth, flags + date * 16, score), date);
         return;
     }
 
@@ -185,9 +200,8 @@ void tt_store(HashKey key, int move, int depth, int flags, int score) {
     }
     TransEntry& victim = cluster[best];
     const std::uint64_t old = load_word(victim.data);
-    if (data_date(old) != date) trans_table.used.fetch_add(1, std::memory_order_relaxed);
     store_word(victim.key, key);
-    store_word(victim.data, make_data(move, depth, flags + date * 16, score));
+    write_data(victim.data, old, make_data(move, depth, flags + date * 16, score), date);
 }
 
 void tt_store_line(const Move* line, Board& board) {
@@ -205,5 +219,11 @@ double tt_used_count() {
 }
 
 double tt_capacity() { return static_cast<double>(trans_table.capacity); }
+
+double tt_hashfull() {
+    constexpr double PerMille = 1000.0;
+    const double capacity = tt_capacity();
+    return capacity > 0.0 ? std::min(tt_used_count() / capacity * PerMille, PerMille) : 0.0;
+}
 
 }  // namespace veskar

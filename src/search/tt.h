@@ -83,6 +83,9 @@ void tt_store_line(const Move* line, Board& board);
 // search began, and the number of entries in the table.
 double tt_used_count();
 double tt_capacity();
+// The table's fill in per mille, 0 to 1000: used over capacity. An entry is counted once
+// a search, also when threads write it at once.
+double tt_hashfull();
 
 // Mate scores are kept relative to the node, other large scores (beyond TtShiftFrom)
 // shifted TtShiftPerPly per ply.

@@ -117,9 +117,11 @@ class Book(unittest.TestCase):
         with new_engine(LASKER) as engine:
             run_go(engine, "position startpos", "go depth 2")   # a search first: its clock must not show
             lines = run_go(engine, "position startpos moves d2d4", "go wtime 60000 btime 60000")
-            self.assertEqual(lines[0], "info multipv 1 depth 1 seldepth 0 score cp 1 time 0 nodes 0 pv d7d5")
+            # The book line shows the table's fill as the hashfull line after it does.
+            fill = re.match(r"^info hashfull (\d+)$", lines[2])
+            self.assertTrue(fill, lines)
+            self.assertEqual(lines[0], f"info multipv 1 depth 1 seldepth 0 score cp 1 time 0 nodes 0 hashfull {fill.group(1)} pv d7d5")
             self.assertEqual(lines[1], "info time 0 nodes 0 nps 0 cpuload 0")
-            self.assertRegex(lines[2], r"^info hashfull \d+$")
             self.assertEqual(lines[3], "bestmove d7d5")
             self.assertEqual(len(lines), 4)
 
@@ -129,7 +131,9 @@ class Book(unittest.TestCase):
             lines = run_go(engine, "position startpos moves d2d4", "go depth 5")
             self.assertEqual(len(lines), 4, lines)
             self.assertEqual(lines[0], "info time 0 nodes 0 nps 0 cpuload 0")
-            self.assertEqual(lines[2], "info multipv 1 depth 1 seldepth 0 score cp 1 time 0 nodes 0 pv d7d5")
+            fill = re.match(r"^info hashfull (\d+)$", lines[1])
+            self.assertTrue(fill, lines)
+            self.assertEqual(lines[2], f"info multipv 1 depth 1 seldepth 0 score cp 1 time 0 nodes 0 hashfull {fill.group(1)} pv d7d5")
             self.assertEqual(lines[3], "bestmove d7d5")
 
     def test_a_promotion_entry_gives_no_book_move(self):

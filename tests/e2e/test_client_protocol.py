@@ -3,10 +3,11 @@ and client libraries (python-chess, fastchess) read the protocol strictly. Each 
 gives the lines sent, what must come out, and the time within which it must come
 (a generous read time-out that tells an answer from a hang; nothing here is timed).
 
-- no legal move: "bestmove 0000", the protocol's null move;
+- no legal move (checkmate, stalemate): the result as a score of depth 0, then
+  "bestmove (none)", no move (a null move "0000" would be played by a client);
 - a rejected set-up is answered by one info string saying what is wrong with it (no
   white king, two black kings, a pawn on the first or last rank, the side not to move in
-  check, ...), and no position stays;
+  check, ...), and no position stays: a go then answers "bestmove (none)";
 - "go nodes N" ends by itself near N nodes of all threads together;
 - "searchmoves" restricts the root, also with MultiPV; bad moves in it are skipped;
 - a bare "go" searches until "stop";
@@ -15,6 +16,12 @@ gives the lines sent, what must come out, and the time within which it must come
 - the answer is the first move of the last line printed, with any thread count;
 - with several threads no line is deeper than a depth limit, and under MultiPV the last
   lines shown are one set of one depth with distinct first moves, the best first;
+- under MultiPV every report is the whole set, multipv 1 to N in rank order, each line
+  with its own depth: what a client keeps after each report never repeats a first move;
+- every pv line carries "nps" (with a time above 0) and "hashfull" after its nodes, and
+  the separate totals and hashfull lines stay;
+- "hashfull" is per mille: never above 1000, on any line, with many threads on a small
+  table;
 - every node count is the total of all threads and never falls; nps comes with time;
 - the default thread count follows the processors the process may run on;
 - a new "Threads" value takes effect for the next search;
@@ -128,12 +135,12 @@ def final_nodes(search):
 
 def check_game_over(*results):
     """Each search ends the game: no line searched, the result as a score of depth 0
-    ("mate 0" for checkmate, "cp 0" for stalemate), then the null move."""
+    ("mate 0" for checkmate, "cp 0" for stalemate), then "bestmove (none)"."""
     def check(test, lines):
         done = searches(lines)
         test.assertEqual(len(done), len(results), lines)
         for search, result in zip(done, results):
-            test.assertEqual(search[-2:], [f"info depth 0 score {result}", "bestmove 0000"])
+            test.assertEqual(search[-2:], [f"info depth 0 score {result}", "bestmove (none)"])
             test.assertFalse(any(PV.match(line) for line in search), search)
     return check
 
@@ -270,8 +277,67 @@ def check_rejected_set_ups(test, lines):
     done = searches(lines)
     test.assertEqual(len(done), len(REJECTED_SET_UPS) + 1, lines)
     for search, (_, reason) in zip(done, REJECTED_SET_UPS):
-        test.assertEqual(search, [f"info string illegal position: {reason}", "bestmove 0000"])
+        test.assertEqual(search, [f"info string illegal position: {reason}", "bestmove (none)"])
     check_answers_black(test, done[-1])
+
+
+def check_whole_reports(lines_wanted):
+    """Every report is the whole set: lines numbered 1 to N in turn, none of a greater
+    depth than the line above it; after each report the lines a client keeps (the latest
+    of each number) have distinct first moves."""
+    def check(test, lines):
+        for search in searches(lines):
+            held, report = {}, []
+            for m in map(PV.match, search):
+                if not m:
+                    continue
+                number, depth, first = int(m.group(1)), int(m.group(2)), m.group(3).split()[0]
+                test.assertEqual(number, len(report) + 1, search)
+                if report:
+                    test.assertLessEqual(depth, report[-1], search)
+                report.append(depth)
+                held[number] = first
+                if number == lines_wanted:
+                    test.assertEqual(len(set(held.values())), lines_wanted, (held, search))
+                    report = []
+            test.assertEqual(report, [], search)   # no report left unfinished
+            test.assertEqual(len(held), lines_wanted, search)
+    return check
+
+
+PV_COUNTERS = re.compile(r" time (\d+) nodes \d+( nps (\d+))? hashfull (\d+)(?: tbhits \d+)? pv ")
+HASHFULL = re.compile(r"^info hashfull (\d+)$")
+FILL = re.compile(r" hashfull (\d+)")
+
+
+def check_rate_and_fill_on_pv_lines(test, lines):
+    """Every pv line shows its rate when its time is above 0 (and none at 0) and the
+    table's fill after its nodes; the separate totals and hashfull lines are still sent."""
+    for search in searches(lines):
+        pv_lines = [line for line in search if PV.match(line)]
+        test.assertTrue(pv_lines, search)
+        for line in pv_lines:
+            m = PV_COUNTERS.search(line)
+            test.assertTrue(m, line)
+            time_ms, nps, fill = int(m.group(1)), m.group(3), int(m.group(4))
+            test.assertEqual(nps is not None, time_ms > 0, line)
+            if nps is not None:
+                test.assertGreater(int(nps), 0, line)
+            test.assertLessEqual(fill, 1000, line)
+        test.assertTrue(any(TOTALS.match(line) for line in search), search)
+        test.assertTrue(any(HASHFULL.match(line) for line in search), search)
+    timed = [line for line in lines if PV.match(line) and int(PV_COUNTERS.search(line).group(1)) > 0]
+    test.assertTrue(timed, lines)
+
+
+def check_fill_per_mille(test, lines):
+    """Every fill shown, on its own line or on a pv line, is 0 to 1000 and never falls
+    within a search."""
+    for search in searches(lines):
+        test.assertTrue(any(HASHFULL.match(line) for line in search), search)
+        fills = [int(m.group(1)) for m in (FILL.search(line) for line in search) if m]
+        test.assertTrue(all(0 <= fill <= 1000 for fill in fills), fills)
+        test.assertEqual(fills, sorted(fills), fills)
 
 
 def check_bestmoves(*expected):
@@ -362,7 +428,7 @@ def searches_of(go, positions=VARIED):
 
 
 CASES = [
-    Case("checkmate and stalemate show the result and answer the null move",
+    Case("checkmate and stalemate show the result and answer (none)",
          [CHECKMATE_FEN, "go depth 3", Read(), MATED_AFTER_MOVES, "go wtime 1000 btime 1000", Read(),
           STALEMATE_AFTER_MOVE, "go depth 2", Read()], check_game_over("mate 0", "mate 0", "cp 0")),
     Case("go nodes ends near the limit, one thread",
@@ -428,6 +494,16 @@ CASES = [
     Case("one set of lines with one thread, MultiPV 3",
          searches_of(go_depth(6), VARIED[:3]) + searches_of("go movetime 200", VARIED[:3]),
          check_one_set_of_lines(3, None), options=(("Threads", "1"), ("MultiPV", "3"))),
+    Case("under MultiPV every report is the whole set, one ranking of distinct moves",
+         searches_of("go movetime 400"), check_whole_reports(3), options=(("Threads", "2"), ("MultiPV", "3"))),
+    Case("every pv line carries its rate and the table's fill",
+         [MIDDLEGAME, "go movetime 1200", Read()],
+         check_rate_and_fill_on_pv_lines),
+    # A small table that four threads fill: refreshing one entry at once, threads may each
+    # count it, and the fill still never passes 1000.
+    Case("hashfull never passes 1000 per mille",
+         [MIDDLEGAME, "go movetime 2500", Read()], check_fill_per_mille,
+         options=(("Threads", "4"), ("Hash", "4"))),
     # A move after both castlings tells that each was taken and where its men went.
     Case("Chess960: a game castles both ways as the king taking its rook",
          [BARE_ROOKS + " moves e1h1 e8a8", "go depth 1 searchmoves f1f2", Read(),

@@ -55,7 +55,7 @@ class HeldSearches(unittest.TestCase):
             engine.send("go depth 1")
             engine.expect_silence(0.3)
             engine.send("stop")
-            self.assertEqual(final_report(engine), "bestmove 0000")
+            self.assertEqual(final_report(engine), "bestmove (none)")
             self.assertEqual(engine.output_after("stop"), [])
 
     def test_infinite_goes_on_past_its_depth_limit(self):
@@ -83,7 +83,7 @@ class HeldSearches(unittest.TestCase):
             engine.send("go ponder btime 5000")
             engine.expect_silence(0.5)
             engine.send("ponderhit")
-            self.assertEqual(final_report(engine), "bestmove 0000")
+            self.assertEqual(final_report(engine), "bestmove (none)")
             self.assertEqual(engine.output_after("ponderhit", "stop"), [])
 
 

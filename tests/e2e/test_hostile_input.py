@@ -18,7 +18,7 @@ def is_bestmove(line):
 class RejectedSetUps(unittest.TestCase):
     """A set-up the engine cannot take is reported and the engine goes on: the reason as
     an "info string" line (and on standard error), no position until a valid one comes,
-    and a go meanwhile answers "bestmove 0000" at once."""
+    and a go meanwhile answers "bestmove (none)" at once."""
 
     BAD_FEN = "board_from_fen(): bad FEN (pos={})"
     ILLEGAL = "illegal position: {}"
@@ -50,8 +50,8 @@ class RejectedSetUps(unittest.TestCase):
                     reasons.append(reason)
                     # No position: the answer comes at once, without a search.
                     engine.send("go depth 5")
-                    self.assertEqual(engine.read_line(), "bestmove 0000")
-                    self.assertEqual(engine.output_after("go infinite"), ["bestmove 0000"])
+                    self.assertEqual(engine.read_line(), "bestmove (none)")
+                    self.assertEqual(engine.output_after("go infinite"), ["bestmove (none)"])
             # A valid position is searched again.
             engine.send("position startpos moves e2e4")
             engine.send("go depth 2")

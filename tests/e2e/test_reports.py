@@ -9,7 +9,7 @@ from uci_driver import sanitized, new_engine
 
 DEPTH_END = re.compile(r"^info depth (\d+) seldepth (\d+) time (\d+) nodes (\d+) nps (\d+)$")
 PV = re.compile(r"^info multipv (\d+) depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+)"
-                r"( lowerbound| upperbound)? time (\d+) nodes (\d+) pv (\S+(?: \S+)*)$")
+                r"( lowerbound| upperbound)? time (\d+) nodes (\d+)(?: nps \d+)? hashfull \d+ pv (\S+(?: \S+)*)$")
 TOTALS = re.compile(r"^info time (\d+) nodes (\d+) nps (\d+) cpuload (\d+)$")
 HASHFULL = re.compile(r"^info hashfull (\d+)$")
 

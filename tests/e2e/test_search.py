@@ -10,7 +10,7 @@ from uci_driver import Engine, sanitized
 
 DEPTH_END = re.compile(r"^info depth (\d+) seldepth \d+ time \d+ nodes \d+ nps \d+$")
 PV_LINE = re.compile(r"^info multipv (\d+) depth (\d+) seldepth \d+ score (cp|mate) -?\d+ "
-                     r"(?:(?:lowerbound|upperbound) )?time \d+ nodes \d+ pv [a-h1-8qrbn ]+$")
+                     r"(?:(?:lowerbound|upperbound) )?time \d+ nodes \d+ (?:nps \d+ )?hashfull \d+ pv [a-h1-8qrbn ]+$")
 TOTALS = re.compile(r"^info time \d+ nodes \d+ nps \d+ cpuload \d+$")
 
 
@@ -80,7 +80,7 @@ class SearchReports(unittest.TestCase):
             scores = [int(line.split(" score cp ")[1].split()[0]) for line in final]
             self.assertEqual(scores, sorted(scores, reverse=True))
 
-    def test_position_without_moves_answers_its_result_and_the_null_move(self):
+    def test_position_without_moves_answers_its_result_and_no_move(self):
         for fen, result in (("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "cp 0"),      # stalemate
                             ("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "mate 0")):   # checkmate
             with self.subTest(fen=fen), started() as engine:
@@ -89,7 +89,7 @@ class SearchReports(unittest.TestCase):
                 lines = engine.read_until("bestmove")
                 self.assertFalse([l for l in lines if l.startswith("info multipv")], lines)
                 self.assertEqual([l for l in lines if l.startswith("info depth")], [f"info depth 0 score {result}"])
-                self.assertEqual(lines[-2:], [f"info depth 0 score {result}", "bestmove 0000"])
+                self.assertEqual(lines[-2:], [f"info depth 0 score {result}", "bestmove (none)"])
 
 
 class SearchStops(unittest.TestCase):

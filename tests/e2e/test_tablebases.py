@@ -466,11 +466,11 @@ class Reports(unittest.TestCase):
 
 
 UNSUPPORTED = "info string SyzygyPath: this build has no tablebase support (built without Fathom), no table used"
-TIMES = re.compile(r" (time|nps) \d+")
+TIMES = re.compile(r" (time|nps|hashfull) \d+")
 
 
 def searched(engine, fen):
-    """The lines and the answer of a search, without their times."""
+    """The lines and the answer of a search, without their times and the table's fill."""
     return [TIMES.sub("", line) for line in search(engine, fen) if line.startswith(("info multipv ", "bestmove "))]
 
 

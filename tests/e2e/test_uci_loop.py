@@ -407,7 +407,7 @@ class FatalErrors(unittest.TestCase):
                 engine.skip_banner()
                 engine.sync()
                 self.assertEqual(engine.output_after(line), [f"info string {reason}"])
-                self.assertEqual(engine.output_after("go depth 1"), ["bestmove 0000"])
+                self.assertEqual(engine.output_after("go depth 1"), ["bestmove (none)"])
                 engine.send("quit")
                 self.assertEqual(engine.wait_exit(), 0)
                 self.assertEqual(engine.stderr_text(), reason + "\n")

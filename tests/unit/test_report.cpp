@@ -151,10 +151,10 @@ TEST_F(ReportTest, SingleLineIsPrintedWithEveryImprovement) {
     set_elapsed(0, 0.25);
     set_line(0, 0, {"e2e4", "e7e5"}, 31, 1);
     EXPECT_EQ(report(0), std::vector<std::string>{
-                             "info multipv 1 depth 1 seldepth 7 score cp 31 time 250 nodes 4321 pv e2e4 e7e5"});
+                             "info multipv 1 depth 1 seldepth 7 score cp 31 time 250 nodes 4321 nps 17284 hashfull 0 pv e2e4 e7e5"});
     set_line(0, 0, {"d2d4"}, 40, 1);
     EXPECT_EQ(report(0), std::vector<std::string>{
-                             "info multipv 1 depth 1 seldepth 7 score cp 40 time 250 nodes 4321 pv d2d4"});
+                             "info multipv 1 depth 1 seldepth 7 score cp 40 time 250 nodes 4321 nps 17284 hashfull 0 pv d2d4"});
 }
 
 TEST_F(ReportTest, BoundWordsAndMateScores) {
@@ -163,12 +163,12 @@ TEST_F(ReportTest, BoundWordsAndMateScores) {
         const char* expected;
     };
     const Case cases[] = {
-        {-12, BoundExact, "info multipv 1 depth 3 seldepth 0 score cp -12 time 0 nodes 0 pv g1f3"},
-        {-12, BoundLower, "info multipv 1 depth 3 seldepth 0 score cp -12 lowerbound time 0 nodes 0 pv g1f3"},
-        {-12, BoundUpper, "info multipv 1 depth 3 seldepth 0 score cp -12 upperbound time 0 nodes 0 pv g1f3"},
-        {29999, BoundExact, "info multipv 1 depth 3 seldepth 0 score mate 1 time 0 nodes 0 pv g1f3"},
-        {29997, BoundLower, "info multipv 1 depth 3 seldepth 0 score mate 2 lowerbound time 0 nodes 0 pv g1f3"},
-        {-29998, BoundUpper, "info multipv 1 depth 3 seldepth 0 score mate -1 upperbound time 0 nodes 0 pv g1f3"},
+        {-12, BoundExact, "info multipv 1 depth 3 seldepth 0 score cp -12 time 0 nodes 0 hashfull 0 pv g1f3"},
+        {-12, BoundLower, "info multipv 1 depth 3 seldepth 0 score cp -12 lowerbound time 0 nodes 0 hashfull 0 pv g1f3"},
+        {-12, BoundUpper, "info multipv 1 depth 3 seldepth 0 score cp -12 upperbound time 0 nodes 0 hashfull 0 pv g1f3"},
+        {29999, BoundExact, "info multipv 1 depth 3 seldepth 0 score mate 1 time 0 nodes 0 hashfull 0 pv g1f3"},
+        {29997, BoundLower, "info multipv 1 depth 3 seldepth 0 score mate 2 lowerbound time 0 nodes 0 hashfull 0 pv g1f3"},
+        {-29998, BoundUpper, "info multipv 1 depth 3 seldepth 0 score mate -1 upperbound time 0 nodes 0 hashfull 0 pv g1f3"},
     };
     for (const Case& c : cases) {
         set_line(0, 0, {"g1f3"}, c.score, 3, c.bound);
@@ -186,43 +186,45 @@ TEST_F(ReportTest, DepthOneLinesAppearOnceWhenTheLastIsDone) {
     EXPECT_TRUE(report(1).empty());
     set_line(0, 2, {"c2c4"}, 25, 1);
     EXPECT_EQ(report(2), (std::vector<std::string>{
-                             "info multipv 1 depth 1 seldepth 0 score cp 30 time 0 nodes 0 pv e2e4",
-                             "info multipv 2 depth 1 seldepth 0 score cp 25 time 0 nodes 0 pv c2c4",
-                             "info multipv 3 depth 1 seldepth 0 score cp 20 time 0 nodes 0 pv d2d4",
+                             "info multipv 1 depth 1 seldepth 0 score cp 30 time 0 nodes 0 hashfull 0 pv e2e4",
+                             "info multipv 2 depth 1 seldepth 0 score cp 25 time 0 nodes 0 hashfull 0 pv c2c4",
+                             "info multipv 3 depth 1 seldepth 0 score cp 20 time 0 nodes 0 hashfull 0 pv d2d4",
                          }));
 }
 
 TEST_F(ReportTest, MultiPvSlotsAreSortedAmongTheLinesAbove) {
     set_last_line(2);
-    // Depth 4 as the previous iteration left it.
+    // Depth 4 as the previous iteration left it: e2e4 50, d2d4 30, c2c4 10.
     set_line(0, 0, {"e2e4"}, 50, 4);
     report(0);
     set_line(0, 1, {"d2d4"}, 30, 4);
     report(1);
     set_line(0, 2, {"c2c4"}, 10, 4);
     report(2);
+    finish_iteration(4);
 
-    // Depth 5, line 1 first: it always takes slot 0; the slots below keep depth 4.
+    // Depth 5, line 1 first: it always takes slot 0; the slots below show the lines of
+    // depth 4 but the one of its move, so that no move stands twice.
     set_line(0, 0, {"d2d4"}, 40, 5);
     EXPECT_EQ(report(0), (std::vector<std::string>{
-                             "info multipv 1 depth 5 seldepth 0 score cp 40 time 0 nodes 0 pv d2d4",
-                             "info multipv 2 depth 4 seldepth 0 score cp 30 time 0 nodes 0 pv d2d4",
-                             "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 pv c2c4",
+                             "info multipv 1 depth 5 seldepth 0 score cp 40 time 0 nodes 0 hashfull 0 pv d2d4",
+                             "info multipv 2 depth 4 seldepth 0 score cp 50 time 0 nodes 0 hashfull 0 pv e2e4",
+                             "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 hashfull 0 pv c2c4",
                          }));
     // Line 2 scores better than line 1: it moves up, line 1 moves down, slot 2 is kept;
-    // every slot carries the bound word of the line just stored.
+    // every slot carries its own line's bound word.
     set_line(0, 1, {"e2e4", "e7e5"}, 45, 5, BoundLower);
     EXPECT_EQ(report(1), (std::vector<std::string>{
-                             "info multipv 1 depth 5 seldepth 0 score cp 45 lowerbound time 0 nodes 0 pv e2e4 e7e5",
-                             "info multipv 2 depth 5 seldepth 0 score cp 40 lowerbound time 0 nodes 0 pv d2d4",
-                             "info multipv 3 depth 4 seldepth 0 score cp 10 lowerbound time 0 nodes 0 pv c2c4",
+                             "info multipv 1 depth 5 seldepth 0 score cp 45 lowerbound time 0 nodes 0 hashfull 0 pv e2e4 e7e5",
+                             "info multipv 2 depth 5 seldepth 0 score cp 40 time 0 nodes 0 hashfull 0 pv d2d4",
+                             "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 hashfull 0 pv c2c4",
                          }));
     // Line 3 with a score equal to slot 1: the older line stays first.
     set_line(0, 2, {"g1f3"}, 40, 5);
     EXPECT_EQ(report(2), (std::vector<std::string>{
-                             "info multipv 1 depth 5 seldepth 0 score cp 45 time 0 nodes 0 pv e2e4 e7e5",
-                             "info multipv 2 depth 5 seldepth 0 score cp 40 time 0 nodes 0 pv d2d4",
-                             "info multipv 3 depth 5 seldepth 0 score cp 40 time 0 nodes 0 pv g1f3",
+                             "info multipv 1 depth 5 seldepth 0 score cp 45 lowerbound time 0 nodes 0 hashfull 0 pv e2e4 e7e5",
+                             "info multipv 2 depth 5 seldepth 0 score cp 40 time 0 nodes 0 hashfull 0 pv d2d4",
+                             "info multipv 3 depth 5 seldepth 0 score cp 40 time 0 nodes 0 hashfull 0 pv g1f3",
                          }));
 }
 
@@ -313,7 +315,7 @@ TEST_F(ReportTest, TotalsPeriodicAndFinalCountEveryThread) {
     EXPECT_EQ(lines[1], "info time 2000 nodes 10000 nps 5000 cpuload 0");
     EXPECT_EQ(lines[2].rfind("info hashfull ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3], "info depth 0 score cp 0");
-    EXPECT_EQ(lines[4], "bestmove 0000");   // the protocol's null move
+    EXPECT_EQ(lines[4], "bestmove (none)");   // no move: the game is over
 }
 
 // Every line with a node count gains "tbhits" with the hits of all threads, after the
@@ -327,14 +329,14 @@ TEST_F(ReportTest, TablebaseHitsFollowTheNodesOnlyWhenTablebasesAreInUse) {
     const Case cases[] = {
         {false,
          {
-             "info multipv 1 depth 3 seldepth 5 score cp 31 time 2000 nodes 1230 pv e2e4 e7e5",
+             "info multipv 1 depth 3 seldepth 5 score cp 31 time 2000 nodes 1230 nps 615 hashfull 0 pv e2e4 e7e5",
              "info time 2000 nodes 1230 nps 615 cpuload 0",
              "info depth 3 seldepth 5 time 2000 nodes 1230 nps 615",
              "info time 2000 nodes 1230 nps 615 cpuload 0",
          }},
         {true,
          {
-             "info multipv 1 depth 3 seldepth 5 score cp 31 time 2000 nodes 1230 tbhits 547 pv e2e4 e7e5",
+             "info multipv 1 depth 3 seldepth 5 score cp 31 time 2000 nodes 1230 nps 615 hashfull 0 tbhits 547 pv e2e4 e7e5",
              "info time 2000 nodes 1230 nps 615 tbhits 647 cpuload 0",
              "info depth 3 seldepth 5 time 2000 nodes 1230 nps 615 tbhits 647",
              "info time 2000 nodes 1230 nps 615 tbhits 650 cpuload 0",
@@ -460,9 +462,9 @@ TEST_F(ReportTest, AnIterationCutShortAnswersWithTheLastCompleteSet) {
         {"two of three lines", 2, {"d2d4", "g8f6"}},
     };
     const std::vector<std::string> depth_four_set = {
-        "info multipv 1 depth 4 seldepth 0 score cp 40 time 0 nodes 0 pv d2d4 d7d5",
-        "info multipv 2 depth 4 seldepth 0 score cp 30 time 0 nodes 0 pv e2e4 e7e5",
-        "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 pv c2c4 c7c5",
+        "info multipv 1 depth 4 seldepth 0 score cp 40 time 0 nodes 0 hashfull 0 pv d2d4 d7d5",
+        "info multipv 2 depth 4 seldepth 0 score cp 30 time 0 nodes 0 hashfull 0 pv e2e4 e7e5",
+        "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 hashfull 0 pv c2c4 c7c5",
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -520,23 +522,81 @@ TEST_F(ReportTest, ALineThatImprovesTwiceHoldsOneSlot) {
     set_line(0, 0, {"e2e4"}, 50, 5);
     report(0);
     // Line 1 first scores above line 0, then improves again with another move: its first
-    // result gives up its slot and line 0 stays in the set; slot 2 keeps depth 4.
+    // result gives up its slot and line 0 stays in the set; slot 2 shows the depth-4 line
+    // whose move neither has taken.
     set_line(0, 1, {"d2d4"}, 60, 5);
     report(1);
     set_line(0, 1, {"c2c4"}, 55, 5);
     EXPECT_EQ(report(1), (std::vector<std::string>{
-                             "info multipv 1 depth 5 seldepth 0 score cp 55 time 0 nodes 0 pv c2c4",
-                             "info multipv 2 depth 5 seldepth 0 score cp 50 time 0 nodes 0 pv e2e4",
-                             "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 pv c2c4 c7c5",
+                             "info multipv 1 depth 5 seldepth 0 score cp 55 time 0 nodes 0 hashfull 0 pv c2c4",
+                             "info multipv 2 depth 5 seldepth 0 score cp 50 time 0 nodes 0 hashfull 0 pv e2e4",
+                             "info multipv 3 depth 4 seldepth 0 score cp 40 time 0 nodes 0 hashfull 0 pv d2d4 d7d5",
                          }));
     set_line(0, 2, {"g1f3"}, 10, 5);
     report(2);
     set_line(0, 2, {"b1c3"}, 70, 5);
     EXPECT_EQ(report(2), (std::vector<std::string>{
-                             "info multipv 1 depth 5 seldepth 0 score cp 70 time 0 nodes 0 pv b1c3",
-                             "info multipv 2 depth 5 seldepth 0 score cp 55 time 0 nodes 0 pv c2c4",
-                             "info multipv 3 depth 5 seldepth 0 score cp 50 time 0 nodes 0 pv e2e4",
+                             "info multipv 1 depth 5 seldepth 0 score cp 70 time 0 nodes 0 hashfull 0 pv b1c3",
+                             "info multipv 2 depth 5 seldepth 0 score cp 55 time 0 nodes 0 hashfull 0 pv c2c4",
+                             "info multipv 3 depth 5 seldepth 0 score cp 50 time 0 nodes 0 hashfull 0 pv e2e4",
                          }));
+}
+
+// Whatever the new depth's lines take, the slots below hold the old set's other lines in
+// their order: every report is one ranking of distinct first moves.
+TEST_F(ReportTest, TheSlotsBelowNeverRepeatAMoveAbove) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<const char*>> new_lines;   // lines 0.. of depth 5, in turn
+        std::vector<std::string> heads;                   // the report after the last of them
+    };
+    const Case cases[] = {
+        {"the old second best", {{"e2e4"}}, {"e2e4", "d2d4", "c2c4"}},
+        {"the old third best", {{"c2c4"}}, {"c2c4", "d2d4", "e2e4"}},
+        {"a move new to the set", {{"g1f3"}}, {"g1f3", "d2d4", "e2e4"}},
+        {"two lines take the first two", {{"c2c4"}, {"e2e4"}}, {"c2c4", "e2e4", "d2d4"}},
+        {"two new moves", {{"g1f3"}, {"b1c3"}}, {"g1f3", "b1c3", "d2d4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        search_reset();
+        clear_reports();
+        ::testing::internal::CaptureStdout();
+        finish_depth_four_set();   // d2d4 40, e2e4 30, c2c4 10
+        ::testing::internal::GetCapturedStdout();
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < c.new_lines.size(); ++i) {
+            set_line(0, static_cast<int>(i), c.new_lines[i], 60 - static_cast<int>(i), 5);
+            lines = report(static_cast<int>(i));
+        }
+        ASSERT_EQ(lines.size(), 3u);
+        std::vector<std::string> heads;
+        for (const std::string& line : lines) heads.push_back(line.substr(line.find(" pv ") + 4, 4));
+        EXPECT_EQ(heads, c.heads);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const bool new_depth = k < c.new_lines.size();
+            EXPECT_NE(lines[k].find(new_depth ? " depth 5 " : " depth 4 "), std::string::npos) << lines[k];
+        }
+    }
+}
+
+// A line played from below the top of the set (as the strength limit may choose) is
+// shown as multipv 1, and the set's other lines follow it, so no move is held twice.
+TEST_F(ReportTest, ALinePlayedFromLowerInTheSetLeadsTheSetShownAgain) {
+    ::testing::internal::CaptureStdout();
+    finish_depth_four_set();   // d2d4 40, e2e4 30, c2c4 10
+    ::testing::internal::GetCapturedStdout();
+    const PlayedLine played{&search_threads[0].lines[1], 0, 1};
+    ::testing::internal::CaptureStdout();
+    report_best_move(played);
+    const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), (std::vector<std::string>{
+                  "info multipv 1 depth 4 seldepth 0 score cp 30 time 0 nodes 0 hashfull 0 pv e2e4 e7e5",
+                  "info multipv 2 depth 4 seldepth 0 score cp 40 time 0 nodes 0 hashfull 0 pv d2d4 d7d5",
+                  "info multipv 3 depth 4 seldepth 0 score cp 10 time 0 nodes 0 hashfull 0 pv c2c4 c7c5",
+                  "bestmove e2e4 ponder e7e5",
+              }));
 }
 
 TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
@@ -548,7 +608,7 @@ TEST_F(ReportTest, PonderMoveOnlyFromAGenuineSecondMove) {
     const Case cases[] = {
         {"one move", {"e2e4"}, "bestmove e2e4"},
         {"two moves", {"e2e4", "c7c5"}, "bestmove e2e4 ponder c7c5"},
-        {"no legal move", {}, "bestmove 0000"},
+        {"no legal move", {}, "bestmove (none)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,8 +3,11 @@
 // clearing leave (one fill thread or several), and the score conversions.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "driver/startup.h"
 #include "eval/score.h"
@@ -97,6 +100,49 @@ TEST_F(TransTableTest, ShallowerStoreKeepsScoreAndBoundButRefreshesDate) {
     EXPECT_EQ(tt_used_count(), 1.0);
     tt_store(key, 0x0200, 3, BoundUpper, -60);
     EXPECT_EQ(tt_used_count(), 1.0);
+}
+
+// The fill is the count over the capacity in per mille, and never more than 1000:
+// threads refreshing one entry at once may each count it, so the count can pass the
+// capacity.
+TEST_F(TransTableTest, HashfullIsPerMilleAndNeverAboveAThousand) {
+    const std::int64_t capacity = trans_table.capacity;
+    struct Case {
+        std::int64_t used;
+        double per_mille;
+    };
+    const Case cases[] = {{0, 0.0}, {capacity / 2, 500.0}, {capacity, 1000.0}, {capacity + 7, 1000.0},
+                          {2 * capacity, 1000.0}};
+    for (const Case& c : cases) {
+        trans_table.used.store(c.used, std::memory_order_relaxed);
+        EXPECT_NEAR(tt_hashfull(), c.per_mille, 0.01) << c.used << " of " << capacity;
+    }
+    tt_new_search();
+    EXPECT_EQ(tt_hashfull(), 0.0);
+}
+
+// Threads that write the same entries at the same time count each entry once: the count
+// equals the entries that carry the search's date, so the fill is the table's true fill.
+TEST_F(TransTableTest, EntriesWrittenByThreadsAtOnceAreCountedOnce) {
+    constexpr int Threads = 4;
+    constexpr std::uint32_t Keys = 40000;
+    std::atomic<int> ready{0};
+    auto writer = [&ready](int thread) {
+        ready.fetch_add(1);
+        while (ready.load() < Threads) {
+        }
+        for (std::uint32_t i = 0; i < Keys; ++i)
+            tt_store(cluster_key(i * 2654435761u, i), 0x0100 + thread, 1 + (i + static_cast<std::uint32_t>(thread)) % 8,
+                     BoundExact, 0);
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t) workers.emplace_back(writer, t);
+    for (std::thread& worker : workers) worker.join();
+    std::int64_t dated = 0;
+    for (std::int64_t i = 0; i < trans_table.capacity; ++i)
+        if (static_cast<int>((trans_table.entries[i].data >> 28) & 0x0F) == trans_table.date) ++dated;
+    EXPECT_GT(dated, 0);
+    EXPECT_EQ(tt_used_count(), static_cast<double>(dated));
 }
 
 TEST_F(TransTableTest, DeeperOrEqualStoreReplacesButKeepsMoveForNoMove) {
