@@ -281,8 +281,19 @@ def load_and_play(test, engine, path, told):
     test.assertEqual(engine.output_after(), [])
 
 
-def link_folders(base):
-    return set(glob.glob(os.path.join(base, "veskar-syzygy-*")))
+def link_folders(base, tables=None):
+    """The engines' link folders in base; with tables, only those whose links lead into
+    that folder of tables (other engines, of other tests running at the same time, make
+    and remove folders of their own beside them)."""
+    found = set()
+    for folder in glob.glob(os.path.join(base, "veskar-syzygy-*")):
+        try:
+            targets = [os.path.realpath(os.path.join(folder, name)) for name in os.listdir(folder)]
+        except OSError:   # another engine's, removed meanwhile or not ours to read
+            targets = []
+        if tables is None or any(target.startswith(os.path.realpath(tables) + os.sep) for target in targets):
+            found.add(folder)
+    return found
 
 
 @unittest.skipUnless(tablebases(), NO_TABLEBASES)
@@ -371,12 +382,11 @@ class PrivateLinkFolder(unittest.TestCase):
             os.mkdir(colon)
             for tmpdir in (colon, ""):
                 with self.subTest(tmpdir=tmpdir):
-                    before = link_folders("/tmp")
                     with self.start(tmpdir, work) as engine:
-                        self.assertEqual(len(link_folders("/tmp") - before), 1)
+                        self.assertEqual(len(link_folders("/tmp", work)), 1)
                         self.assertEqual(link_folders(colon), set())
                         finish(self, engine)
-                    self.assertEqual(link_folders("/tmp") - before, set())
+                    self.assertEqual(link_folders("/tmp", work), set())
 
 
 @unittest.skipUnless(tablebases(), NO_TABLEBASES)
