@@ -142,7 +142,6 @@ class Loading(unittest.TestCase):
                 (f"{missing}{SEPARATOR}{TABLES}", [f"info string SyzygyPath: {missing}: no such folder", FOUND_ALL]),
             ]
             # The private folder of links made for the damaged folder goes with the process.
-            links_before = set(glob.glob(os.path.join(tempfile.gettempdir(), "veskar-syzygy-*")))
             for path, told in cases:
                 with self.subTest(path=path), new_engine(("Threads", "2")) as engine:
                     self.assertEqual(engine.output_after(f"setoption name SyzygyPath value {path}"), told)
@@ -151,7 +150,7 @@ class Loading(unittest.TestCase):
                                 "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1"):
                         self.assertRegex(search(engine, fen)[-1], r"^bestmove [a-h][1-8][a-h][1-8]")
                     finish(self, engine)
-            self.assertEqual(set(glob.glob(os.path.join(tempfile.gettempdir(), "veskar-syzygy-*"))), links_before)
+            self.assertEqual(link_folders(tempfile.gettempdir(), work), set())
 
 
 # One ending of each material of the test tables: every one must search and answer
@@ -301,12 +300,11 @@ class DamagedTables(unittest.TestCase):
     @unittest.skipIf(windows(), "the Windows program cannot judge a table's content (no child process)")
     def test_a_table_whose_content_cannot_be_read_is_told_and_passed_over(self):
         with tempfile.TemporaryDirectory() as work:
-            links_before = link_folders(tempfile.gettempdir())
             for what, path, told in content_cases(work):
                 with self.subTest(what), new_engine(("Threads", "2")) as engine:
                     load_and_play(self, engine, path, told)
                     finish(self, engine)
-            self.assertEqual(link_folders(tempfile.gettempdir()), links_before)
+            self.assertEqual(link_folders(tempfile.gettempdir(), work), set())
 
     def test_odd_paths_and_files_are_told_and_passed_over(self):
         with tempfile.TemporaryDirectory() as work:
