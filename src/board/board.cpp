@@ -86,6 +86,7 @@ void board_clear(Board& board) {
     board.turn = -1;
     board.castle_flags = 0;
     castle_rules_standard(board);
+    board.chess960 = false;
     board.ep_square = 0;
     board.halfmove_clock = 0;
 }
@@ -219,13 +220,11 @@ int read_castling(Board& board, const char* fen, int pos, bool chess960) {
             board.castle_flags |= 1 << found.index;
             held[found.index] = found;
         }
-        if (board.chess960) {
-            for (int i = 0; i < CastleRuleCount; ++i) {
-                if ((board.castle_flags & (1 << i)) != 0) castle_rule_set(board, i, held[i].king, held[i].rook);
-            }
+        for (int i = 0; i < CastleRuleCount; ++i) {
+            if ((board.castle_flags & (1 << i)) != 0) castle_rule_set(board, i, held[i].king, held[i].rook);
         }
+        castle_mask_from_rules(board);
     }
-    castle_mask_from_rules(board);
     return pos;
 }
 

@@ -322,16 +322,11 @@ int count_king_moves(const Board& board, int colour, Bitboard occupied) {
     Bitboard wanted = steps;
     const CastleRule* open[2];
     int open_count = 0;
-    // The side's rights moved down to White's bits, as in gen_castles.
-    const int rights = board.castle_flags >> castle_index(colour, CastleShort);
-    if ((rights & CastleWhiteRights) != 0) {
-        for (int wing = CastleShort; wing <= CastleLong; ++wing) {
-            const CastleRule& rule = board.castle_rule[castle_index(colour, wing)];
-            if ((rights & (1 << wing)) == 0 || (occupied & rule.must_be_empty) != 0) continue;
-            open[open_count++] = &rule;
-            wanted |= rule.must_not_be_attacked | square_bit[rule.king_to];
-        }
-    }
+    castle_for_each_right(board, colour, [&](const CastleRule& rule, int) {
+        if ((occupied & rule.must_be_empty) != 0) return;
+        open[open_count++] = &rule;
+        wanted |= rule.must_not_be_attacked | square_bit[rule.king_to];
+    });
     Bitboard attacked = 0;
     if ((wanted & (wanted - 1)) != 0) {
         attacked = enemy_attacks_on(board, enemy, occupied, wanted);
@@ -604,30 +599,18 @@ void gen_quiets(MoveList& list, const Board& board) {
 // every king move by move_keeps_king_safe. Short before long.
 void gen_castles(MoveList& list, const Board& board) {
     const int colour = board.turn;
-    // The side's rights moved down to White's bits: 1 << CastleShort, 1 << CastleLong.
-    const int rights = board.castle_flags >> castle_index(colour, CastleShort);
-    if ((rights & CastleWhiteRights) == 0) return;
-    const CastleRule* rule = board.castle_rule + castle_index(colour, CastleShort);
-    const Bitboard occupied = board.occupied[White] | board.occupied[Black];
-    if ((rights & (1 << CastleShort)) != 0 && (occupied & rule[CastleShort].must_be_empty) == 0 &&
-        castle_path_is_safe(board, rule[CastleShort], colour ^ 1)) {
-        append_kind(list, rule[CastleShort].king_from, rule[CastleShort].king_to, KindCastle);
-    }
-    if ((rights & (1 << CastleLong)) != 0 && (occupied & rule[CastleLong].must_be_empty) == 0 &&
-        castle_path_is_safe(board, rule[CastleLong], colour ^ 1)) {
-        append_kind(list, rule[CastleLong].king_from, rule[CastleLong].king_to, KindCastle);
-    }
+    castle_for_each_right(board, colour, [&](const CastleRule& rule, int) {
+        if (castle_is_open(board, rule, colour ^ 1)) append_kind(list, rule.king_from, rule.king_to, KindCastle);
+    });
 }
 
 bool castle_is_generated(int m, const Board& board) {
     const int colour = board.turn;
-    for (int wing = CastleShort; wing <= CastleLong; ++wing) {
-        const int index = castle_index(colour, wing);
-        const CastleRule& rule = board.castle_rule[index];
-        if (m != (code_from_to(rule.king_from, rule.king_to) | KindCastle)) continue;
-        return (board.castle_flags & (1 << index)) != 0 && castle_is_open(board, rule, colour ^ 1);
-    }
-    return false;
+    bool generated = false;
+    castle_for_each_right(board, colour, [&](const CastleRule& rule, int) {
+        if (m == (code_from_to(rule.king_from, rule.king_to) | KindCastle)) generated = castle_is_open(board, rule, colour ^ 1);
+    });
+    return generated;
 }
 
 void gen_legal_moves(MoveList& list, Board& board) { legal_moves<false>(list, board); }
