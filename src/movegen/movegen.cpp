@@ -2,7 +2,9 @@
 // steps in increment order, every ray nearest square first with the capture at its end,
 // then the pawns (capture towards the a-file, capture towards the h-file, push, double
 // push), then en passant, then castling. The search's stable ordering and every
-// later tie-break depend on this order, so the staged generators keep it too.
+// later tie-break depend on this order, so the staged generators keep it too. The
+// castling moves come from castling.cpp; the legal list and its count are legal_list.cpp's,
+// the pickers' order of the captures capture_order.cpp's.
 #include "movegen/movegen.h"
 
 #include "movegen/gen_parts.h"
