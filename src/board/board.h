@@ -81,6 +81,19 @@ inline PieceKinds piece_kinds(const Board& board, int colour) {
     return k;
 }
 
+// Calls visit(rule, wing) for each castling right colour still holds, short before long:
+// the one walk over a side's rights for the generators, the legality tests and the
+// mode switch.
+template <typename Visit>
+inline void castle_for_each_right(const Board& board, int colour, Visit&& visit) {
+    const int rights = board.castle_flags & castle_rights_of(colour);
+    if (rights == 0) return;
+    for (int wing = CastleShort; wing <= CastleLong; ++wing) {
+        const int index = castle_index(colour, wing);
+        if ((rights & (1 << index)) != 0) visit(board.castle_rule[index], wing);
+    }
+}
+
 // The two halves of pst_sums: the opening sum in the low 16 bits (signed), the endgame
 // sum in the rest; each stays within 16 signed bits.
 inline int pst_opening(const Board& board) {

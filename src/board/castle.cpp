@@ -13,19 +13,15 @@ constexpr Bitboard bit(int sq64) { return Bitboard{1} << sq64; }
 constexpr int square_64(int sq) { return ((sq >> 4) - 4) * 8 + (sq & 15) - 4; }
 
 // 64-square numbers of White's squares; Black's are the same on the eighth rank.
-constexpr int A1 = 0, B1 = 1, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
+constexpr int A1 = 0, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 constexpr int EighthRankOffset = 56;
 
-CastleRule standard_rule(int colour, int king_to, int rook_from, int rook_to, Bitboard empty, Bitboard unattacked) {
-    const int shift = colour == White ? 0 : EighthRankOffset;
-    CastleRule rule;
-    rule.must_be_empty = empty << shift;
-    rule.must_not_be_attacked = unattacked << shift;
-    rule.king_from = static_cast<std::int16_t>(board_square(E1 + shift));
-    rule.king_to = static_cast<std::int16_t>(board_square(king_to + shift));
-    rule.rook_from = static_cast<std::int16_t>(board_square(rook_from + shift));
-    rule.rook_to = static_cast<std::int16_t>(board_square(rook_to + shift));
-    return rule;
+constexpr int back_rank_offset(int colour) { return colour == White ? 0 : EighthRankOffset; }
+
+// The squares of the standard start: the king on the e-file, the rooks in the corners.
+constexpr int standard_king_square(int colour) { return board_square(E1 + back_rank_offset(colour)); }
+constexpr int standard_rook_square(int colour, int wing) {
+    return board_square((wing == CastleShort ? H1 : A1) + back_rank_offset(colour));
 }
 
 // Occupancy bits of the back-rank squares from a to b, both included (64-square numbers).
@@ -41,7 +37,7 @@ Bitboard span(int a, int b) {
 void castle_rule_set(Board& board, int index, int king_from, int rook_from) {
     const int colour = index / 2;
     const bool short_side = index % 2 == CastleShort;
-    const int shift = colour == White ? 0 : EighthRankOffset;
+    const int shift = back_rank_offset(colour);
     const int king_from_64 = square_64(king_from), rook_from_64 = square_64(rook_from);
     const int king_to_64 = (short_side ? G1 : C1) + shift;
     const int rook_to_64 = (short_side ? F1 : D1) + shift;
@@ -57,40 +53,37 @@ void castle_rule_set(Board& board, int index, int king_from, int rook_from) {
 
 void castle_rules_standard(Board& board) {
     for (int colour = White; colour <= Black; ++colour) {
-        board.castle_rule[castle_index(colour, CastleShort)] =
-            standard_rule(colour, G1, H1, F1, bit(F1) | bit(G1), bit(F1));
-        board.castle_rule[castle_index(colour, CastleLong)] =
-            standard_rule(colour, C1, A1, D1, bit(B1) | bit(C1) | bit(D1), bit(D1));
+        for (int wing = CastleShort; wing <= CastleLong; ++wing) {
+            castle_rule_set(board, castle_index(colour, wing), standard_king_square(colour),
+                            standard_rook_square(colour, wing));
+        }
     }
-    board.chess960 = false;
     castle_mask_from_rules(board);
 }
 
-bool castle_mode_set(Board& board, bool chess960) {
-    if (chess960) {
-        board.chess960 = true;
-        castle_mask_from_rules(board);
-        return true;
-    }
+bool castle_rights_are_standard(const Board& board) {
+    bool standard = true;
     for (int colour = White; colour <= Black; ++colour) {
-        const int shift = colour == White ? 0 : EighthRankOffset;
-        for (int wing = CastleShort; wing <= CastleLong; ++wing) {
-            if ((board.castle_flags & castle_right(colour, wing)) == 0) continue;
-            const CastleRule& rule = board.castle_rule[castle_index(colour, wing)];
-            const int rook_home = (wing == CastleShort ? H1 : A1) + shift;
-            if (rule.king_from != board_square(E1 + shift) || rule.rook_from != board_square(rook_home)) return true;
-        }
+        castle_for_each_right(board, colour, [&](const CastleRule& rule, int wing) {
+            if (rule.king_from != standard_king_square(colour) || rule.rook_from != standard_rook_square(colour, wing)) {
+                standard = false;
+            }
+        });
     }
-    castle_rules_standard(board);
-    return false;
+    return standard;
+}
+
+bool castle_mode_set(Board& board, bool chess960) {
+    board.chess960 = chess960 || !castle_rights_are_standard(board);
+    return board.chess960;
 }
 
 // The mask of rights a move from or to each square keeps: the king's square clears both
-// rights of its side, a rook's home square the right of that rook.
+// rights of its side, a rook's home square the right of that rook. A record whose right
+// is not held clears only that right, which is gone already.
 void castle_mask_from_rules(Board& board) {
     for (std::int16_t& m : board.castle_mask) m = CastleAllRights;
     for (int i = 0; i < CastleRuleCount; ++i) {
-        if (board.chess960 && (board.castle_flags & (1 << i)) == 0) continue;
         const CastleRule& rule = board.castle_rule[i];
         const int keep = CastleAllRights & ~(1 << i);
         board.castle_mask[square_64(rule.king_from)] &= static_cast<std::int16_t>(keep);

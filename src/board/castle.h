@@ -2,8 +2,9 @@
 // king's and the rook's squares, the squares that must be empty and those the enemy must
 // not attack). The FEN reader fills the records of a board; make_move, the generators,
 // the legality tests, move text and the evaluation read them, so that no other module
-// spells a castling square. A board says by one field (chess960) whether its castling
-// follows the Chess960 rules; the records of a standard game are those of standard chess.
+// spells a castling square. One rule builds the records of every start, the standard one
+// included; a board's one field chess960 says only how its castling is written (the king
+// taking its own rook) and whether the back rank needs its extra check.
 #pragma once
 
 #include <cstdint>
@@ -56,27 +57,31 @@ struct CastleRule {
 };
 static_assert(sizeof(CastleRule) == 24);
 
-// Fills the four records and the rights mask of standard chess (king e1/e8, rooks on the
-// corners) and sets chess960 to false.
-void castle_rules_standard(Board& board);
-
 // Fills record index (castle_index(colour, wing)) for a king and a rook on the given board
-// squares of their back rank, by the Chess960 rule: the king ends on g1 (short) or c1
-// (long), the rook beside it on f1 or d1 (rank 8 for Black); every square either man
-// crosses or reaches must be empty but for the two men, and none the king stands on,
-// crosses or reaches may be attacked. For e1 and a corner rook it is the standard record.
+// squares of their back rank: the king ends on g1 (short) or c1 (long), the rook beside
+// it on f1 or d1 (rank 8 for Black); every square either man crosses or reaches must be
+// empty but for the two men, and none the king stands on, crosses or reaches may be
+// attacked. For the king on e1 and a corner rook that is the record of standard chess,
+// so the one rule serves every start.
 void castle_rule_set(Board& board, int index, int king_from, int rook_from);
 
-// Switches a board's castling between the two rule sets where its rights allow: Chess960
-// always (the standard squares are a Chess960 start too), standard chess only when every
-// right held is a standard one (king on e1/e8, rook in the corner). Returns whether the
-// board is Chess960 afterwards.
+// Fills the four records with those of the standard start (king e1/e8, rooks on the
+// corners) and the rights mask from them.
+void castle_rules_standard(Board& board);
+
+// castle_for_each_right(board, colour, visit), beside the board record in board.h:
+// visit(rule, wing) for each right colour still holds, short before long.
+
+// Whether every right held is one of standard chess (king on e1/e8, rook in its corner).
+bool castle_rights_are_standard(const Board& board);
+
+// Sets whether the board's castling is written and checked by the Chess960 rules: always
+// when asked, and also when a right held is not one of standard chess, whose text
+// cannot name it. Returns the board's mode afterwards.
 bool castle_mode_set(Board& board, bool chess960);
 
 // Fills the board's rights mask from its four records: a move from or to a record's king
 // or rook square clears that record's right. The FEN reader calls it after the records.
-// On a Chess960 board only the records of rights held count: a record without its right
-// may name squares of the other wing's men.
 void castle_mask_from_rules(Board& board);
 
 // The record whose king lands on to, or nullptr: castling moves are told apart by the

@@ -155,17 +155,12 @@ void gen_direct_pawn_checks(MoveList& list, const Board& board, int colour, int 
 // the check (the king's destination is never beside the enemy king, as that square is
 // not attacked): without the enemy king on such a line the move is not played.
 void gen_checking_castles(MoveList& list, Board& board, int colour) {
-    const int rights = board.castle_flags & castle_rights_of(colour);
-    if (rights == 0) return;
-    for (int wing = CastleShort; wing <= CastleLong; ++wing) {
-        const int index = castle_index(colour, wing);
-        if ((rights & (1 << index)) == 0) continue;
-        const CastleRule& rule = board.castle_rule[index];
-        if (!castle_is_open(board, rule, colour ^ 1)) continue;
+    castle_for_each_right(board, colour, [&](const CastleRule& rule, int) {
+        if (!castle_is_open(board, rule, colour ^ 1)) return;
         const int enemy_king = board.piece_list[colour ^ 1][0];
         if ((rook_lines[square_to_64[rule.rook_to]] & square_bit[enemy_king]) == 0 &&
             line_step(enemy_king - rule.king_from) == 0 && line_step(enemy_king - rule.rook_from) == 0) {
-            continue;
+            return;
         }
         const int m = code_from_to(rule.king_from, rule.king_to) | KindCastle;
         UndoRecord undo;
@@ -173,7 +168,7 @@ void gen_checking_castles(MoveList& list, Board& board, int colour) {
         const bool checks = is_attacked(board, board.piece_list[colour ^ 1][0], colour);
         unmake_move_bare(board, m, undo);
         if (checks) list.move[list.size++] = static_cast<Move>(m);
-    }
+    });
 }
 
 }  // namespace

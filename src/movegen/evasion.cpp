@@ -41,19 +41,13 @@ inline bool en_passant_may_evade(int ep, int king, int checker, int check_step) 
     return check_step != 0 && line_step(ep - king) == check_step && line_step(checker - ep) == check_step;
 }
 
+// 1. King moves. A step straight away from a sliding checker stays on its line; with the
+// king still on its square the attack walk could not see that, so it is excluded.
 template <bool Legal, bool Stop>
-bool evasions(MoveList& list, Board& board, const CheckerList& checkers) {
+bool king_evasions(MoveList& list, const Board& board, const CheckerList& checkers) {
     const int colour = board.turn;
     const int enemy_colour = colour ^ 1;
-    const int enemy = colour_bit(enemy_colour);
     const int king = board.piece_list[colour][0];
-    const int push = pawn_push_step[colour];
-    const int own_pawn = pawn_of_colour[colour];
-    const int checker = checkers.square[0];
-    const int check_step = checkers.inc[0];
-
-    // 1. King moves. A step straight away from a sliding checker stays on its line; with
-    // the king still on its square the attack walk could not see that, so it is excluded.
     const int away0 = -checkers.inc[0];
     const int away1 = -checkers.inc[1];
     if constexpr (WideWords) {
@@ -68,6 +62,7 @@ bool evasions(MoveList& list, Board& board, const CheckerList& checkers) {
             VESKAR_EVADE(king64 << MoveFromShift | t64);
         }
     } else {
+        const int enemy = colour_bit(enemy_colour);
         for (const int* steps = king_steps; *steps != 0; ++steps) {
             const int step = *steps;
             if (step == away0 || step == away1) continue;
@@ -78,62 +73,72 @@ bool evasions(MoveList& list, Board& board, const CheckerList& checkers) {
             VESKAR_EVADE(code_from_to(king, t));
         }
     }
+    return false;
+}
 
-    // 2. Against a double check only the king can move.
-    if (checkers.count > 1) return false;
-
-    // 3. Pawn captures of the checker, then en passant.
-    {
-        const int from_h = checker - push + 1;
-        const int from_a = checker - push - 1;
-        if (board.square[from_h] == own_pawn && (!Legal || !is_pinned(board, from_h, colour))) {
-            VESKAR_EVADE_PAWN(from_h, checker);
+// The pieces (not the king, not the pawns) that reach target, in piece-list order: the
+// captures of the checker and the interpositions on one square alike.
+template <bool Legal, bool Stop>
+bool pieces_onto(MoveList& list, const Board& board, int colour, int target) {
+    for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
+        const int from = *entry;
+        if (man_reaches(board, from, target, board.square[from]) && (!Legal || !is_pinned(board, from, colour))) {
+            VESKAR_EVADE(code_from_to(from, target));
         }
-        if (board.square[from_a] == own_pawn && (!Legal || !is_pinned(board, from_a, colour))) {
-            VESKAR_EVADE_PAWN(from_a, checker);
+    }
+    return false;
+}
+
+// 2. Against a single checker: the pawns' captures of it, en passant, the pieces'
+// captures, then the interpositions square by square from the king outwards, pawns
+// before pieces.
+template <bool Legal, bool Stop>
+bool captures_and_blocks(MoveList& list, Board& board, const CheckerList& checkers) {
+    const int colour = board.turn;
+    const int king = board.piece_list[colour][0];
+    const int push = pawn_push_step[colour];
+    const int own_pawn = pawn_of_colour[colour];
+    const int checker = checkers.square[0];
+    const int check_step = checkers.inc[0];
+
+    for (const int from : {checker - push + 1, checker - push - 1}) {
+        if (board.square[from] == own_pawn && (!Legal || !is_pinned(board, from, colour))) {
+            VESKAR_EVADE_PAWN(from, checker);
         }
     }
     const int ep = board.ep_square;
     if (ep != 0 && en_passant_may_evade(ep, king, checker, check_step)) {
         // Two pawns leave their rank at once and a pawn appears off the check line, so
         // only playing the capture shows whether the king is safe afterwards.
-        const int candidates[2] = {ep - push + 1, ep - push - 1};
-        for (const int from : candidates) {
+        for (const int from : {ep - push + 1, ep - push - 1}) {
             if (board.square[from] != own_pawn) continue;
             const int code = code_from_to(from, ep) | KindEnPassant;
             if (Legal && !move_keeps_king_safe(code, board)) continue;
             VESKAR_EVADE(code);
         }
     }
+    if (pieces_onto<Legal, Stop>(list, board, colour, checker)) return true;
 
-    // 4. Piece captures of the checker.
-    for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
-        const int from = *entry;
-        if (man_reaches(board, from, checker, board.square[from]) && (!Legal || !is_pinned(board, from, colour))) {
-            VESKAR_EVADE(code_from_to(from, checker));
+    if (check_step == 0) return false;
+    for (int b = king + check_step; b != checker; b += check_step) {
+        const int behind = b - push;
+        if (board.square[behind] == own_pawn) {
+            if (!Legal || !is_pinned(board, behind, colour)) VESKAR_EVADE_PAWN(behind, b);
+        } else if (board.square[behind] == Empty && relative_rank_index(b, colour) == FourthRank &&
+                   board.square[behind - push] == own_pawn && (!Legal || !is_pinned(board, behind - push, colour))) {
+            VESKAR_EVADE(code_from_to(behind - push, b));
         }
-    }
-
-    // 5. Interpositions, square by square from the king outwards, pawns before pieces.
-    if (check_step != 0) {
-        for (int b = king + check_step; b != checker; b += check_step) {
-            const int behind = b - push;
-            if (board.square[behind] == own_pawn) {
-                if (!Legal || !is_pinned(board, behind, colour)) VESKAR_EVADE_PAWN(behind, b);
-            } else if (board.square[behind] == Empty && relative_rank_index(b, colour) == FourthRank &&
-                       board.square[behind - push] == own_pawn &&
-                       (!Legal || !is_pinned(board, behind - push, colour))) {
-                VESKAR_EVADE(code_from_to(behind - push, b));
-            }
-            for (const int* entry = board.piece_list[colour] + 1; *entry != 0; ++entry) {
-                const int from = *entry;
-                if (man_reaches(board, from, b, board.square[from]) && (!Legal || !is_pinned(board, from, colour))) {
-                    VESKAR_EVADE(code_from_to(from, b));
-                }
-            }
-        }
+        if (pieces_onto<Legal, Stop>(list, board, colour, b)) return true;
     }
     return false;
+}
+
+// Against a double check only the king can move.
+template <bool Legal, bool Stop>
+bool evasions(MoveList& list, Board& board, const CheckerList& checkers) {
+    if (king_evasions<Legal, Stop>(list, board, checkers)) return true;
+    if (checkers.count > 1) return false;
+    return captures_and_blocks<Legal, Stop>(list, board, checkers);
 }
 
 #undef VESKAR_EVADE

@@ -175,125 +175,129 @@ int exchange(Exchange& ex, int side, int target, int value) {
     return result;
 }
 
+// What the first step of both counts finds, and what it starts from.
+struct ExchangeStart {
+    int from;
+    int to;
+    int colour;        // the mover's
+    int opponent;
+    int gain;          // what the move itself takes, a promotion's gain included
+    int arriving;      // the worth of the man that lands on to
+    Bitboard men;      // the men in sight of to, the pawns and the mover aside
+    int behind_mover;  // the slider the move uncovers behind the mover, or 0
+    int behind_taken;  // the one behind a pawn taken en passant, or 0
+};
+
+// The sliders of side's colour that the move uncovers join its list: listed after the
+// men that reach the square, they are used last among equal codes.
+inline void join_uncovered(Exchange& ex, const ExchangeStart& start, int side) {
+    const int side_bit = colour_bit(side);
+    const int* square = ex.board.square;
+    if ((square[start.behind_taken] & side_bit) != 0) {
+        insert_earliest(ex.list[side], start.behind_taken, square[start.behind_taken]);
+    }
+    if ((square[start.behind_mover] & side_bit) != 0) {
+        insert_earliest(ex.list[side], start.behind_mover, square[start.behind_mover]);
+    }
+}
+
+// 1. The first step of both counts: the move's gain, the opponent's takers (with the
+// sliders of its colour behind the mover and, en passant, behind the pawn taken).
+// Returns whether the opponent has any; without one the move cannot lose.
+inline bool opponent_takers(Exchange& ex, int m, ExchangeStart& start) {
+    const Board& board = ex.board;
+    start.from = move_from(m);
+    start.to = move_to(m);
+    const int piece = board.square[start.from];
+    const int kind = move_kind(m);
+    start.colour = colour_of(piece);
+    start.opponent = start.colour ^ 1;
+    start.arriving = kind == KindPromotion ? piece_value[move_promote(m)] : piece_value[piece];
+    start.gain = piece_value[board.square[start.to]];
+    if (kind == KindPromotion) start.gain += start.arriving - PawnValue;
+    if (kind == KindEnPassant) start.gain += PawnValue;
+
+    start.men = in_sight(square_to_64[start.to], ex.occupied) & ex.occupied &
+                ~(board.pawns[White] | board.pawns[Black] | square_bit[start.from]);
+    add_attackers(ex, start.opponent, start.to, start.from, start.men & board.occupied[start.opponent]);
+    start.behind_mover = man_behind(ex, start.to, start.from);
+    start.behind_taken = kind == KindEnPassant ? man_behind(ex, start.to, start.to ^ 16) : 0;
+    const int opponent_bit = colour_bit(start.opponent);
+    if (ex.list[start.opponent].count == 0 && (board.square[start.behind_mover] & opponent_bit) == 0 &&
+        (board.square[start.behind_taken] & opponent_bit) == 0) {
+        return false;
+    }
+    join_uncovered(ex, start, start.opponent);
+    return true;
+}
+
+// The mover's men that reach the square, then the sliders of its colour the move
+// uncovers.
+inline void join_mover_side(Exchange& ex, const ExchangeStart& start) {
+    add_attackers(ex, start.colour, start.to, start.from, start.men & ex.board.occupied[start.colour]);
+    join_uncovered(ex, start, start.colour);
+}
+
 }  // namespace
 
 int exchange_value(int m, const Board& board) {
-    const int from = move_from(m);
-    const int to = move_to(m);
-    const int piece = board.square[from];
-    const int colour = colour_of(piece);
-    const int kind = move_kind(m);
-    const int opponent = colour ^ 1;
-
-    const int arriving = kind == KindPromotion ? piece_value[move_promote(m)] : piece_value[piece];
-
-    int gain = piece_value[board.square[to]];
-    if (kind == KindPromotion) gain += arriving - PawnValue;
-    if (kind == KindEnPassant) gain += PawnValue;
-
     Exchange ex(board);
-    // 1. The opponent's takers (with the men behind the mover and, en passant, behind
-    // the pawn taken); none: the move cannot lose.
-    const int t64 = square_to_64[to];
-    const Bitboard men = in_sight(t64, ex.occupied) & ex.occupied &
-                         ~(board.pawns[White] | board.pawns[Black] | square_bit[from]);
-    add_attackers(ex, opponent, to, from, men & board.occupied[opponent]);
-
-    // The sliders the move uncovers: behind the mover, and behind a pawn taken en passant.
-    const int behind_mover = man_behind(ex, to, from);
-    const int behind_taken = kind == KindEnPassant ? man_behind(ex, to, to ^ 16) : 0;
-    const int opponent_bit = colour_bit(opponent);
-    if (ex.list[opponent].count == 0 && (board.square[behind_mover] & opponent_bit) == 0 &&
-        (board.square[behind_taken] & opponent_bit) == 0) {
-        return gain;
-    }
-
-    add_attackers(ex, colour, to, from, men & board.occupied[colour]);
-    if (behind_taken != 0) insert_earliest(ex.list[colour_of(board.square[behind_taken])], behind_taken, board.square[behind_taken]);
-    if (behind_mover != 0) insert_earliest(ex.list[colour_of(board.square[behind_mover])], behind_mover, board.square[behind_mover]);
-    return gain - exchange(ex, opponent, to, arriving);
+    ExchangeStart start;
+    if (!opponent_takers(ex, m, start)) return start.gain;
+    join_mover_side(ex, start);
+    return start.gain - exchange(ex, start.opponent, start.to, start.arriving);
 }
 
 namespace {
 
 // The exchange asked only whether it ends below zero for the mover: whether the
 // opponent's count, R, exceeds gain. Level by level (the opponent takes at even levels)
-// the question turns into one of the next level's count: R > s holds exactly when the
-// next count is below offered - s, and R < s exactly when it is above offered - s (a
-// count is max(0, offered - the next count), with s >= 0 and s > 0 respectively). A
-// count is never below zero and never above the value of the man standing on the
-// square, a pawn's promotion aside, so many questions are answered before the lists
-// run out; the mover's list is gathered only when its turn comes. The lists change in
-// the same order as in the full count (each colour's men join, then the sliders the
-// move uncovers, then each taker's x-ray before the next man is taken), so every
-// answer is the full count's.
-bool exchange_exceeds(Exchange& ex, int m, int gain, int arriving) {
-    const Board& board = ex.board;
-    const int from = move_from(m);
-    const int to = move_to(m);
-    const int colour = colour_of(board.square[from]);
-    const int opponent = colour ^ 1;
-    const int t64 = square_to_64[to];
-    const Bitboard men = in_sight(t64, ex.occupied) & ex.occupied &
-                         ~(board.pawns[White] | board.pawns[Black] | square_bit[from]);
-    add_attackers(ex, opponent, to, from, men & board.occupied[opponent]);
-    const int behind_mover = man_behind(ex, to, from);
-    const int behind_taken = move_kind(m) == KindEnPassant ? man_behind(ex, to, to ^ 16) : 0;
-    const int opponent_bit = colour_bit(opponent);
-    if (ex.list[opponent].count == 0 && (board.square[behind_mover] & opponent_bit) == 0 &&
-        (board.square[behind_taken] & opponent_bit) == 0) {
-        return false;
-    }
-    if ((board.square[behind_taken] & opponent_bit) != 0) {
-        insert_earliest(ex.list[opponent], behind_taken, board.square[behind_taken]);
-    }
-    if ((board.square[behind_mover] & opponent_bit) != 0) {
-        insert_earliest(ex.list[opponent], behind_mover, board.square[behind_mover]);
-    }
-
+// the question turns into one of the next level's count: R > bound holds exactly when
+// the next count is below offered - bound, and R < bound exactly when it is above
+// offered - bound (a count is max(0, offered - the next count), with bound >= 0 and
+// bound > 0 respectively). A count is never below zero and never above the value of the
+// man standing on the square, a pawn's promotion aside, so many questions are answered
+// before the lists run out; the mover's list is gathered only when its turn comes. The
+// lists change in the same order as in the full count (each colour's men join, then the
+// sliders the move uncovers, then each taker's x-ray before the next man is taken), so
+// every answer is the full count's.
+bool exchange_exceeds(Exchange& ex, const ExchangeStart& start) {
     // 2. Level by level until the question is answered: the bounds first, then the
     // mover's men when its side first takes back, the last taker's x-ray, the next taker.
+    const int to = start.to;
     const int promotion_extra = promotion_rank[to] != 0 ? QueenValue - PawnValue : 0;
-    int side = opponent;
-    int value = arriving;
-    int s = gain;
-    bool above = true;   // the question: the count above s (or below it)
-    int pending = 0;     // the last taker, whose x-ray has yet to join
-    bool own_joined = false;
+    int side = start.opponent;
+    int value = start.arriving;
+    int bound = start.gain;
+    bool asks_above = true;   // the question: the count above bound (or below it)
+    int last_taker = 0;       // whose x-ray has yet to join
+    bool mover_side_joined = false;
     for (;;) {
-        const int most = value + promotion_extra;
-        if (above) {
-            if (s < 0) return true;
-            if (most <= s) return false;
+        const int count_ceiling = value + promotion_extra;
+        if (asks_above) {
+            if (bound < 0) return true;
+            if (count_ceiling <= bound) return false;
         } else {
-            if (s <= 0) return false;
-            if (most < s) return true;
+            if (bound <= 0) return false;
+            if (count_ceiling < bound) return true;
         }
-        if (side == colour && !own_joined) {
-            own_joined = true;
-            // The mover's side first takes back: its men join now.
-            const int own_bit = colour_bit(colour);
-            add_attackers(ex, colour, to, from, men & board.occupied[colour]);
-            if ((board.square[behind_taken] & own_bit) != 0) {
-                insert_earliest(ex.list[colour], behind_taken, board.square[behind_taken]);
-            }
-            if ((board.square[behind_mover] & own_bit) != 0) {
-                insert_earliest(ex.list[colour], behind_mover, board.square[behind_mover]);
-            }
+        if (side == start.colour && !mover_side_joined) {
+            mover_side_joined = true;
+            join_mover_side(ex, start);
         }
-        if (pending != 0) add_x_ray(ex, to, pending);
+        if (last_taker != 0) add_x_ray(ex, to, last_taker);
         Attackers& attackers = ex.list[side];
-        if (attackers.count == 0) return above ? 0 > s : 0 < s;
+        if (attackers.count == 0) return asks_above ? 0 > bound : 0 < bound;
         --attackers.count;
-        if (value == KingValue) return above ? KingValue > s : KingValue < s;
-        pending = attackers.square[attackers.count];
+        if (value == KingValue) return asks_above ? KingValue > bound : KingValue < bound;
+        last_taker = attackers.square[attackers.count];
         int taker_value = piece_value[attackers.piece[attackers.count]];
         if (taker_value == PawnValue && promotion_extra != 0) {
             taker_value = QueenValue;
             value += promotion_extra;
         }
-        s = value - s;
-        above = !above;
+        bound = value - bound;
+        asks_above = !asks_above;
         value = taker_value;
         side ^= 1;
     }
@@ -308,20 +312,17 @@ bool exchange_loses(int m, const Board& board) {
     const int from = move_from(m);
     const int to = move_to(m);
     const int piece = board.square[from];
-    const int kind = move_kind(m);
-    if (kind == KindNormal && promotion_rank[to] == 0 &&
+    if (move_kind(m) == KindNormal && promotion_rank[to] == 0 &&
         piece_value[board.square[to]] < piece_value[piece] - PawnValue) {
         const int colour = colour_of(piece);
         const int guard = to + pawn_push_step[colour];
         const int enemy_pawn = pawn_of_colour[colour ^ 1];
         if (board.square[guard + 1] == enemy_pawn || board.square[guard - 1] == enemy_pawn) return true;
     }
-    const int arriving = kind == KindPromotion ? piece_value[move_promote(m)] : piece_value[piece];
-    int gain = piece_value[board.square[to]];
-    if (kind == KindPromotion) gain += arriving - PawnValue;
-    if (kind == KindEnPassant) gain += PawnValue;
     Exchange ex(board);
-    return exchange_exceeds(ex, m, gain, arriving);
+    ExchangeStart start;
+    if (!opponent_takers(ex, m, start)) return false;
+    return exchange_exceeds(ex, start);
 }
 
 }  // namespace veskar

@@ -4,6 +4,8 @@
 // rook's square, a rook that hid the destination from an enemy on the back rank), the
 // counts from an independent engine; the castling field in its three forms; castling
 // written and read as the king taking its own rook.
+#include <cstring>
+
 #include "board/keys.h"
 #include "test_movegen_util.h"
 
@@ -179,6 +181,36 @@ TEST_F(Chess960, CastlingFieldForms) {
 
 // With the Chess960 rules castling is the king taking its own rook, also from the
 // standard squares; without them it is the king's two-square step.
+// The option switches only how castling is written and checked: a board whose rights are
+// all standard ones follows it both ways, one holding a right of another start stays
+// Chess960. The records and the rights mask are the same in either mode.
+TEST_F(Chess960, ModeFollowsTheOptionWhereTheRightsAllow) {
+    const struct {
+        const char* fen;
+        bool standard_rights;
+    } cases[] = {
+        {StartPosition, true},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1", true},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", true},    // file letters naming the corners
+        {"1r3k1r/8/8/8/8/8/8/1R3KR1 w Kb - 0 1", false},
+        {"rk2r3/8/8/8/8/8/8/RK2R3 w A - 0 1", false},       // only White's right is not standard
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto board = board_960(c.fen);
+        EXPECT_EQ(castle_rights_are_standard(*board), c.standard_rights);
+        const Board before = *board;
+        EXPECT_EQ(castle_mode_set(*board, false), !c.standard_rights);
+        EXPECT_EQ(board->chess960, !c.standard_rights);
+        EXPECT_EQ(std::memcmp(board->castle_rule, before.castle_rule, sizeof before.castle_rule), 0);
+        EXPECT_EQ(std::memcmp(board->castle_mask, before.castle_mask, sizeof before.castle_mask), 0);
+        EXPECT_TRUE(castle_mode_set(*board, true));
+        EXPECT_TRUE(board->chess960);
+        EXPECT_EQ(std::memcmp(board->castle_mask, before.castle_mask, sizeof before.castle_mask), 0);
+    }
+}
+
 TEST_F(Chess960, CastlingTextIsKingTakesRook) {
     struct Case {
         const char* fen;
