@@ -7,16 +7,6 @@ namespace veskar {
 
 namespace {
 
-// The main thread's lines of its last finished iteration, sorted by score. Copies: the
-// next iteration rewrites the lines in place, and a search cut short within it still
-// answers with this set.
-struct CompleteSet {
-    RootLine lines[MaxLines];
-    int line_index[MaxLines];   // the root line each one is
-    int count;
-    int seldepth;               // the main thread's greatest height when the set was kept
-};
-
 CompleteSet complete_set;
 
 PlayedLine deepest_thread_line() {
@@ -34,6 +24,8 @@ PlayedLine deepest_thread_line() {
 }  // namespace
 
 void choice_clear() { complete_set.count = 0; }
+
+const CompleteSet& last_complete_set() { return complete_set; }
 
 void choice_iteration_finished() {
     const int count = search_limits.last_line + 1;

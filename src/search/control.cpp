@@ -46,6 +46,7 @@ void empty_root_line(RootLine& line) {
     line.score = 0;
     line.bound = BoundNone;
     line.depth = 0;
+    line.seldepth = 0;
     line.moves[0] = NoMove;
 }
 

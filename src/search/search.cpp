@@ -116,6 +116,7 @@ bool book_line() {
     line.score = 1;
     line.bound = BoundExact;
     line.depth = 1;
+    line.seldepth = search_threads[0].state.max_height;
     line.moves[0] = m;
     line.moves[1] = NoMove;
     search_reports.line_found(0);

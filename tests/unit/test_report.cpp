@@ -49,6 +49,7 @@ void set_line(int thread, int index, std::vector<const char*> moves, int score, 
     line.score = score;
     line.bound = bound;
     line.depth = depth;
+    line.seldepth = search_threads[thread].state.max_height;   // as the search stores it
     std::size_t i = 0;
     for (; i < moves.size(); ++i) line.moves[i] = mv(moves[i]);
     line.moves[i] = NoMove;
@@ -60,8 +61,8 @@ void set_last_line(int last) {
     search_limits.last_shown_line = last;
 }
 
-// The main thread finished the last line of an iteration: the search keeps the set it
-// chooses from, the reports keep the set they show.
+// The main thread finished the last line of an iteration: the search keeps the complete
+// set it chooses from and the reports show again.
 void finish_iteration(int depth) {
     choice_iteration_finished();
     report_depth_finished(depth);
