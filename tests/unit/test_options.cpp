@@ -55,16 +55,16 @@ TEST_F(OptionTable, NamesCompareWithoutCaseButWholeLength) {
     }
 }
 
-TEST_F(OptionTable, FindReachesDeclaredAndUndeclaredEntriesOnly) {
+TEST_F(OptionTable, FindReachesListedAndHiddenEntriesOnly) {
     const Option* hash = option_find("hASH");
     ASSERT_NE(hash, nullptr);
     EXPECT_STREQ(hash->name, "Hash");
-    EXPECT_TRUE(hash->declared);
+    EXPECT_TRUE(hash->listed);
 
     const Option* hidden = option_find("vesk exchange bonus");
     ASSERT_NE(hidden, nullptr);
-    EXPECT_FALSE(hidden->declared);
-    EXPECT_FALSE(option_find("Vesk History Threshold")->declared);
+    EXPECT_FALSE(hidden->listed);
+    EXPECT_FALSE(option_find("Vesk History Threshold")->listed);
 
     EXPECT_EQ(option_find("Hash "), nullptr);
     EXPECT_EQ(option_find("Nonexistent"), nullptr);
@@ -166,7 +166,7 @@ TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
         {"PE", "1.5", OptionStatus::NotAnInteger, "100"},
         {"PO", "x", OptionStatus::NotAnInteger, " 83"},
         {"Hash", "lots", OptionStatus::NotAnInteger, "32"},
-        {"vesk exchange bonus", "many", OptionStatus::NotAnInteger, "20"},   // undeclared, checked alike
+        {"vesk exchange bonus", "many", OptionStatus::NotAnInteger, "20"},   // hidden, checked alike
         {"PE", "150", OptionStatus::Stored, "150"},
         {"PE", "-5", OptionStatus::OutOfRange, "0"},
         {"PE", " 42", OptionStatus::Stored, " 42"},
@@ -180,7 +180,7 @@ TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
         {"Hash", "2", OptionStatus::OutOfRange, "4"},
         {"Threads", "0", OptionStatus::OutOfRange, "1"},
         {"Threads", "-99999999999999999999999", OptionStatus::OutOfRange, "1"},   // beyond long long
-        {"vesk exchange bonus", "101", OptionStatus::OutOfRange, "100"},          // undeclared, bounded alike
+        {"vesk exchange bonus", "101", OptionStatus::OutOfRange, "100"},          // hidden, bounded alike
         {"PE", "99999999999999", OptionStatus::OutOfRange, "200"},
         {"NullMove Pruning", "Sometimes", OptionStatus::NotAChoice, "Always"},
         {"NullMove Pruning", "", OptionStatus::NotAChoice, "Always"},
