@@ -144,7 +144,8 @@ void send_unknown_name(const char* name) {
 }  // namespace
 
 void option_hooks_register() {
-    for (int id = 0; id < static_cast<int>(OptionId::Count); ++id) option_on_change(static_cast<OptionId>(id), hook_table[id]);
+    for (int id = 0; id < static_cast<int>(OptionId::Count); ++id)
+        option_on_change(static_cast<OptionId>(id), hook_table[id]);
 }
 
 void option_readers_run() {

@@ -155,7 +155,7 @@ ReportLine report_line_of(const RootLine& root_line, int line_index, int seldept
 // The lines of the last complete set that the reports show: those asked for (the strength
 // limit may search more to choose among); 0 while no iteration has finished.
 int shown_set_count() {
-    return std::min({last_complete_set().count, search_limits.last_shown_line + 1, MaxLines});
+    return std::min({last_complete_set().count, search_limits.shown_line_count, MaxLines});
 }
 
 // Line k of the last complete set, as it was shown.
@@ -235,7 +235,7 @@ bool slots_hold_move(const ReportLine* slots, int count, Move m) {
 // The set has a line for every slot shown, and the lines above take at most as many of
 // its moves as they fill slots, so the slots below are always filled.
 void fill_slots_below(int line_index) {
-    const int count = std::min(search_limits.last_shown_line + 1, MaxLines);
+    const int count = std::min(search_limits.shown_line_count, MaxLines);
     const int kept = shown_set_count();
     if (kept == 0 || line_index + 1 >= count) return;
     const CompleteSet& set = last_complete_set();
@@ -336,8 +336,8 @@ void send_pv_lines(int thread) {
     printed.complete_set_shown = false;
 
     // At depth 1 the lines come out once, complete, when the last of them is done.
-    if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line)) {
-        for (int k = 0; k <= search_limits.last_shown_line && k < MaxLines; ++k) print_report_line(k, report_lines[k]);
+    if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line())) {
+        for (int k = 0; k < search_limits.shown_line_count && k < MaxLines; ++k) print_report_line(k, report_lines[k]);
         printed.slots_shown = true;
     }
 
@@ -405,7 +405,7 @@ void report_best_move(const PlayedLine& played) {
         return;
     }
 
-    if (played.line_in_set >= 0 && search_limits.last_shown_line > 0 && shown_set_count() > 0)
+    if (played.line_in_set >= 0 && search_limits.shown_line_count > 1 && shown_set_count() > 0)
         show_complete_set();
     // A line that another thread found, that the multi-PV sorting did not show first, or
     // that the strength limit chose, is shown now, so that the answer is the first move of
@@ -415,7 +415,7 @@ void report_best_move(const PlayedLine& played) {
     if (line.moves[0] == line.move && std::strcmp(pv, printed.last_pv) != 0) {
         const char* word = bound_word(line.bound);
         send_pv_line(1, line.depth, shown_seldepth(played), line.score, word != nullptr ? word : "", pv);
-        if (search_limits.last_shown_line > 0) show_rest_of_set_after(line.moves[0]);
+        if (search_limits.shown_line_count > 1) show_rest_of_set_after(line.moves[0]);
     }
 
     send_bestmove(line.move, reply_of(line));

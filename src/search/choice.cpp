@@ -11,7 +11,7 @@ CompleteSet complete_set;
 
 PlayedLine deepest_thread_line() {
     int chosen = 0;
-    const int threads = search_limits.last_line > 0 ? 1 : thread_count;
+    const int threads = search_limits.line_count > 1 ? 1 : thread_count;
     for (int thread = 1; thread < threads; ++thread) {
         const RootLine& candidate = search_threads[thread].lines[0];
         const RootLine& best = search_threads[chosen].lines[0];
@@ -28,7 +28,7 @@ void choice_clear() { complete_set.count = 0; }
 const CompleteSet& last_complete_set() { return complete_set; }
 
 void choice_iteration_finished() {
-    const int count = search_limits.last_line + 1;
+    const int count = search_limits.line_count;
     if (count < 1 || count > MaxLines) return;
     CompleteSet& set = complete_set;
     // Insertion by score: a line goes below every line of an equal or better score.
@@ -49,7 +49,7 @@ void choice_iteration_finished() {
 
 PlayedLine choose_played_line() {
     const CompleteSet& set = complete_set;
-    if (search_limits.last_line == 0 || set.count == 0) return deepest_thread_line();
+    if (search_limits.line_count == 1 || set.count == 0) return deepest_thread_line();
     const int rank = strength_pick(set.lines, set.count);
     return PlayedLine{&set.lines[rank], set.seldepth, set.line_index[rank]};
 }

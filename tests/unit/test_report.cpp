@@ -55,10 +55,10 @@ void set_line(int thread, int index, std::vector<const char*> moves, int score, 
     line.moves[i] = NoMove;
 }
 
-// Multi-PV: lines 0..last are searched and shown.
-void set_last_line(int last) {
-    search_limits.last_line = last;
-    search_limits.last_shown_line = last;
+// Multi-PV: `count` lines are searched and shown.
+void set_line_count(int count) {
+    search_limits.line_count = count;
+    search_limits.shown_line_count = count;
 }
 
 // The main thread finished the last line of an iteration: the search keeps the complete
@@ -85,7 +85,7 @@ protected:
         thread_count = 1;
         search_reset();
         clear_reports();
-        set_last_line(0);
+        set_line_count(1);
         search_threads[0].state.line_index = 0;
         for (int t = 0; t < MaxThreads; ++t) set_elapsed(t, 0.0);
     }
@@ -180,7 +180,7 @@ TEST_F(ReportTest, BoundWordsAndMateScores) {
 }
 
 TEST_F(ReportTest, DepthOneLinesAppearOnceWhenTheLastIsDone) {
-    set_last_line(2);
+    set_line_count(3);
     set_line(0, 0, {"e2e4"}, 30, 1);
     EXPECT_TRUE(report(0).empty());
     set_line(0, 1, {"d2d4"}, 20, 1);
@@ -194,7 +194,7 @@ TEST_F(ReportTest, DepthOneLinesAppearOnceWhenTheLastIsDone) {
 }
 
 TEST_F(ReportTest, MultiPvSlotsAreSortedAmongTheLinesAbove) {
-    set_last_line(2);
+    set_line_count(3);
     // Depth 4 as the previous iteration left it: e2e4 50, d2d4 30, c2c4 10.
     set_line(0, 0, {"e2e4"}, 50, 4);
     report(0);
@@ -418,7 +418,7 @@ TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
     // Multi-PV: the second line scored higher and was sorted above the first, so the
     // last "multipv 1" line printed does not start with line 0's move: that line's move
     // is the answer, and nothing is printed again.
-    set_last_line(1);
+    set_line_count(2);
     set_line(0, 0, {"e2e4", "e7e5"}, 20, 4);
     report(0);
     set_line(0, 1, {"d2d4", "d7d5"}, 35, 4);
@@ -436,7 +436,7 @@ TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
 
 // Multi-PV 3, the lines of depth 4 complete: d2d4 40, e2e4 30, c2c4 10.
 void finish_depth_four_set() {
-    set_last_line(2);
+    set_line_count(3);
     search_threads[0].state.line_index = 0;
     set_line(0, 0, {"d2d4", "d7d5"}, 40, 4);
     send_pv_lines(0);
