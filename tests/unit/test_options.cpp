@@ -245,6 +245,46 @@ TEST_F(OptionTable, InitRestoresEveryDefault) {
     EXPECT_STREQ(option_get(OptionId::PawnOpening), " 83");
 }
 
+// Start-up gives each option the hook its row names: those whose consumer must hear of a
+// new value have one, shared where one consumer reads several; those read where they are
+// used have none.
+TEST_F(OptionTable, StartUpRegistersTheHookOfEachRow) {
+    struct Case { OptionId id; bool hooked; };
+    const Case cases[] = {
+        {OptionId::Hash, true},        {OptionId::Threads, true},     {OptionId::OwnBook, true},
+        {OptionId::SyzygyPath, true},  {OptionId::UCIChess960, true}, {OptionId::ClearHash, true},
+        {OptionId::ExchangeBonus, true}, {OptionId::MultiPv, false},  {OptionId::SearchDepth, false},
+        {OptionId::PawnOpening, false}, {OptionId::UCIElo, false},    {OptionId::UCIShowWDL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(option_entry(c.id).name);
+        EXPECT_EQ(option_hook(c.id) != nullptr, c.hooked);
+    }
+    EXPECT_EQ(option_hook(OptionId::OwnBook), option_hook(OptionId::BookFile));   // one consumer, one hook
+    EXPECT_EQ(option_hook(OptionId::Material), option_hook(OptionId::KingPawnEndgameBonus));
+    EXPECT_NE(option_hook(OptionId::Hash), option_hook(OptionId::Threads));
+}
+
+// A spin's range is the pair of numbers its row gives, and nothing else has one.
+TEST_F(OptionTable, SpinRangesAreNumbersAndOnlySpinsHaveThem) {
+    struct Case { OptionId id; bool spin; int minimum, maximum; };
+    const Case cases[] = {
+        {OptionId::Hash, true, 4, 1024},          {OptionId::MultiPv, true, 1, 10},
+        {OptionId::MoveOverhead, true, 0, 5000},  {OptionId::UCIElo, true, 1400, 2200},
+        {OptionId::Ponder, false, 0, 0},          {OptionId::NullMovePruning, false, 0, 0},
+        {OptionId::ClearHash, false, 0, 0},       {OptionId::SyzygyPath, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Option& option = option_entry(c.id);
+        SCOPED_TRACE(option.name);
+        EXPECT_EQ(option_is_spin(option), c.spin);
+        EXPECT_EQ(option.minimum, c.minimum);
+        EXPECT_EQ(option.maximum, c.maximum);
+    }
+    EXPECT_STREQ(option_entry(OptionId::NullMovePruning).choices, "var Always var Fail High var Never");
+    EXPECT_STREQ(option_entry(OptionId::Hash).choices, "");
+}
+
 // Hooks that count their runs, one counter each, for the hook tests below.
 int runs_first = 0;
 int runs_second = 0;

@@ -489,6 +489,31 @@ TEST_F(ReportTest, AnIterationCutShortAnswersWithTheLastCompleteSet) {
     }
 }
 
+// The set shown again holds each line as it was shown: its own depth and the greatest
+// height of the moment it was stored, not the search's later one.
+TEST_F(ReportTest, TheSetShownAgainKeepsEachLinesSeldepth) {
+    set_line_count(2);
+    search_threads[0].state.max_height = 3;
+    set_line(0, 0, {"d2d4"}, 40, 4);
+    report(0);
+    search_threads[0].state.max_height = 6;
+    set_line(0, 1, {"e2e4"}, 30, 4);
+    report(1);
+    finish_iteration(4);
+    search_threads[0].state.max_height = 9;
+    set_line(0, 0, {"c2c4"}, 50, 5);   // depth 5, cut short after its first line
+    report(0);
+    ::testing::internal::CaptureStdout();
+    report_best_move(choose_played_line());
+    const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), (std::vector<std::string>{
+                  "info multipv 1 depth 4 seldepth 3 score cp 40 time 0 nodes 0 hashfull 0 pv d2d4",
+                  "info multipv 2 depth 4 seldepth 6 score cp 30 time 0 nodes 0 hashfull 0 pv e2e4",
+                  "bestmove d2d4",
+              }));
+}
+
 TEST_F(ReportTest, AFinishedSetIsNotShownTwice) {
     ::testing::internal::CaptureStdout();
     finish_depth_four_set();
