@@ -1,9 +1,12 @@
-// The option hooks. The evaluation readers and the book work at any time; what needs the
+// The options as the driver sees them: their on-change hooks, named by the option list
+// (settings/option_list.h), and the two option commands, "setoption" and the listing in
+// the answer to "uci". The evaluation readers and the book work at any time; what needs the
 // engine made by the deferred initialisation (the transposition table, the threads, the
 // evaluation's caches) waits for it: before it, a hook of theirs does nothing, and the
 // initialisation itself sizes them from the values stored meanwhile.
 #include "driver/option_hooks.h"
 
+#include <cstring>
 #include <string>
 
 #include "board/castle.h"
@@ -103,40 +106,46 @@ void on_clear_hash() { forget_searches(); }
 // board as it stands, written in the mode now set where its castling rights allow.
 void on_chess960() { castle_mode_set(root_board, option_get_bool(OptionId::UCIChess960)); }
 
-struct HookEntry {
-    OptionId option;
-    OptionHook hook;
+// The hook of every option, by OptionId: the last column of settings/option_list.h.
+constexpr OptionHook hook_table[] = {
+#define VESKAR_OPTION(id, name, listed, default_text, type_text, minimum, maximum, choices, hook) hook,
+#include "settings/option_list.h"
+#undef VESKAR_OPTION
 };
+static_assert(sizeof hook_table / sizeof hook_table[0] == static_cast<int>(OptionId::Count), "one hook per OptionId");
 
-// One line per option with a consumer to tell. The piece values (PO .. BPE) have none:
-// the material evaluation reads them once per process, at its first use
-// (piece_values_read), and a later value is stored and listed but never read.
-constexpr HookEntry hook_table[] = {
-    {OptionId::Hash, on_hash},
-    {OptionId::Threads, on_threads},
-    {OptionId::OwnBook, on_book},
-    {OptionId::BookFile, on_book},
-    {OptionId::Material, on_material_weight},
-    {OptionId::ExchangeBonus, on_material_weight},
-    {OptionId::KingPawnEndgameBonus, on_material_weight},
-    {OptionId::RookPawnEndgamePenalty, on_material_weight},
-    {OptionId::PawnStructure, on_pawn_structure_weight},
-    {OptionId::PieceSquareActivity, on_piece_square_weight},
-    {OptionId::KingSafety, on_king_safety_weight},
-    {OptionId::PieceActivity, on_evaluation_weight},
-    {OptionId::PassedPawns, on_evaluation_weight},
-    {OptionId::LazyEval, on_evaluation_weight},
-    {OptionId::LazyEvalMargin, on_evaluation_weight},
-    {OptionId::LazyEvalMobilityMargin, on_evaluation_weight},
-    {OptionId::SyzygyPath, on_syzygy_path},
-    {OptionId::UCIChess960, on_chess960},
-    {OptionId::ClearHash, on_clear_hash},
-};
+// A value whose form does not suit the option is not stored; the user is told what
+// was sent and which value stays, e.g.
+// 'setoption: "abc" is not an integer value for PE; kept 100'.
+void send_value_refused(const Option& option, const char* value, OptionStatus status) {
+    const char* wanted = status == OptionStatus::NotAnInteger ? "an integer value"
+                         : status == OptionStatus::NotAChoice ? "one of the choices"
+                                                              : "true or false";
+    const char* kept = option_get(option.id);
+    while (*kept == ' ') ++kept;   // " 83" is shown as 83
+    send_line("info string setoption: \"%s\" is not %s for %s; kept %s", value, wanted, option.name, kept);
+}
+
+// A number beyond the option's range is stored as the nearest end of it, and the user is
+// told which value is used, e.g.
+// 'setoption: "1000" is out of range for UCI_Elo (min 1400 max 2200); using 1400'.
+void send_value_bounded(const Option& option, const char* value) {
+    send_line("info string setoption: \"%s\" is out of range for %s (min %d max %d); using %s", value, option.name,
+              option.minimum, option.maximum, option_get(option.id));
+}
+
+// A name the table does not know changes nothing; the user is told, since a misspelt
+// name would otherwise look as if it had been taken.
+void send_unknown_name(const char* name) {
+    if (*name == '\0') send_line("info string setoption: no option name given");
+    else send_line("info string setoption: no option named \"%s\"", name);
+}
 
 }  // namespace
 
 void option_hooks_register() {
-    for (const HookEntry& entry : hook_table) option_on_change(entry.option, entry.hook);
+    for (int id = 0; id < static_cast<int>(OptionId::Count); ++id)
+        option_on_change(static_cast<OptionId>(id), hook_table[id]);
 }
 
 void option_readers_run() {
@@ -145,6 +154,68 @@ void option_readers_run() {
     material_read_options();
     pst_init();
     eval_read_options();
+}
+
+// The value is stored when its form suits the option, and the option's hook then tells
+// its consumers. A refused value, an unknown name or a line without both keywords changes
+// nothing, so nothing runs. The keywords are whole words (the line's blanks are single
+// blanks here, see normalise_blanks); the value is the rest of the line after the blanks
+// or tabs that separate it, tabs inside it included.
+void command_setoption(char* line) {
+    char* name = std::strstr(line, " name ");
+    char* value = std::strstr(line, " value ");
+    if (name == nullptr || (value != nullptr && name > value)) return;
+    // A button has no value: "setoption name Clear Hash" presses it (a value is ignored).
+    // Any other option named without a value keeps its own; so does one whose line ends
+    // with the word "value" (its blanks after it are gone with the line's end).
+    if (value == nullptr) {
+        char* button_name = name + 6;
+        const std::size_t length = std::strlen(button_name);
+        if (length == 5 && std::strcmp(button_name, "value") == 0) button_name[0] = '\0';
+        if (length > 5 && std::strcmp(button_name + length - 6, " value") == 0) button_name[length - 6] = '\0';
+        const Option* button = option_find(button_name);
+        if (button == nullptr) send_unknown_name(button_name);
+        else if (option_is_button(*button)) option_run_hook(button->id);
+        return;
+    }
+    *value = '\0';
+    // "name value x" shares one blank between the keywords: the name is empty.
+    const char* option_name = name + 6 <= value ? name + 6 : value;
+    const Option* option = option_find(option_name);
+    if (option == nullptr) {
+        send_unknown_name(option_name);
+        return;
+    }
+    // Blanks or tabs before the value separate it.
+    const char* value_text = value + 7 + std::strspn(value + 7, " \t");
+    const OptionStatus status = option_set_checked(option_name, value_text);
+    if (status == OptionStatus::OutOfRange) {
+        send_value_bounded(*option, value_text);
+    } else if (status != OptionStatus::Stored) {
+        send_value_refused(*option, value_text, status);
+        return;
+    }
+    option_run_hook(option->id);
+}
+
+// One line per listed option, in the table's order: a spin with its range, a combo with
+// its choices, the others ending after their default (a button has none).
+void options_print_uci() {
+    for (const Option* option = options_all(); option->name != nullptr; ++option) {
+        if (!option->listed) continue;
+        if (option_is_button(*option)) {
+            send_line("option name %s type button", option->name);
+        } else if (option_is_spin(*option)) {
+            send_line("option name %s type %s default %s min %d max %d", option->name, option->type_text,
+                      option->value_text, option->minimum, option->maximum);
+        } else if (option->choices[0] != '\0') {
+            send_line("option name %s type %s default %s %s", option->name, option->type_text,
+                      option->value_text, option->choices);
+        } else {
+            send_line("option name %s type %s default %s", option->name, option->type_text,
+                      option->value_text);
+        }
+    }
 }
 
 }  // namespace veskar

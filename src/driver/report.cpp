@@ -3,9 +3,9 @@
 // iteration's lines whose first moves are not above, in their order. Whenever a line
 // changes, every slot is printed, each with its own depth and bound, so a GUI that keeps
 // the latest line of each multipv number always holds one ranking with distinct first
-// moves. The set as it stood after the last line of an iteration is kept: a search cut
-// short within an iteration answers with that set, all of one depth, shown again if
-// need be.
+// moves. The set as it stood after the last line of an iteration is the search's (one
+// copy, kept for its choice): a search cut short within an iteration answers with that
+// set, all of one depth, shown again if need be.
 #include "driver/report.h"
 
 #include <algorithm>
@@ -37,13 +37,10 @@ struct PrintedLines {
     // move for the engine's choice, so the bestmove must agree with it.
     char last_pv[PvTextSize];
 
-    // The last complete set of multi-PV lines: the slots when the main thread finished the
-    // last line of an iteration, one per line, all of that depth, with distinct first moves,
-    // sorted by score. A later iteration cut short leaves the slots mixing two depths, where
-    // a line of the new depth may repeat the move of an old one.
-    ReportLine complete_lines[MaxLines];
-    int complete_count;        // lines in the set; 0 while no iteration has finished
-    bool complete_set_shown;   // the slots printed last are this set
+    // Whether the slots printed last are the search's last complete set of lines
+    // (last_complete_set): a later iteration cut short leaves the slots mixing two depths,
+    // where a line of the new depth may repeat the move of an old one.
+    bool complete_set_shown;
     bool slots_shown;          // the slots printed last are the slots as they stand
 
     // "UCI_ShowWDL", read once a search: every score is followed by its win, draw and
@@ -134,6 +131,39 @@ void send_info(const InfoLine& line) {
     send_line("%s", text.text());
 }
 
+// The first move of a root line, NoMove for an empty one.
+Move first_move(const RootLine& root_line) {
+    return root_line.moves[0] == NullMoveCode ? NoMove : root_line.moves[0];
+}
+
+// Root line `line_index` as a report shows it, with the counters of this moment.
+ReportLine report_line_of(const RootLine& root_line, int line_index, int seldepth) {
+    ReportLine line;
+    pv_to_text(root_line.moves, line.pv_text, PvTextSize);
+    line.mate = score_to_mate(root_line.score);
+    line.depth = root_line.depth;
+    line.seldepth = seldepth;
+    line.score = root_line.score;
+    line.time_ms = search_threads[0].state.stats.time * 1000.0;
+    line.nodes = total_nodes();
+    line.line = line_index;
+    line.bound = root_line.bound;
+    line.move = first_move(root_line);
+    return line;
+}
+
+// The lines of the last complete set that the reports show: those asked for (the strength
+// limit may search more to choose among); 0 while no iteration has finished.
+int shown_set_count() {
+    return std::min({last_complete_set().count, search_limits.shown_line_count, MaxLines});
+}
+
+// Line k of the last complete set, as it was shown.
+ReportLine complete_set_line(int k) {
+    const CompleteSet& set = last_complete_set();
+    return report_line_of(set.lines[k], set.line_index[k], set.lines[k].seldepth);
+}
+
 void store_report_line(int line_index, const ReportLine& line) {
     // A line that improves again within its root search gives up the slot of its earlier
     // result first, so that each line holds one slot and no move is shown twice.
@@ -205,12 +235,14 @@ bool slots_hold_move(const ReportLine* slots, int count, Move m) {
 // The set has a line for every slot shown, and the lines above take at most as many of
 // its moves as they fill slots, so the slots below are always filled.
 void fill_slots_below(int line_index) {
-    const int count = std::min(search_limits.last_shown_line + 1, MaxLines);
-    if (printed.complete_count == 0 || line_index + 1 >= count) return;
+    const int count = std::min(search_limits.shown_line_count, MaxLines);
+    const int kept = shown_set_count();
+    if (kept == 0 || line_index + 1 >= count) return;
+    const CompleteSet& set = last_complete_set();
     int slot = line_index + 1;
-    for (int k = 0; k < printed.complete_count && slot < count; ++k) {
-        const ReportLine& old = printed.complete_lines[k];
-        if (!slots_hold_move(report_lines, line_index + 1, old.move)) report_lines[slot++] = old;
+    for (int k = 0; k < kept && slot < count; ++k) {
+        if (!slots_hold_move(report_lines, line_index + 1, first_move(set.lines[k])))
+            report_lines[slot++] = complete_set_line(k);
     }
 }
 
@@ -242,26 +274,26 @@ void send_bestmove(int m, Move reply) {
 // iteration was cut short, the set is shown again before the answer.
 void show_complete_set() {
     if (printed.complete_set_shown) return;
-    for (int k = 0; k < printed.complete_count; ++k) print_report_line(k, printed.complete_lines[k]);
+    for (int k = 0; k < shown_set_count(); ++k) print_report_line(k, complete_set_line(k));
 }
 
 // Multi-PV: the line played was just shown as multipv 1 though the set ranks it lower
 // (or not at all), as the strength limit may choose: the set's other lines follow it
 // from multipv 2 on, so that no move is held twice.
 void show_rest_of_set_after(Move played) {
+    const int kept = shown_set_count();
     int slot = 1;
-    for (int k = 0; k < printed.complete_count && slot < printed.complete_count; ++k) {
-        const ReportLine& line = printed.complete_lines[k];
-        if (line.move != played) print_report_line(slot++, line);
+    for (int k = 0; k < kept && slot < kept; ++k) {
+        if (first_move(last_complete_set().lines[k]) != played) print_report_line(slot++, complete_set_line(k));
     }
 }
 
 // The seldepth the line played was shown with: its slot's in the complete set, else the
 // search's.
 int shown_seldepth(const PlayedLine& played) {
-    for (int k = 0; k < printed.complete_count; ++k) {
-        const ReportLine& line = printed.complete_lines[k];
-        if (played.set_line >= 0 && line.line == played.set_line) return line.seldepth;
+    const CompleteSet& set = last_complete_set();
+    for (int k = 0; k < shown_set_count(); ++k) {
+        if (played.line_in_set >= 0 && set.line_index[k] == played.line_in_set) return set.lines[k].seldepth;
     }
     return played.seldepth;
 }
@@ -298,25 +330,14 @@ void send_pv_lines(int thread) {
     const SearchState& state = search_threads[0].state;
     const int line_index = state.line_index;
     const RootLine& root_line = search_threads[0].lines[line_index];
-    ReportLine line;
-    pv_to_text(root_line.moves, line.pv_text, PvTextSize);
-    line.mate = score_to_mate(root_line.score);
-    line.depth = root_line.depth;
-    line.seldepth = state.max_height;
-    line.score = root_line.score;
-    line.time_ms = state.stats.time * 1000.0;
-    line.nodes = total_nodes();
-    line.line = line_index;
-    line.bound = root_line.bound;
-    line.move = root_line.moves[0] == NullMoveCode ? NoMove : root_line.moves[0];
-    store_report_line(line_index, line);
+    store_report_line(line_index, report_line_of(root_line, line_index, state.max_height));
     fill_slots_below(line_index);
     printed.slots_shown = false;
     printed.complete_set_shown = false;
 
     // At depth 1 the lines come out once, complete, when the last of them is done.
-    if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line)) {
-        for (int k = 0; k <= search_limits.last_shown_line && k < MaxLines; ++k) print_report_line(k, report_lines[k]);
+    if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line())) {
+        for (int k = 0; k < search_limits.shown_line_count && k < MaxLines; ++k) print_report_line(k, report_lines[k]);
         printed.slots_shown = true;
     }
 
@@ -351,19 +372,14 @@ void send_depth_end(int depth) {
 }
 
 void report_depth_finished(int depth) {
-    const int count = std::min(search_limits.last_shown_line + 1, MaxLines);
-    if (count > 0) {
-        std::copy(report_lines, report_lines + count, printed.complete_lines);
-        printed.complete_count = count;
-        printed.complete_set_shown = printed.slots_shown;
-    }
+    // The search has just kept its complete set: the slots as they stand.
+    if (shown_set_count() > 0) printed.complete_set_shown = printed.slots_shown;
     send_depth_end(depth);
 }
 
 void report_lines_clear() {
     for (ReportLine& line : report_lines) line = ReportLine{0, 0, 0, 0, 0.0, 0, {}, 0, BoundNone, NoMove};
     printed.last_pv[0] = '\0';
-    printed.complete_count = 0;
     printed.complete_set_shown = false;
     printed.slots_shown = false;
     printed.show_wdl = option_get_bool(OptionId::UCIShowWDL);
@@ -389,7 +405,7 @@ void report_best_move(const PlayedLine& played) {
         return;
     }
 
-    if (played.set_line >= 0 && search_limits.last_shown_line > 0 && printed.complete_count > 0)
+    if (played.line_in_set >= 0 && search_limits.shown_line_count > 1 && shown_set_count() > 0)
         show_complete_set();
     // A line that another thread found, that the multi-PV sorting did not show first, or
     // that the strength limit chose, is shown now, so that the answer is the first move of
@@ -399,7 +415,7 @@ void report_best_move(const PlayedLine& played) {
     if (line.moves[0] == line.move && std::strcmp(pv, printed.last_pv) != 0) {
         const char* word = bound_word(line.bound);
         send_pv_line(1, line.depth, shown_seldepth(played), line.score, word != nullptr ? word : "", pv);
-        if (search_limits.last_shown_line > 0) show_rest_of_set_after(line.moves[0]);
+        if (search_limits.shown_line_count > 1) show_rest_of_set_after(line.moves[0]);
     }
 
     send_bestmove(line.move, reply_of(line));

@@ -23,8 +23,8 @@ struct ReportLine {
     int depth;
     int seldepth;
     int score;
-    double time_ms;        // when the line was stored
-    std::int64_t nodes;    // the total nodes when the line was stored
+    double time_ms;        // when the line was put in its slot
+    std::int64_t nodes;    // the total nodes when the line was put in its slot
     char pv_text[PvTextSize];
     int line;              // the root line (line_index) it came from
     int bound;             // its root line's bound when it was stored
@@ -47,8 +47,9 @@ void send_depth_start(int depth);
 // at its end before the bestmove.
 void send_periodic();
 void send_depth_end(int depth);
-// The main thread finished the last line of an iteration: its lines are a complete set of
-// one depth, kept for the final report; then the depth-end line.
+// The main thread finished the last line of an iteration and the search kept its lines as
+// the complete set (choice_iteration_finished): whether the slots printed last are that
+// set, then the depth-end line.
 void report_depth_finished(int depth);
 void report_lines_clear();
 void send_info_string(const char* text);   // "info string <text>": a notice for the user

@@ -59,7 +59,11 @@ bool starts_with(const char* line, const char* prefix) {
     return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
 }
 
-bool is(const char* line, const char* word) { return std::strcmp(line, word) == 0; }
+// The whole line is the one word (a command without arguments).
+bool line_is(const char* line, const char* word) { return std::strcmp(line, word) == 0; }
+
+// What separates the words of a command.
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A command that changes the position, the options or the game waits while the engine is
 // busy, so that none is lost and none changes what the running search sees.
@@ -182,101 +186,12 @@ void command_position(char* line) {
 
 [[noreturn]] void command_quit() { end_engine(); }
 
-// A value whose form does not suit the option is not stored; the user is told what
-// was sent and which value stays, e.g.
-// 'setoption: "abc" is not an integer value for PE; kept 100'.
-void send_value_refused(const Option& option, const char* value, OptionStatus status) {
-    const char* wanted = status == OptionStatus::NotAnInteger ? "an integer value"
-                         : status == OptionStatus::NotAChoice ? "one of the choices"
-                                                              : "true or false";
-    const char* kept = option_get(option.id);
-    while (*kept == ' ') ++kept;   // " 83" is shown as 83
-    send_line("info string setoption: \"%s\" is not %s for %s; kept %s", value, wanted, option.name, kept);
-}
-
-// A number beyond the option's range is stored as the nearest end of it, and the user is
-// told which value is used, e.g.
-// 'setoption: "1000" is out of range for UCI_Elo (min 1400 max 2200); using 1400'.
-void send_value_bounded(const Option& option, const char* value) {
-    send_line("info string setoption: \"%s\" is out of range for %s (%s); using %s", value, option.name,
-              option.extra_text, option_get(option.id));
-}
-
-// A name the table does not know changes nothing; the user is told, since a misspelt
-// name would otherwise look as if it had been taken.
-void send_unknown_name(const char* name) {
-    if (*name == '\0') send_line("info string setoption: no option name given");
-    else send_line("info string setoption: no option named \"%s\"", name);
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// The value is stored when its form suits the option, and the option's hook then tells
-// its consumers (driver/option_hooks.cpp). A refused value, an unknown name or a line
-// without both keywords changes nothing, so nothing runs. The keywords are whole words
-// (the line's blanks are single blanks here, see normalise_blanks); the value is the
-// rest of the line after the blanks or tabs that separate it, tabs inside it included.
-void command_setoption(char* line) {
-    if (deferred_while_busy(line)) return;
-    char* name = std::strstr(line, " name ");
-    char* value = std::strstr(line, " value ");
-    if (name == nullptr || (value != nullptr && name > value)) return;
-    // A button has no value: "setoption name Clear Hash" presses it (a value is ignored).
-    // Any other option named without a value keeps its own; so does one whose line ends
-    // with the word "value" (its blanks after it are gone with the line's end).
-    if (value == nullptr) {
-        char* button_name = name + 6;
-        const std::size_t length = std::strlen(button_name);
-        if (length == 5 && std::strcmp(button_name, "value") == 0) button_name[0] = '\0';
-        if (length > 5 && std::strcmp(button_name + length - 6, " value") == 0) button_name[length - 6] = '\0';
-        const Option* button = option_find(button_name);
-        if (button == nullptr) send_unknown_name(button_name);
-        else if (option_is_button(*button)) option_run_hook(button->id);
-        return;
-    }
-    *value = '\0';
-    // "name value x" shares one blank between the keywords: the name is empty.
-    const char* option_name = name + 6 <= value ? name + 6 : value;
-    const Option* option = option_find(option_name);
-    if (option == nullptr) {
-        send_unknown_name(option_name);
-        return;
-    }
-    const char* value_text = value + 7;
-    while (is_blank(*value_text)) ++value_text;   // blanks or tabs before the value separate it
-    const OptionStatus status = option_set_checked(option_name, value_text);
-    if (status == OptionStatus::OutOfRange) {
-        send_value_bounded(*option, value_text);
-    } else if (status != OptionStatus::Stored) {
-        send_value_refused(*option, value_text, status);
-        return;
-    }
-    option_run_hook(option->id);
-}
-
 void command_stop() {
     if (uci_state.searching) {
         for (int i = 0; i < thread_count; ++i) search_threads[i].control.stop.store(true, std::memory_order_relaxed);
         uci_state.hold_bestmove = false;
     } else if (uci_state.bestmove_pending) {
         release_pending_bestmove();
-    }
-}
-
-// One line per declared option, in the table's order; an option without a range or a
-// list of values ends after its default.
-void options_print_uci() {
-    for (const Option* option = options_all(); option->name != nullptr; ++option) {
-        if (!option->declared) continue;
-        if (option_is_button(*option)) {
-            send_line("option name %s type button", option->name);
-        } else if (option->extra_text != nullptr && option->extra_text[0] != '\0') {
-            send_line("option name %s type %s default %s %s", option->name, option->type_text,
-                      option->value_text, option->extra_text);
-        } else {
-            send_line("option name %s type %s default %s", option->name, option->type_text,
-                      option->value_text);
-        }
     }
 }
 
@@ -386,23 +301,23 @@ void uci_execute(char* line) {
     normalise_blanks(line);
     if (starts_with(line, "debug ")) {
         // accepted and ignored
-    } else if (is(line, "go") || starts_with(line, "go ")) {
+    } else if (line_is(line, "go") || starts_with(line, "go ")) {
         command_go(line);
-    } else if (is(line, "isready")) {
+    } else if (line_is(line, "isready")) {
         command_isready();
-    } else if (is(line, "ponderhit")) {
+    } else if (line_is(line, "ponderhit")) {
         command_ponderhit();
     } else if (starts_with(line, "position ")) {
         command_position(line);
-    } else if (is(line, "quit")) {
+    } else if (line_is(line, "quit")) {
         command_quit();
     } else if (starts_with(line, "setoption ")) {
-        command_setoption(line);
-    } else if (is(line, "stop")) {
+        if (!deferred_while_busy(line)) command_setoption(line);
+    } else if (line_is(line, "stop")) {
         command_stop();
-    } else if (is(line, "uci")) {
+    } else if (line_is(line, "uci")) {
         command_uci();
-    } else if (is(line, "ucinewgame")) {
+    } else if (line_is(line, "ucinewgame")) {
         command_ucinewgame();
     }
 }

@@ -7,21 +7,11 @@ namespace veskar {
 
 namespace {
 
-// The main thread's lines of its last finished iteration, sorted by score. Copies: the
-// next iteration rewrites the lines in place, and a search cut short within it still
-// answers with this set.
-struct CompleteSet {
-    RootLine lines[MaxLines];
-    int line_index[MaxLines];   // the root line each one is
-    int count;
-    int seldepth;               // the main thread's greatest height when the set was kept
-};
-
 CompleteSet complete_set;
 
 PlayedLine deepest_thread_line() {
     int chosen = 0;
-    const int threads = search_limits.last_line > 0 ? 1 : thread_count;
+    const int threads = search_limits.line_count > 1 ? 1 : thread_count;
     for (int thread = 1; thread < threads; ++thread) {
         const RootLine& candidate = search_threads[thread].lines[0];
         const RootLine& best = search_threads[chosen].lines[0];
@@ -35,8 +25,10 @@ PlayedLine deepest_thread_line() {
 
 void choice_clear() { complete_set.count = 0; }
 
+const CompleteSet& last_complete_set() { return complete_set; }
+
 void choice_iteration_finished() {
-    const int count = search_limits.last_line + 1;
+    const int count = search_limits.line_count;
     if (count < 1 || count > MaxLines) return;
     CompleteSet& set = complete_set;
     // Insertion by score: a line goes below every line of an equal or better score.
@@ -57,7 +49,7 @@ void choice_iteration_finished() {
 
 PlayedLine choose_played_line() {
     const CompleteSet& set = complete_set;
-    if (search_limits.last_line == 0 || set.count == 0) return deepest_thread_line();
+    if (search_limits.line_count == 1 || set.count == 0) return deepest_thread_line();
     const int rank = strength_pick(set.lines, set.count);
     return PlayedLine{&set.lines[rank], set.seldepth, set.line_index[rank]};
 }

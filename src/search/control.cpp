@@ -46,6 +46,7 @@ void empty_root_line(RootLine& line) {
     line.score = 0;
     line.bound = BoundNone;
     line.depth = 0;
+    line.seldepth = 0;
     line.moves[0] = NoMove;
 }
 
@@ -183,7 +184,7 @@ bool end_of_line_tests(int depth, int line_index) {
 
     flags.previous_best_score.store(search_threads[0].lines[0].score, std::memory_order_relaxed);
 
-    if (search_limits.depth_limited && line_index >= search_limits.last_line && depth >= search_limits.depth_limit)
+    if (search_limits.depth_limited && line_index >= search_limits.last_line() && depth >= search_limits.depth_limit)
         flags.stop_requested.store(true, std::memory_order_relaxed);
     if (node_limit_reached()) flags.stop_requested.store(true, std::memory_order_relaxed);
 

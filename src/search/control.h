@@ -21,9 +21,9 @@ struct SearchLimits {
     bool infinite;
     bool depth_limited;
     int depth_limit;
-    int last_line;              // the multi-PV lines searched, less one
-    int last_shown_line;        // the lines the reports show, less one: those asked for
-                                // (the strength limit may search more to choose among)
+    int line_count;             // the multi-PV lines searched (0: no legal move)
+    int shown_line_count;       // the lines the reports show: those asked for (the strength
+                                // limit may search more to choose among)
     bool time_limited;
     double time_normal;
     double time_max;
@@ -34,6 +34,9 @@ struct SearchLimits {
                                 // is answered after a short search
     TablebaseSearch tablebases; // what the endgame tables give this search (tablebase_search_start);
                                 // while they are active the reports show their hits (tbhits)
+
+    // The index of the last line of an iteration (-1 when no line is searched).
+    int last_line() const { return line_count - 1; }
 };
 
 // One cache line per thread: each thread counts its check_countdown down at every node,

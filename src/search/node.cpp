@@ -87,11 +87,11 @@ inline bool tt_cutoff(const TtHit& hit, int depth, int height, int alpha, int be
 // its first move. Rare, and kept out of the node's own frame.
 [[gnu::noinline]] int internal_deepening(SearchThread& thread, int alpha, int beta, int depth, int height,
                                          bool in_check, Move* child_line) {
-    const int d2 = depth / 2;
-    const int v = search_dispatch(thread, alpha, beta, d2, height, child_line, PvNode, NoCaptureExtended,
+    const int half_depth = depth / 2;
+    const int v = search_dispatch(thread, alpha, beta, half_depth, height, child_line, PvNode, NoCaptureExtended,
                                   !in_check);
     if (v <= alpha) {
-        search_dispatch(thread, -ScoreMate, beta, d2, height, child_line, PvNode, NoCaptureExtended, !in_check);
+        search_dispatch(thread, -ScoreMate, beta, half_depth, height, child_line, PvNode, NoCaptureExtended, !in_check);
     }
     return child_line[0];
 }
@@ -240,26 +240,26 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
         // 10.1 The child's depth after the extensions.
         ChildDepth next = child_depth(depth, m, board, single_reply, node_type == PvNode,
                                      parent_extended_capture);
-        int nd = next.depth;
+        int move_depth = next.depth;
 
         // 10.2 History pruning, futility pruning and the late-move reduction, in that order.
-        if (history_prunes(board, m, depth, nd, in_check, node_type, *picker.history_counter,
+        if (history_prunes(board, m, depth, move_depth, in_check, node_type, *picker.history_counter,
                            played)) {
             continue;
         }
 
-        if (futility_prunes(board, m, depth, nd, in_check, node_type, score.alpha, futility_value,
+        if (futility_prunes(board, m, depth, move_depth, in_check, node_type, score.alpha, futility_value,
                             thread.caches)) {
             loop_score_floor(score, futility_value, pv_out);
             continue;
         }
-        const bool reduced = late_move_reduces(board, m, depth, nd, in_check, node_type, played, first_reduce);
-        if (reduced) nd--;
+        const bool reduced = late_move_reduces(board, m, depth, move_depth, in_check, node_type, played, first_reduce);
+        if (reduced) move_depth--;
 
         // 10.3 The move, and 10.4 the child search (search_child).
         UndoRecord undo;
         make_move(board, m, undo);
-        const ChildSearch child{nd, height + 1, node_type, score.best == ScoreNone, reduced, next};
+        const ChildSearch child{move_depth, height + 1, node_type, score.best == ScoreNone, reduced, next};
         const int v = search_child(thread, score.alpha, beta, child, child_line);
         // 10.5 Back, and the move counted as played.
         unmake_move(board, m, undo);

@@ -83,9 +83,9 @@ constexpr int HistoryPruneMaxDepth = 6;
 // ratio is hit * HistoryRatioOne / tried rounded down (history_ratio); it reaches a whole
 // threshold exactly when hit * HistoryRatioOne reaches threshold * tried, which needs no
 // division.
-inline bool history_prunes(const Board& board, int m, int depth, int nd, bool in_check,
+inline bool history_prunes(const Board& board, int m, int depth, int move_depth, bool in_check,
                            int node_type, const PruneCounter& counter, int played) {
-    if (depth > HistoryPruneMaxDepth || in_check || node_type == PvNode || nd >= depth) return false;
+    if (depth > HistoryPruneMaxDepth || in_check || node_type == PvNode || move_depth >= depth) return false;
     const int threshold = (pruning_config.history_threshold * 2) / (depth + depth % 2);
     if (static_cast<unsigned>(counter.hit) * static_cast<unsigned>(HistoryRatioOne) >=
         static_cast<unsigned>(threshold) * counter.tried) {
@@ -142,10 +142,10 @@ constexpr int FutilityNotComputed = ScoreMate;
 // Futility pruning: a quiet, unextended move of a shallow non-PV node out of check is
 // skipped when the node's static value plus the depth's margin (futility_value, computed
 // at its first use against the window (alpha - margin, alpha)) does not exceed alpha.
-inline bool futility_prunes(Board& board, int m, int depth, int nd, bool in_check, int node_type, int alpha,
+inline bool futility_prunes(Board& board, int m, int depth, int move_depth, bool in_check, int node_type, int alpha,
                             int& futility_value, EvalCaches& caches) {
     if (!pruning_config.futility_enabled || node_type == PvNode || depth > FutilityMaxDepth || in_check ||
-        nd >= depth || move_is_noisy(m, board) || is_passed_pawn_move(m, board)) {
+        move_depth >= depth || move_is_noisy(m, board) || is_passed_pawn_move(m, board)) {
         return false;
     }
     if (futility_value == FutilityNotComputed) {
@@ -159,9 +159,9 @@ inline bool futility_prunes(Board& board, int m, int depth, int nd, bool in_chec
 // three moves of a node deeper than 2, never a passed pawn's. A PV node reduces only
 // after its sixth move. Noisy moves are not reduced until the first quiet candidate
 // (first_reduce, true at the node's start, turns false with it).
-inline bool late_move_reduces(const Board& board, int m, int depth, int nd, bool in_check, int node_type,
+inline bool late_move_reduces(const Board& board, int m, int depth, int move_depth, bool in_check, int node_type,
                               int played, bool& first_reduce) {
-    if (!pruning_config.reduce_enabled || in_check || nd >= depth || played <= 2 || depth <= 2 ||
+    if (!pruning_config.reduce_enabled || in_check || move_depth >= depth || played <= 2 || depth <= 2 ||
         is_passed_pawn_move(m, board)) {
         return false;
     }

@@ -73,6 +73,7 @@ void set_root_line(SearchThread& thread, RootLine& result, int m, int v, int dep
     result.score = tablebase_root_score(search_limits.tablebases, v);
     result.bound = BoundExact;
     result.depth = depth;
+    result.seldepth = thread.state.max_height;
     line_join(result.moves, m, child_line);
     search_reports.line_found(thread_index(thread));
 }

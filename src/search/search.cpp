@@ -44,10 +44,10 @@ void iterate(SearchThread& thread) {
     RootInfo& info = thread.root;
     const int last_depth = !is_main && search_limits.depth_limited ? std::clamp(search_limits.depth_limit, 1, MaxDepth)
                                                                 : MaxDepth;
-    const int last_line = is_main ? search_limits.last_line : 0;
+    const int line_count = is_main ? search_limits.line_count : 1;
     for (int depth = 1; depth <= last_depth; depth++) {
         if (!is_main) thread.control.may_stop.store(true, std::memory_order_relaxed);
-        for (int line = 0; line <= last_line; line++) {
+        for (int line = 0; line < line_count; line++) {
             if (is_main) {
                 state.line_index = line;
                 if (line == 0) search_reports.depth_started(depth);
@@ -61,7 +61,7 @@ void iterate(SearchThread& thread) {
             search_root(info.root_list, depth, depth == 1, thread);
             update_thread_stats(index);
             if (!is_main) continue;
-            if (line == last_line) {
+            if (line == line_count - 1) {
                 choice_iteration_finished();
                 search_reports.depth_finished(depth);
             }
@@ -116,6 +116,7 @@ bool book_line() {
     line.score = 1;
     line.bound = BoundExact;
     line.depth = 1;
+    line.seldepth = search_threads[0].state.max_height;
     line.moves[0] = m;
     line.moves[1] = NoMove;
     search_reports.line_found(0);
@@ -136,8 +137,8 @@ void root_moves_prepare() {
     // In the endgame tables, only the moves that keep the best outcome are searched.
     search_limits.tablebases = tablebase_search_start(root_move_list, root_board, search_threads[0]);
     strength_limit_search();
-    search_limits.last_line = std::min(search_limits.last_line, root_move_list.size - 1);
-    search_limits.last_shown_line = std::min(search_limits.last_shown_line, search_limits.last_line);
+    search_limits.line_count = std::min(search_limits.line_count, root_move_list.size);
+    search_limits.shown_line_count = std::min(search_limits.shown_line_count, search_limits.line_count);
 }
 
 // Thread 0 has finished: the workers are told to stop, and waited for until idle.
@@ -156,8 +157,8 @@ void workers_stop() {
 PlayedLine search_start() {
     search_reports.search_started();
     choice_clear();
-    search_limits.last_line = multipv_lines() - 1;
-    search_limits.last_shown_line = search_limits.last_line;
+    search_limits.line_count = multipv_lines();
+    search_limits.shown_line_count = search_limits.line_count;
     for (int t = 0; t < thread_count; t++) search_threads[t].state.line_index = 0;
 
     // A book move is played without the tables.

@@ -75,6 +75,7 @@ struct RootLine {
     int score;
     int bound;   // BoundUpper, BoundLower, BoundExact; BoundNone after a reset
     int depth;
+    int seldepth;   // the thread's greatest height when the line was stored: what it is shown with
     Move moves[LineCapacity];
 };
 

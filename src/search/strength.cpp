@@ -75,7 +75,7 @@ StrengthLimit strength_limit_now() {
 void strength_limit_search() {
     const StrengthLimit limit = strength_limit_now();
     if (!limit.active) return;
-    search_limits.last_line = std::max(search_limits.last_line, limit.lines - 1);
+    search_limits.line_count = std::max(search_limits.line_count, limit.lines);
     if (limit.nodes > 0) {
         const std::int64_t budget =
             search_limits.node_limited ? std::min(search_limits.node_limit, limit.nodes) : limit.nodes;

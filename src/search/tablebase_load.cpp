@@ -21,7 +21,7 @@ using namespace tablebase_detail;
 // The library's load, which also releases the tables loaded before: it reports on
 // standard error as it releases them (even success), which the engine keeps for its own
 // fatal messages.
-bool library_init(const char* path) {
+bool library_load_tables(const char* path) {
     stderr_mute();
     const bool loaded = tb_init(path);
     stderr_unmute();
@@ -35,7 +35,7 @@ bool library_init(const char* path) {
 // side in the order of the name, on squares drawn by a fixed sequence until the set-up
 // is one the board takes with either side to move (neither side in check, no pawn on a
 // back rank).
-std::vector<std::string> table_positions(const std::string& material, int per_side) {
+std::vector<std::string> sample_positions(const std::string& material, int per_side) {
     std::vector<std::string> found;
     const std::size_t v = material.find('v');
     std::mt19937 squares(12345);   // the same sequence on every platform
@@ -114,7 +114,7 @@ namespace {
 bool probe_table(const TableFile& file) {
     const int per_side = file.wdl ? PositionsPerSide : DtzCandidates;
     int dtz_probed = 0;
-    for (const std::string& fen : table_positions(material_of(file), per_side)) {
+    for (const std::string& fen : sample_positions(material_of(file), per_side)) {
         if (!file.wdl && dtz_probed >= DtzPositions) break;
         Board board;
         if (!board_parse_fen(board, fen.c_str()).accepted) continue;
@@ -303,9 +303,9 @@ std::string tablebase_detail::drop_damaged_dtz(const std::string& material) {
     loaded.links = true;
     TablebaseLoad load;
     const std::string path = library_path(loaded.tables, loaded.folders, true, load);
-    if (path.empty() || !library_init(path.c_str())) {
+    if (path.empty() || !library_load_tables(path.c_str())) {
         // No library without the table: none at all.
-        library_init("");
+        library_load_tables("");
         remove_link_folder();
         tables_largest = 0;
         tt_tablebase_scores = false;
@@ -319,7 +319,7 @@ TablebaseLoad tablebase_load(const char* paths) {
     TablebaseLoad load;
     // The empty path releases the tables loaded before. (The library's tb_free may not be
     // followed by another load: it is never called.)
-    library_init("");
+    library_load_tables("");
     remove_link_folder();
     tables_largest = 0;
     tt_tablebase_scores = false;
@@ -348,7 +348,7 @@ TablebaseLoad tablebase_load(const char* paths) {
     }
     const std::string path = library_path(scan.sound, scan.folders, links, load);
     if (path.empty()) return load;
-    if (!library_init(path.c_str())) {
+    if (!library_load_tables(path.c_str())) {
         note_problem(load, "SyzygyPath: the tables could not be loaded");
         return load;
     }

@@ -57,7 +57,7 @@ using namespace tablebase_detail;
 
 // The library's move in the engine's code: the same from and to squares, the same
 // promotion piece.
-bool same_move(Move m, TbMove tb) {
+bool matches_library_move(Move m, TbMove tb) {
     if (move_from_to(m) != move_from_to(tb)) return false;
     int promotes = TB_PROMOTES_NONE;
     if (move_kind(m) == KindPromotion) {
@@ -91,7 +91,7 @@ bool root_distances(const MoveList& root_list, const PieceSets& s, unsigned rule
         for (unsigned j = 0; j < TB_MAX_MOVES && results[j] != TB_RESULT_FAILED; ++j) {
             const TbMove tb = static_cast<TbMove>(TB_GET_FROM(results[j]) << 6 | TB_GET_TO(results[j]) |
                                                   TB_GET_PROMOTES(results[j]) << 12);
-            if (same_move(root_list.move[i], tb)) {
+            if (matches_library_move(root_list.move[i], tb)) {
                 distance[i] = static_cast<int>(TB_GET_DTZ(results[j]));
                 break;
             }
@@ -163,7 +163,7 @@ int root_move_ranks(const MoveList& root_list, const TbRootMoves& ranked, int* r
     for (int i = 0; i < root_list.size; ++i) {
         rank[i] = NoRank;
         for (unsigned j = 0; j < ranked.size; ++j) {
-            if (same_move(root_list.move[i], ranked.moves[j].move)) {
+            if (matches_library_move(root_list.move[i], ranked.moves[j].move)) {
                 rank[i] = ranked.moves[j].tbRank;
                 break;
             }

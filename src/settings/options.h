@@ -4,88 +4,45 @@
 // text (a "setoption" line). The table knows nothing of the protocol that sets and lists
 // them.
 //
-// A consumer that must act when an option is set (a reader that copies weights into the
-// evaluation, the book that reopens, the table that is sized again) is reached through
-// the option's on-change hook: the driver registers one hook per option at start-up
-// (option_on_change; several options may share a hook) and runs the hook of the named
-// option after every value it stores from outside (option_run_hook), also when the value
-// is the one already held. A refused value or an unknown name runs nothing. Options read
-// where they are used (at every go, at the start of every search) need no hook. A new
-// option with a consumer to tell is therefore its OptionId with its table entry, and one
-// line {id, hook} in the driver's hook table (src/driver/option_hooks.cpp).
+// Each option is one row of settings/option_list.h, which gives its OptionId, its entry
+// here and its on-change hook: the consumer to tell when a value is stored from outside
+// (a reader that copies weights into the evaluation, the book that reopens, the table
+// that is sized again). The driver registers the hooks the list names at start-up and
+// runs the named option's hook after every value it stores from outside
+// (option_run_hook), also when the value is the one already held. A refused value or an
+// unknown name runs nothing. Options read where they are used (at every go, at the start
+// of every search) need no hook. A new option is therefore its row in the list, and its
+// hook function in the driver when a consumer must hear of it.
 #pragma once
 
 namespace veskar {
 
 // One identifier per entry, in the table's order (the order of the answer to "uci").
 enum class OptionId : int {
-    Hash,                          // "Hash"
-    SearchTime,                    // "Search Time"
-    SearchDepth,                   // "Search Depth"
-    Ponder,                        // "Ponder"
-    OwnBook,                       // "OwnBook"
-    BookFile,                      // "BookFile"
-    MultiPv,                       // "MultiPV"
-    NullMovePruning,               // "NullMove Pruning"
-    NullMoveReduction,             // "NullMove Reduction"
-    VerificationSearch,            // "Verification Search"
-    VerificationReduction,         // "Verification Reduction"
-    HistoryPruning,                // "History Pruning"
-    HistoryThreshold,              // "History Threshold"
-    FutilityPruning,               // "Futility Pruning"
-    FutilityMargin,                // "Futility Margin"
-    ExtendedFutilityMargin,        // "Extended Futility Margin"
-    DeltaPruning,                  // "Delta Pruning"
-    DeltaMargin,                   // "Delta Margin"
-    QuiescenceCheckPlies,          // "Quiescence Check Plies"
-    Material,                      // "Material"
-    PieceActivity,                 // "Piece Activity"
-    PieceSquareActivity,           // "Piece Square Activity"
-    KingSafety,                    // "King Safety"
-    PawnStructure,                 // "Pawn Structure"
-    PassedPawns,                   // "Passed Pawns"
-    LazyEval,                      // "Vesk Lazy Eval"
-    LazyEvalMargin,                // "Vesk Lazy Eval Margin"
-    LazyEvalMobilityMargin,        // "Vesk Lazy Eval Mobility Margin"
-    ExchangeBonus,                 // "Vesk Exchange Bonus"
-    ExtendedHistoryPruning,        // "Vesk Extended History Pruning"
-    ExtendedHistoryThreshold,      // "Vesk History Threshold"
-    KingPawnEndgameBonus,          // "Vesk King Pawn Endgame Bonus"
-    RookPawnEndgamePenalty,        // "Vesk Rook Pawn Endgame Penalty"
-    Threads,                       // "Threads"
-    PawnOpening,                   // "PO"
-    PawnEndgame,                   // "PE"
-    KnightOpening,                 // "NO"
-    KnightEndgame,                 // "NE"
-    BishopOpening,                 // "BO"
-    BishopEndgame,                 // "BE"
-    RookOpening,                   // "RO"
-    RookEndgame,                   // "RE"
-    QueenOpening,                  // "QO"
-    QueenEndgame,                  // "QE"
-    BishopPairOpening,             // "BPO"
-    BishopPairEndgame,             // "BPE"
-    MoveOverhead,                  // "Move Overhead"
-    SyzygyPath,                    // "SyzygyPath"
-    SyzygyProbeDepth,              // "SyzygyProbeDepth"
-    Syzygy50MoveRule,              // "Syzygy50MoveRule"
-    SyzygyProbeLimit,              // "SyzygyProbeLimit"
-    UCIChess960,                   // "UCI_Chess960"
-    UCILimitStrength,              // "UCI_LimitStrength"
-    UCIElo,                        // "UCI_Elo"
-    ClearHash,                     // "Clear Hash"
-    UCIShowWDL,                    // "UCI_ShowWDL"
+#define VESKAR_OPTION(id, name, listed, default_text, type_text, minimum, maximum, choices, hook) id,
+#include "settings/option_list.h"
+#undef VESKAR_OPTION
     Count
 };
+
+// What runs when an option is set from outside; nullptr for none.
+using OptionHook = void (*)();
+
+// The list's third column: whether the answer to "uci" shows the option.
+constexpr bool Listed = true;
+constexpr bool Hidden = false;
 
 struct Option {
     OptionId id;               // its own identifier; OptionId::Count ends the table
     const char* name;          // nullptr ends the table
-    bool declared;             // listed in the answer to "uci"
+    bool listed;               // shown in the answer to "uci"
     const char* default_text;
     const char* type_text;     // "spin", "check", "combo", "string" or "button" (no value)
-    const char* extra_text;    // "min .. max ..", "var .." or ""
+    int minimum;               // a spin's range; 0 for the other types
+    int maximum;
+    const char* choices;       // a combo's "var A var B ..", "" for the other types
     char* value_text;          // current value, a heap copy owned by the entry
+    OptionHook hook;           // what setoption runs after storing a value; nullptr for none
 };
 
 bool string_equal_nocase(const char* a, const char* b);
@@ -100,8 +57,6 @@ int option_get_int(OptionId id);
 // margins and reductions). A value from outside is already in range (option_set_checked
 // stores the nearest end); this also bounds what the engine's own settings stored.
 int option_get_spin(OptionId id);
-// A spin option's advertised minimum and maximum; false for any other option.
-bool option_spin_range(const Option& option, int& low, int& high);
 // "true", "yes" or "1" in any case; any other text is false.
 bool option_get_bool(OptionId id);
 
@@ -129,11 +84,11 @@ bool option_text_is_integer(const char* text);
 // One of the combo's choices ("var A var B ..."), compared in any case.
 bool option_text_is_choice(const Option& option, const char* text);
 
+// A spin holds an integer of its range.
+bool option_is_spin(const Option& option);
 // A button holds no value: setting it only runs its hook.
 bool option_is_button(const Option& option);
 
-// What runs when an option is set from outside; nullptr for none.
-using OptionHook = void (*)();
 // Makes `hook` the option's one on-change hook (nullptr removes it).
 void option_on_change(OptionId id, OptionHook hook);
 OptionHook option_hook(OptionId id);

@@ -473,7 +473,7 @@ TEST_F(GoTest, ResetGivesEveryRunningThreadAFreshSearch) {
 // and the main thread's line at its last index. The multi-PV count stays.
 TEST_F(GoTest, ResetEmptiesTheLinesLeftHalfDone) {
     thread_count = ResetThreads;
-    search_limits.last_line = 4;
+    search_limits.line_count = 5;
     for (int t = 0; t < ResetThreads; ++t) {
         for (int l = 0; l < MaxLines; ++l) {
             search_threads[t].lines[l].move = 100 + l;
@@ -486,7 +486,7 @@ TEST_F(GoTest, ResetEmptiesTheLinesLeftHalfDone) {
     search_threads[1].state.line_index = 2;   // workers always use line 0
 
     search_reset();
-    EXPECT_EQ(search_limits.last_line, 4);
+    EXPECT_EQ(search_limits.line_count, 5);
     for (int t = 0; t < ResetThreads; ++t) {
         SCOPED_TRACE(t);
         const int cleared = t == 0 ? 2 : 0;
@@ -683,7 +683,7 @@ TEST_F(GoTest, EndOfLineShiftsTheScoreDropAndRecordsTheBestScore) {
 TEST_F(GoTest, EndOfLineDepthLimitWaitsForTheLastLine) {
     search_limits.depth_limited = true;
     search_limits.depth_limit = 3;
-    search_limits.last_line = 2;
+    search_limits.line_count = 3;
     EXPECT_FALSE(end_of_line_tests(3, 1));
     EXPECT_FALSE(end_of_line_tests(2, 2));
     EXPECT_TRUE(end_of_line_tests(3, 2));
@@ -692,7 +692,7 @@ TEST_F(GoTest, EndOfLineDepthLimitWaitsForTheLastLine) {
     search_reset();
     search_limits.depth_limited = true;
     search_limits.depth_limit = 0;
-    search_limits.last_line = 0;
+    search_limits.line_count = 1;
     EXPECT_TRUE(end_of_line_tests(1, 0));
 
     // Infinite: the request is raised but only "stop" ends the loop.

@@ -55,16 +55,16 @@ TEST_F(OptionTable, NamesCompareWithoutCaseButWholeLength) {
     }
 }
 
-TEST_F(OptionTable, FindReachesDeclaredAndUndeclaredEntriesOnly) {
+TEST_F(OptionTable, FindReachesListedAndHiddenEntriesOnly) {
     const Option* hash = option_find("hASH");
     ASSERT_NE(hash, nullptr);
     EXPECT_STREQ(hash->name, "Hash");
-    EXPECT_TRUE(hash->declared);
+    EXPECT_TRUE(hash->listed);
 
     const Option* hidden = option_find("vesk exchange bonus");
     ASSERT_NE(hidden, nullptr);
-    EXPECT_FALSE(hidden->declared);
-    EXPECT_FALSE(option_find("Vesk History Threshold")->declared);
+    EXPECT_FALSE(hidden->listed);
+    EXPECT_FALSE(option_find("Vesk History Threshold")->listed);
 
     EXPECT_EQ(option_find("Hash "), nullptr);
     EXPECT_EQ(option_find("Nonexistent"), nullptr);
@@ -166,7 +166,7 @@ TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
         {"PE", "1.5", OptionStatus::NotAnInteger, "100"},
         {"PO", "x", OptionStatus::NotAnInteger, " 83"},
         {"Hash", "lots", OptionStatus::NotAnInteger, "32"},
-        {"vesk exchange bonus", "many", OptionStatus::NotAnInteger, "20"},   // undeclared, checked alike
+        {"vesk exchange bonus", "many", OptionStatus::NotAnInteger, "20"},   // hidden, checked alike
         {"PE", "150", OptionStatus::Stored, "150"},
         {"PE", "-5", OptionStatus::OutOfRange, "0"},
         {"PE", " 42", OptionStatus::Stored, " 42"},
@@ -180,7 +180,7 @@ TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
         {"Hash", "2", OptionStatus::OutOfRange, "4"},
         {"Threads", "0", OptionStatus::OutOfRange, "1"},
         {"Threads", "-99999999999999999999999", OptionStatus::OutOfRange, "1"},   // beyond long long
-        {"vesk exchange bonus", "101", OptionStatus::OutOfRange, "100"},          // undeclared, bounded alike
+        {"vesk exchange bonus", "101", OptionStatus::OutOfRange, "100"},          // hidden, bounded alike
         {"PE", "99999999999999", OptionStatus::OutOfRange, "200"},
         {"NullMove Pruning", "Sometimes", OptionStatus::NotAChoice, "Always"},
         {"NullMove Pruning", "", OptionStatus::NotAChoice, "Always"},
@@ -243,6 +243,46 @@ TEST_F(OptionTable, InitRestoresEveryDefault) {
     options_init();
     EXPECT_STREQ(option_get(OptionId::MultiPv), "1");
     EXPECT_STREQ(option_get(OptionId::PawnOpening), " 83");
+}
+
+// Start-up gives each option the hook its row names: those whose consumer must hear of a
+// new value have one, shared where one consumer reads several; those read where they are
+// used have none.
+TEST_F(OptionTable, StartUpRegistersTheHookOfEachRow) {
+    struct Case { OptionId id; bool hooked; };
+    const Case cases[] = {
+        {OptionId::Hash, true},        {OptionId::Threads, true},     {OptionId::OwnBook, true},
+        {OptionId::SyzygyPath, true},  {OptionId::UCIChess960, true}, {OptionId::ClearHash, true},
+        {OptionId::ExchangeBonus, true}, {OptionId::MultiPv, false},  {OptionId::SearchDepth, false},
+        {OptionId::PawnOpening, false}, {OptionId::UCIElo, false},    {OptionId::UCIShowWDL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(option_entry(c.id).name);
+        EXPECT_EQ(option_hook(c.id) != nullptr, c.hooked);
+    }
+    EXPECT_EQ(option_hook(OptionId::OwnBook), option_hook(OptionId::BookFile));   // one consumer, one hook
+    EXPECT_EQ(option_hook(OptionId::Material), option_hook(OptionId::KingPawnEndgameBonus));
+    EXPECT_NE(option_hook(OptionId::Hash), option_hook(OptionId::Threads));
+}
+
+// A spin's range is the pair of numbers its row gives, and nothing else has one.
+TEST_F(OptionTable, SpinRangesAreNumbersAndOnlySpinsHaveThem) {
+    struct Case { OptionId id; bool spin; int minimum, maximum; };
+    const Case cases[] = {
+        {OptionId::Hash, true, 4, 1024},          {OptionId::MultiPv, true, 1, 10},
+        {OptionId::MoveOverhead, true, 0, 5000},  {OptionId::UCIElo, true, 1400, 2200},
+        {OptionId::Ponder, false, 0, 0},          {OptionId::NullMovePruning, false, 0, 0},
+        {OptionId::ClearHash, false, 0, 0},       {OptionId::SyzygyPath, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Option& option = option_entry(c.id);
+        SCOPED_TRACE(option.name);
+        EXPECT_EQ(option_is_spin(option), c.spin);
+        EXPECT_EQ(option.minimum, c.minimum);
+        EXPECT_EQ(option.maximum, c.maximum);
+    }
+    EXPECT_STREQ(option_entry(OptionId::NullMovePruning).choices, "var Always var Fail High var Never");
+    EXPECT_STREQ(option_entry(OptionId::Hash).choices, "");
 }
 
 // Hooks that count their runs, one counter each, for the hook tests below.

@@ -49,19 +49,20 @@ void set_line(int thread, int index, std::vector<const char*> moves, int score, 
     line.score = score;
     line.bound = bound;
     line.depth = depth;
+    line.seldepth = search_threads[thread].state.max_height;   // as the search stores it
     std::size_t i = 0;
     for (; i < moves.size(); ++i) line.moves[i] = mv(moves[i]);
     line.moves[i] = NoMove;
 }
 
-// Multi-PV: lines 0..last are searched and shown.
-void set_last_line(int last) {
-    search_limits.last_line = last;
-    search_limits.last_shown_line = last;
+// Multi-PV: `count` lines are searched and shown.
+void set_line_count(int count) {
+    search_limits.line_count = count;
+    search_limits.shown_line_count = count;
 }
 
-// The main thread finished the last line of an iteration: the search keeps the set it
-// chooses from, the reports keep the set they show.
+// The main thread finished the last line of an iteration: the search keeps the complete
+// set it chooses from and the reports show again.
 void finish_iteration(int depth) {
     choice_iteration_finished();
     report_depth_finished(depth);
@@ -84,7 +85,7 @@ protected:
         thread_count = 1;
         search_reset();
         clear_reports();
-        set_last_line(0);
+        set_line_count(1);
         search_threads[0].state.line_index = 0;
         for (int t = 0; t < MaxThreads; ++t) set_elapsed(t, 0.0);
     }
@@ -179,7 +180,7 @@ TEST_F(ReportTest, BoundWordsAndMateScores) {
 }
 
 TEST_F(ReportTest, DepthOneLinesAppearOnceWhenTheLastIsDone) {
-    set_last_line(2);
+    set_line_count(3);
     set_line(0, 0, {"e2e4"}, 30, 1);
     EXPECT_TRUE(report(0).empty());
     set_line(0, 1, {"d2d4"}, 20, 1);
@@ -193,7 +194,7 @@ TEST_F(ReportTest, DepthOneLinesAppearOnceWhenTheLastIsDone) {
 }
 
 TEST_F(ReportTest, MultiPvSlotsAreSortedAmongTheLinesAbove) {
-    set_last_line(2);
+    set_line_count(3);
     // Depth 4 as the previous iteration left it: e2e4 50, d2d4 30, c2c4 10.
     set_line(0, 0, {"e2e4"}, 50, 4);
     report(0);
@@ -417,7 +418,7 @@ TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
     // Multi-PV: the second line scored higher and was sorted above the first, so the
     // last "multipv 1" line printed does not start with line 0's move: that line's move
     // is the answer, and nothing is printed again.
-    set_last_line(1);
+    set_line_count(2);
     set_line(0, 0, {"e2e4", "e7e5"}, 20, 4);
     report(0);
     set_line(0, 1, {"d2d4", "d7d5"}, 35, 4);
@@ -435,7 +436,7 @@ TEST_F(ReportTest, TheAnswerIsTheFirstMoveOfTheLastLinePrinted) {
 
 // Multi-PV 3, the lines of depth 4 complete: d2d4 40, e2e4 30, c2c4 10.
 void finish_depth_four_set() {
-    set_last_line(2);
+    set_line_count(3);
     search_threads[0].state.line_index = 0;
     set_line(0, 0, {"d2d4", "d7d5"}, 40, 4);
     send_pv_lines(0);
@@ -486,6 +487,31 @@ TEST_F(ReportTest, AnIterationCutShortAnswersWithTheLastCompleteSet) {
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5), depth_four_set);
         EXPECT_EQ(lines[5], "bestmove d2d4 ponder d7d5");
     }
+}
+
+// The set shown again holds each line as it was shown: its own depth and the greatest
+// height of the moment it was stored, not the search's later one.
+TEST_F(ReportTest, TheSetShownAgainKeepsEachLinesSeldepth) {
+    set_line_count(2);
+    search_threads[0].state.max_height = 3;
+    set_line(0, 0, {"d2d4"}, 40, 4);
+    report(0);
+    search_threads[0].state.max_height = 6;
+    set_line(0, 1, {"e2e4"}, 30, 4);
+    report(1);
+    finish_iteration(4);
+    search_threads[0].state.max_height = 9;
+    set_line(0, 0, {"c2c4"}, 50, 5);   // depth 5, cut short after its first line
+    report(0);
+    ::testing::internal::CaptureStdout();
+    report_best_move(choose_played_line());
+    const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), (std::vector<std::string>{
+                  "info multipv 1 depth 4 seldepth 3 score cp 40 time 0 nodes 0 hashfull 0 pv d2d4",
+                  "info multipv 2 depth 4 seldepth 6 score cp 30 time 0 nodes 0 hashfull 0 pv e2e4",
+                  "bestmove d2d4",
+              }));
 }
 
 TEST_F(ReportTest, AFinishedSetIsNotShownTwice) {

@@ -2,7 +2,6 @@
 // rises, full strength at the top) and the choice among the root lines, drawn by hand.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 #include "search/strength.h"
 #include "settings/options.h"
@@ -43,9 +42,8 @@ TEST(StrengthLimit, MoreNodesAndLessChoiceAsTheRatingRises) {
 TEST(StrengthLimit, TheOptionRangeIsTheCalibratedRange) {
     options_init();
     const Option& elo = option_entry(OptionId::UCIElo);
-    char range[64];
-    std::snprintf(range, sizeof range, "min %d max %d", StrengthEloMin, StrengthEloMax);
-    EXPECT_STREQ(elo.extra_text, range);
+    EXPECT_EQ(elo.minimum, StrengthEloMin);
+    EXPECT_EQ(elo.maximum, StrengthEloMax);
     EXPECT_FALSE(strength_limit_now().active);   // off by default
     option_set("UCI_LimitStrength", "true");
     EXPECT_TRUE(strength_limit_now().active);
