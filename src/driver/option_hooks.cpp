@@ -198,19 +198,16 @@ void command_setoption(char* line) {
     option_run_hook(option->id);
 }
 
-// One line per listed option, in the table's order: a spin with its range, a combo with
+// One line per declared option, in the table's order: a spin with its range, a combo with
 // its choices, the others ending after their default (a button has none).
 void options_print_uci() {
     for (const Option* option = options_all(); option->name != nullptr; ++option) {
-        if (!option->listed) continue;
+        if (!option->declared) continue;
         if (option_is_button(*option)) {
             send_line("option name %s type button", option->name);
-        } else if (option_is_spin(*option)) {
-            send_line("option name %s type %s default %s min %d max %d", option->name, option->type_text,
-                      option->value_text, option->minimum, option->maximum);
-        } else if (option->choices[0] != '\0') {
+        } else if (option->extra_text[0] != '\0') {
             send_line("option name %s type %s default %s %s", option->name, option->type_text,
-                      option->value_text, option->choices);
+                      option->value_text, option->extra_text);
         } else {
             send_line("option name %s type %s default %s", option->name, option->type_text,
                       option->value_text);

@@ -19,10 +19,10 @@ namespace {
 // The hooks come from the driver at start-up (option_on_change).
 Option option_table[] = {
 #define VESKAR_OPTION(id, name, listed, default_text, type_text, minimum, maximum, choices, hook) \
-    {OptionId::id, name, listed, default_text, type_text, minimum, maximum, choices, nullptr, nullptr},
+    {OptionId::id, name, listed, default_text, type_text, minimum, maximum, choices, nullptr, nullptr, choices},
 #include "settings/option_list.h"
 #undef VESKAR_OPTION
-    {OptionId::Count, nullptr, Hidden, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr},
+    {OptionId::Count, nullptr, Hidden, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr},
 };
 static_assert(sizeof option_table / sizeof option_table[0] == static_cast<int>(OptionId::Count) + 1,
               "one entry per OptionId");
@@ -146,8 +146,15 @@ void option_run_hook(OptionId id) {
 }
 
 void options_init() {
-    for (const Option* option = option_table; option->name != nullptr; ++option) {
+    // A spin's range as its "uci" line shows it, written once.
+    static std::string spin_ranges[static_cast<int>(OptionId::Count)];
+    for (Option* option = option_table; option->name != nullptr; ++option) {
         option_set(option->name, option->default_text);
+        if (option_is_spin(*option)) {
+            std::string& range = spin_ranges[static_cast<int>(option->id)];
+            range = "min " + std::to_string(option->minimum) + " max " + std::to_string(option->maximum);
+            option->extra_text = range.c_str();
+        }
     }
 }
 

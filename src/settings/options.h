@@ -28,14 +28,14 @@ enum class OptionId : int {
 // What runs when an option is set from outside; nullptr for none.
 using OptionHook = void (*)();
 
-// The list's third column: whether the answer to "uci" shows the option.
+// The list's third column, the entry's declared: whether the answer to "uci" shows the option.
 constexpr bool Listed = true;
 constexpr bool Hidden = false;
 
 struct Option {
     OptionId id;               // its own identifier; OptionId::Count ends the table
     const char* name;          // nullptr ends the table
-    bool listed;               // shown in the answer to "uci"
+    bool declared;             // shown in the answer to "uci"
     const char* default_text;
     const char* type_text;     // "spin", "check", "combo", "string" or "button" (no value)
     int minimum;               // a spin's range; 0 for the other types
@@ -43,6 +43,9 @@ struct Option {
     const char* choices;       // a combo's "var A var B ..", "" for the other types
     char* value_text;          // current value, a heap copy owned by the entry
     OptionHook hook;           // what setoption runs after storing a value; nullptr for none
+    // What follows the default in the option's "uci" line: "min A max B" for a spin (made
+    // from the numbers by options_init), the choices for a combo, "" for the others.
+    const char* extra_text;
 };
 
 bool string_equal_nocase(const char* a, const char* b);

@@ -59,12 +59,12 @@ TEST_F(OptionTable, FindReachesListedAndHiddenEntriesOnly) {
     const Option* hash = option_find("hASH");
     ASSERT_NE(hash, nullptr);
     EXPECT_STREQ(hash->name, "Hash");
-    EXPECT_TRUE(hash->listed);
+    EXPECT_TRUE(hash->declared);
 
     const Option* hidden = option_find("vesk exchange bonus");
     ASSERT_NE(hidden, nullptr);
-    EXPECT_FALSE(hidden->listed);
-    EXPECT_FALSE(option_find("Vesk History Threshold")->listed);
+    EXPECT_FALSE(hidden->declared);
+    EXPECT_FALSE(option_find("Vesk History Threshold")->declared);
 
     EXPECT_EQ(option_find("Hash "), nullptr);
     EXPECT_EQ(option_find("Nonexistent"), nullptr);
