@@ -62,10 +62,9 @@ WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
 all: build
 
 # The programs of this machine: profile-guided, link-time optimised and, with NATIVE=1
-# (the default), compiled for this machine's processor (scripts/pgo-build). NATIVE=0
-# builds programs any processor of the architecture runs, as make dist does.
-NATIVE ?= 1
-pgo_env = JOBS=$(JOBS) NATIVE=$(NATIVE) TABLEBASES=$(TABLEBASES) WERROR=$(WERROR)
+# (scripts/pgo-build's default), compiled for this machine's processor. NATIVE=0 builds
+# programs any processor of the architecture runs, as make dist does.
+pgo_env = JOBS=$(JOBS) $(if $(NATIVE),NATIVE=$(NATIVE)) TABLEBASES=$(TABLEBASES) WERROR=$(WERROR)
 build:
 	$(pgo_env) scripts/pgo-build $(BUILD) -- $(PROGRAMS)
 
