@@ -1,5 +1,5 @@
-# Thin wrapper over CMake. `make run` builds and starts the engine; `make test` builds and runs every
-# test, exactly what CI runs.
+# Thin wrapper over CMake. `make run` builds and starts the engine; `make check` is the quick
+# test while changing code; `make test` builds and runs every test, exactly what CI runs.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 PROGRAM := veskar-linux
@@ -15,6 +15,9 @@ FUZZ_BUILD ?= build-fuzz
 # of the short soak, whose engine is the release build's.
 NOTB_BUILD ?= build-notb
 NOTB_SKIP ?= e2e\.test_soak_short
+# The quick path while changing code (make check): a plain optimised build, no profile
+# training and no link-time optimisation, and every unit and end-to-end test against it.
+CHECK_BUILD ?= build-check
 # TABLEBASES=OFF: make build and make run without Fathom, for a system without Debian's
 # libfathom-dev (or without Fathom at all).
 TABLEBASES ?= ON
@@ -56,22 +59,30 @@ toolchain = $(if $(wildcard $(1)/CMakeCache.txt),$(if $(shell grep -qs '^CMAKE_T
 	-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(2).cmake)
 WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
 
-.PHONY: all build run dist test test-native test-release test-san test-tsan test-notb clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
+.PHONY: all build run dist check test test-native test-release test-san test-tsan test-notb clean fuzz fuzz-build fuzz-ci $(addprefix fuzz-,$(FUZZ_TARGETS)) \
 	windows arm arm64 test-windows test-arm test-arm64 test-platforms
 
 all: build
 
 # The programs of this machine: profile-guided, link-time optimised and, with NATIVE=1
-# (the default), compiled for this machine's processor (scripts/pgo-build). NATIVE=0
-# builds programs any processor of the architecture runs, as make dist does.
-NATIVE ?= 1
-pgo_env = JOBS=$(JOBS) NATIVE=$(NATIVE) TABLEBASES=$(TABLEBASES) WERROR=$(WERROR)
+# (scripts/pgo-build's default), compiled for this machine's processor. NATIVE=0 builds
+# programs any processor of the architecture runs, as make dist does.
+pgo_env = JOBS=$(JOBS) $(if $(NATIVE),NATIVE=$(NATIVE)) TABLEBASES=$(TABLEBASES) WERROR=$(WERROR)
 build:
 	$(pgo_env) scripts/pgo-build $(BUILD) -- $(PROGRAMS)
 
 run:
 	$(pgo_env) scripts/pgo-build $(BUILD) -- $(PROGRAM)
 	./$(BUILD)/$(PROGRAM)
+
+# The unit and end-to-end tests of a build quick to make (the engine behaves the same as
+# the release build: only its speed differs); warnings are errors, as in CI.
+check: WERROR = ON
+check:
+	cmake -S . -B $(CHECK_BUILD) -DCMAKE_BUILD_TYPE=Release -DVESKAR_LTO=OFF -DVESKAR_TABLEBASES=$(TABLEBASES) \
+		$(werror_flag) >/dev/null
+	cmake --build $(CHECK_BUILD) -j $(JOBS)
+	cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Everything CI runs: the native builds' tests, a short run of every fuzz target, the
 # Windows and ARM programs' tests under their emulators. Each of their builds fails on a
@@ -162,4 +173,4 @@ dist:
 
 clean:
 	rm -rf dist dist.new build-dist-linux build-dist-pgo build-dist-arm build-dist-arm64 build-dist-windows $(BUILD) build-pgo \
-		$(SAN_BUILD) $(TSAN_BUILD) $(NOTB_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD) $(ARM64_BUILD)
+		$(CHECK_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(NOTB_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(ARM_BUILD) $(ARM64_BUILD)

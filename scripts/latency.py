@@ -15,9 +15,7 @@ import statistics
 import sys
 import time
 
-SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
-from uci_driver import Engine  # noqa: E402
+from uci_driver import Engine
 
 POSITIONS = ("position startpos", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5",
              "position fen r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8")

@@ -18,9 +18,7 @@ import statistics
 import sys
 import time
 
-SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
-from uci_driver import Engine  # noqa: E402
+from uci_driver import Engine
 
 MIDDLEGAME = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"
 DEPTH_END = re.compile(r"^info depth (\d+) seldepth")

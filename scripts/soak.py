@@ -25,9 +25,7 @@ import shutil
 import sys
 import time
 
-SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
-from uci_driver import Engine, EngineError  # noqa: E402
+from uci_driver import Engine, EngineError
 STOCKFISH_PATHS = ("/usr/games/stockfish", "/usr/bin/stockfish")
 
 

@@ -9,14 +9,10 @@ Prints the median and the range over the runs, in milliseconds.
 """
 
 import argparse
-import os
 import statistics
-import sys
 import time
 
-SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
-from uci_driver import Engine  # noqa: E402
+from uci_driver import Engine
 
 
 def one_run(hash_mb):

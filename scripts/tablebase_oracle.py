@@ -34,9 +34,7 @@ import os
 import random
 import sys
 
-SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
-from uci_driver import Engine, EngineError, engine_path  # noqa: E402
+from uci_driver import Engine, EngineError, engine_path
 
 WIN, DRAW, LOSS = 1, 0, -1
 OUTCOME_NAMES = {WIN: "win", DRAW: "draw", LOSS: "loss"}

@@ -19,11 +19,9 @@ depth), each against the one-thread run. This is a benchmark, run by hand:
 import argparse
 import os
 import statistics
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from uci_driver import Engine  # noqa: E402
+from uci_driver import Engine
 
 POSITIONS = [
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

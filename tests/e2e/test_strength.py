@@ -1,11 +1,9 @@
-"""Playing strength for people, as an interface uses it: UCI_LimitStrength and UCI_Elo,
-and the Clear Hash button.
+"""Playing strength for people, as an interface uses it: UCI_LimitStrength and UCI_Elo.
 
 Off, and at the top of the UCI_Elo range, a search is the engine's own, node for node.
 On, below the top, a search ends at a node budget that grows with the rating and may play
 another of its best lines: its move is legal, comes within the clock, and the last line
-shown is the one played, with its own score. Clear Hash, and "ucinewgame", leave the
-engine searching as a fresh one does, whatever the size of its table."""
+shown is the one played, with its own score. (Clear Hash: test_clear_hash.py.)"""
 
 import re
 import subprocess
@@ -103,43 +101,6 @@ class LimitOn(unittest.TestCase):
         for _ in range(5):
             self.assertEqual(answer(search(engine, HANGING_QUEEN, "go depth 30")), "f3g5")
         finish(self, engine)
-
-
-class ClearHash(unittest.TestCase):
-    def test_the_next_search_takes_as_many_nodes_as_a_fresh_engines(self):
-        fresh = new_engine()
-        first = final_nodes(search(fresh, MIDDLEGAME, "go depth 8"))
-        finish(self, fresh)
-
-        engine = new_engine()
-        self.assertEqual(final_nodes(search(engine, MIDDLEGAME, "go depth 8")), first)
-        self.assertLess(final_nodes(search(engine, MIDDLEGAME, "go depth 8")), first)
-        engine.send("setoption name Clear Hash")
-        self.assertEqual(final_nodes(search(engine, MIDDLEGAME, "go depth 8")), first)
-        # After a limited search too, turned off again.
-        engine.send("setoption name UCI_LimitStrength value true")
-        engine.send("setoption name UCI_Elo value 1800")
-        search(engine, MIDDLEGAME, "go depth 8")
-        engine.send("setoption name UCI_LimitStrength value false")
-        engine.send("setoption name Clear Hash")
-        self.assertEqual(final_nodes(search(engine, MIDDLEGAME, "go depth 8")), first)
-        finish(self, engine)
-
-    def test_every_size_of_table_is_emptied_by_either_command(self):
-        # A table of 64 MB is emptied by several threads at once, one of 16 MB by one.
-        for hash_mb in ("16", "64"):
-            fresh = new_engine(("Hash", hash_mb))
-            first = final_nodes(search(fresh, MIDDLEGAME, "go depth 8"))
-            finish(self, fresh)
-            engine = new_engine(("Hash", hash_mb))
-            for clearing in ("ucinewgame", "setoption name Clear Hash"):
-                with self.subTest(hash=hash_mb, clearing=clearing):
-                    search(engine, MIDDLEGAME, "go depth 8")
-                    # What the table holds saves work; once emptied, it saves none.
-                    self.assertLess(final_nodes(search(engine, MIDDLEGAME, "go depth 8")), first)
-                    engine.send(clearing)
-                    self.assertEqual(final_nodes(search(engine, MIDDLEGAME, "go depth 8")), first)
-            finish(self, engine)
 
 
 if __name__ == "__main__":

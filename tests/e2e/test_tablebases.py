@@ -81,7 +81,9 @@ class Loading(unittest.TestCase):
             # Loaded before the answer to isready (output_after ends with one).
             self.assertEqual(engine.output_after(f"setoption name SyzygyPath value {TABLES}"), [FOUND_ALL])
             lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1")
-            self.assertTrue(all(TBHITS.search(line) for line in lines if " nodes " in line), lines)
+            reports = [line for line in lines if " nodes " in line]
+            self.assertTrue(reports, lines)
+            self.assertTrue(all(TBHITS.search(line) for line in reports), lines)
             # Dropped: the reports are those of an engine without tables.
             self.assertEqual(engine.output_after("setoption name SyzygyPath value <empty>"), [])
             lines = search(engine, "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1")
@@ -509,8 +511,10 @@ class WithoutTablebaseSupport(unittest.TestCase):
                     lines = searched(given, fen)
                     self.assertEqual(lines, expected)
                     self.assertFalse([line for line in lines if "tbhits" in line], lines)
-                    scores = [int(m.group(2)) for m in map(SCORE.search, lines) if m and m.group(1) == "cp"]
-                    self.assertTrue(all(abs(score) < 29245 for score in scores), lines)
+                    # Every score is searched, none a tablebase win or loss (a mate may be found).
+                    scores = [m.groups() for m in map(SCORE.search, lines) if m]
+                    self.assertTrue(scores, lines)
+                    self.assertTrue(all(kind == "mate" or abs(int(value)) < 29245 for kind, value in scores), lines)
             finish(self, plain)
             finish(self, given)
 

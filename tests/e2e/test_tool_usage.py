@@ -47,9 +47,11 @@ class Usage(unittest.TestCase):
 
 
 SCRIPTS_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+# The modules the scripts import (the shared driver) are not run by themselves.
+MODULES = {"uci_driver.py"}
 # The scripts themselves: a folder Python leaves there (__pycache__) is none.
 SCRIPTS = sorted(name for name in os.listdir(SCRIPTS_DIR)
-                 if not name.startswith(".") and os.path.isfile(os.path.join(SCRIPTS_DIR, name)))
+                 if not name.startswith(".") and name not in MODULES and os.path.isfile(os.path.join(SCRIPTS_DIR, name)))
 
 
 def run_script(name, args):

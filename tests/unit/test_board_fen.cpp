@@ -105,17 +105,12 @@ TEST_F(Fen, StandardCastlingRecords) {
         {CastleBlackShort, "e8", "g8", "h8", "f8", bits({"f8", "g8"}), bits({"f8"})},
         {CastleBlackLong, "e8", "c8", "a8", "d8", bits({"b8", "c8", "d8"}), bits({"d8"})},
     };
+    // The rights each home square keeps: a1 clears white long, e1 both white rights, h1
+    // white short, and the same for black on the eighth rank.
     const struct {
         const char* name;
         int mask;
-    } masks[] = {{"a1", CastleMaskA1}, {"e1", CastleMaskE1}, {"h1", CastleMaskH1},
-                 {"a8", CastleMaskA8}, {"e8", CastleMaskE8}, {"h8", CastleMaskH8}};
-    EXPECT_EQ(CastleMaskA1, 13);
-    EXPECT_EQ(CastleMaskE1, 12);
-    EXPECT_EQ(CastleMaskH1, 14);
-    EXPECT_EQ(CastleMaskA8, 7);
-    EXPECT_EQ(CastleMaskE8, 3);
-    EXPECT_EQ(CastleMaskH8, 11);
+    } masks[] = {{"a1", 13}, {"e1", 12}, {"h1", 14}, {"a8", 7}, {"e8", 3}, {"h8", 11}};
     for (const char* fen : {StartPosition, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1"}) {
         board_from_fen(board, fen);
         EXPECT_FALSE(board.chess960) << fen;

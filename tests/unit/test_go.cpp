@@ -15,26 +15,15 @@
 #include "eval/score.h"
 #include "search/state.h"
 #include "settings/options.h"
+#include "search_fixture.h"
 
 namespace veskar {
 namespace {
 
 constexpr double Eps = 1e-4;
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-// A stopped timer that reads as `seconds` of elapsed time.
-void set_elapsed(int thread, double seconds) {
-    Timer& timer = search_threads[thread].state.timer;
-    timer_reset(timer);
-    timer.elapsed_real = seconds;
-}
+using test::set_elapsed;
+using test::split_lines;
 
 class GoTest : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "eval/score.h"
 #include "search/choice.h"
 #include "search/state.h"
+#include "search_fixture.h"
 
 namespace veskar {
 namespace {
@@ -28,19 +29,8 @@ Move mv(const char* text) {
     return static_cast<Move>(from << 6 | to);
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-void set_elapsed(int thread, double seconds) {
-    Timer& timer = search_threads[thread].state.timer;
-    timer_reset(timer);
-    timer.elapsed_real = seconds;
-}
+using test::set_elapsed;
+using test::split_lines;
 
 // Root line `index` of `thread`: the given moves, score, bound and depth.
 void set_line(int thread, int index, std::vector<const char*> moves, int score, int depth, int bound = BoundExact) {

@@ -11,43 +11,22 @@
 #include "board/make_move.h"
 #include "driver/go.h"
 #include "eval/score.h"
-#include "eval_fixture.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/pruning.h"
 #include "search/state.h"
 #include "search/tt.h"
+#include "search_fixture.h"
 
 namespace veskar {
 namespace {
 
-// The search works on its thread's own board: a test's position is copied there first.
-SearchThread& thread_on(const Board& board) {
-    search_threads[0].state.board = board;
-    return search_threads[0];
-}
-
 using test::board_of;
+using test::thread_on;
 
-class SearchNode : public ::testing::Test {
+class SearchNode : public test::SearchFixture {
 protected:
-    static void SetUpTestSuite() {
-        test::eval_test_init();
-        option_set("Hash", "4");
-        tt_free();
-        tt_alloc();
-    }
-    void SetUp() override {
-        pruning_config_read();
-        search_reset();
-        tt_clear();
-        tt_new_search();
-        history_clear(search_threads[0]);
-        // No periodic check: it would read the test's standard input.
-        search_threads[0].control.check_countdown = INT_MAX;
-        search_threads[0].state.stats.nodes = 0;
-    }
     static std::int64_t nodes() { return search_threads[0].state.stats.nodes; }
     Move line[LineCapacity];
 };

@@ -7,38 +7,23 @@
 
 #include "driver/go.h"
 #include "eval/score.h"
-#include "eval_fixture.h"
 #include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/pruning.h"
 #include "search/state.h"
 #include "search/tt.h"
+#include "search_fixture.h"
 
 namespace veskar {
 namespace {
 
-// The search works on its thread's own board: a test's position is copied there first.
-SearchThread& thread_on(const Board& board) {
-    search_threads[0].state.board = board;
-    return search_threads[0];
-}
+using test::thread_on;
 
-class RootSearch : public ::testing::Test {
+class RootSearch : public test::SearchFixture {
 protected:
-    static void SetUpTestSuite() {
-        test::eval_test_init();
-        option_set("Hash", "4");
-        tt_free();
-        tt_alloc();
-    }
     void SetUp() override {
-        pruning_config_read();
-        search_reset();
-        tt_clear();
-        tt_new_search();
-        history_clear(search_threads[0]);
-        search_threads[0].control.check_countdown = INT_MAX;   // no periodic check (no input read)
+        SearchFixture::SetUp();
         search_threads[0].state.line_index = 0;
         search_threads[0].lines[0].move = NoMove;
         search_threads[0].lines[1].move = NoMove;
