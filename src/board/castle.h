@@ -32,16 +32,6 @@ constexpr int castle_index(int colour, int wing) { return colour * 2 + wing; }
 constexpr int castle_right(int colour, int wing) { return 1 << castle_index(colour, wing); }
 constexpr int castle_rights_of(int colour) { return CastleWhiteRights << (2 * colour); }
 
-// What a move from or to a square leaves of the rights in standard chess: a king's move
-// loses both rights of its side, a rook's move or a capture on a rook's home square the
-// right of that rook. Every other square keeps all rights.
-constexpr int CastleMaskA1 = CastleAllRights & ~CastleWhiteLong;    // 13
-constexpr int CastleMaskE1 = CastleAllRights & ~CastleWhiteRights;  // 12
-constexpr int CastleMaskH1 = CastleAllRights & ~CastleWhiteShort;   // 14
-constexpr int CastleMaskA8 = CastleAllRights & ~CastleBlackLong;    // 7
-constexpr int CastleMaskE8 = CastleAllRights & ~CastleBlackRights;  // 3
-constexpr int CastleMaskH8 = CastleAllRights & ~CastleBlackShort;   // 11
-
 // One right's move. Squares are board squares (0x44 .. 0xBB); the sets are occupancy
 // bits (a1 = bit 0). must_be_empty excludes the king's and the rook's own squares;
 // must_not_be_attacked holds only the squares the generator tests: the king's square
