@@ -337,13 +337,15 @@ TEST(Memory, StrdupCopiesIncludingTheTerminator) {
 
 TEST(MemoryDeathTest, FailedAllocationEndsWithTheMallocMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Whole literals, not a joined string: g++ 12's link-time optimiser misreads the
+    // joining as an overflow.
 #if VESKAR_SANITIZED
-    const char* const start = "";   // the sanitizer prints its own warning first
+    // The sanitizer prints its own warning first.
+    const char* const message = "my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$";
 #else
-    const char* const start = "^";
+    const char* const message = "^my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$";
 #endif
-    EXPECT_EXIT(my_malloc(SIZE_MAX / 2), ::testing::ExitedWithCode(1),
-                std::string(start) + "my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$");
+    EXPECT_EXIT(my_malloc(SIZE_MAX / 2), ::testing::ExitedWithCode(1), message);
 }
 
 TEST(FatalDeathTest, PrintsTheFormattedMessageAndExitsWithOne) {
