@@ -43,6 +43,11 @@ struct PrintedLines {
     bool complete_set_shown;   // the slots printed last are this set
     bool slots_shown;          // the slots printed last are the slots as they stand
     int shown_bound;           // the bound they were printed with
+    // The shown slots as printed last, while the search has lines it does not show (the
+    // strength limit's): a hidden line found leaves them as they were, and they are not
+    // printed again for it.
+    ReportLine printed_slots[MaxLines];
+    int printed_count;
 
     // "UCI_ShowWDL", read once a search: every score is followed by its win, draw and
     // loss per mille.
@@ -221,6 +226,22 @@ int shown_seldepth(const PlayedLine& played) {
     return played.seldepth;
 }
 
+// With hidden lines: the shown slots read as they were printed last, with the same bound.
+bool shown_slots_as_printed(int bound) {
+    const int count = search_limits.last_shown_line + 1;
+    if (search_limits.last_shown_line >= search_limits.last_line || printed.printed_count != count ||
+        printed.shown_bound != bound)
+        return false;
+    for (int k = 0; k < count; ++k) {
+        const ReportLine& now = report_lines[k];
+        const ReportLine& then = printed.printed_slots[k];
+        if (now.depth != then.depth || now.seldepth != then.seldepth || now.score != then.score ||
+            std::strcmp(now.pv_text, then.pv_text) != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int score_to_mate(int score) {
@@ -263,15 +284,22 @@ void send_pv_lines(int thread) {
     line.nodes = total_nodes();
     line.line = line_index;
     store_report_line(line_index, line);
-    printed.slots_shown = false;
-    printed.complete_set_shown = false;
 
     // At depth 1 the lines come out once, complete, when the last of them is done.
-    if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line)) {
+    const bool due = root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line);
+    if (!(due && shown_slots_as_printed(root_line.bound))) {
+        printed.slots_shown = false;
+        printed.complete_set_shown = false;
+    }
+    if (due && !printed.slots_shown) {
         for (int k = 0; k <= search_limits.last_shown_line && k < MaxLines; ++k)
             print_report_line(k, report_lines[k], root_line.bound);
         printed.slots_shown = true;
         printed.shown_bound = root_line.bound;
+        if (search_limits.last_shown_line < search_limits.last_line) {
+            printed.printed_count = search_limits.last_shown_line + 1;
+            std::copy(report_lines, report_lines + printed.printed_count, printed.printed_slots);
+        }
     }
 
     score_drop_test(root_line.score, root_line.depth);
@@ -325,6 +353,7 @@ void report_lines_clear() {
     printed.complete_set_shown = false;
     printed.slots_shown = false;
     printed.shown_bound = BoundNone;
+    printed.printed_count = 0;
     printed.show_wdl = option_get_bool(OptionId::UCIShowWDL);
 }
 

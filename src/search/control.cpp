@@ -84,6 +84,9 @@ TimeFlags& main_flags() { return search_threads[0].root.flags; }
 
 bool node_limit_reached() { return search_limits.node_limited && total_nodes() >= search_limits.node_limit; }
 
+// A limit that ends the search whether or not it is infinite.
+bool binding_limit_reached() { return search_limits.node_limit_binds && node_limit_reached(); }
+
 }  // namespace
 
 SearchReports search_reports = NoReports;
@@ -109,8 +112,11 @@ void search_reset() {
     search_limits.time_max = 0.0;
     search_limits.node_limited = false;
     search_limits.node_limit = 0;
+    search_limits.node_limit_binds = false;
     movelist_clear(search_limits.search_moves);
     search_limits.clock_only = false;
+    search_limits.overlook_threshold = 0;
+    search_limits.overlook_seed = 0;
     search_limits.tablebases = TablebaseSearch{};
     for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
 }
@@ -164,6 +170,7 @@ void periodic_check(int thread) {
     if (!control.may_stop.load(std::memory_order_relaxed)) return;
     if (control.stop.load(std::memory_order_relaxed)) throw SearchAborted{};
     if (flags.stop_requested.load(std::memory_order_relaxed) && !search_limits.infinite) throw SearchAborted{};
+    if (binding_limit_reached()) throw SearchAborted{};
 }
 
 bool end_of_line_tests(int depth, int line_index) {
@@ -198,7 +205,7 @@ bool end_of_line_tests(int depth, int line_index) {
             flags.stop_requested.store(true, std::memory_order_relaxed);
     }
 
-    if (control.stop.load(std::memory_order_relaxed)) return true;
+    if (control.stop.load(std::memory_order_relaxed) || binding_limit_reached()) return true;
     return flags.stop_requested.load(std::memory_order_relaxed) && !search_limits.infinite;
 }
 

@@ -29,9 +29,14 @@ struct SearchLimits {
     double time_max;
     bool node_limited;          // go "nodes": the search ends once all threads together
     std::int64_t node_limit;    // have searched this many nodes
+    bool node_limit_binds;      // the node limit ends even a ponder or infinite search (the
+                                // strength limit's budget): its answer then waits for
+                                // "ponderhit" or "stop"
     MoveList search_moves;      // go "searchmoves": the legal ones listed; empty: every move
     bool clock_only;            // the own clock is the only limit (a game): a forced move
                                 // is answered after a short search
+    std::uint64_t overlook_threshold;   // strength limit: a move whose draw falls below this is
+    std::uint64_t overlook_seed;        // overlooked (strength_overlooks); 0: every move is seen
     TablebaseSearch tablebases; // what the endgame tables give this search (tablebase_search_start);
                                 // while they are active the reports show their hits (tbhits)
 };

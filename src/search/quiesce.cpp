@@ -8,6 +8,7 @@
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/state.h"
+#include "search/strength.h"
 
 namespace veskar {
 
@@ -124,6 +125,8 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
         picker.drop_bound = may_delta ? score.best : QuiesceDropNone;
         const Move m = quiesce_picker_next(picker);
         if (m == NoMove) break;
+        // The strength limit's player may not see a capture or a check (an evasion he does).
+        if (!in_check && strength_overlooks(board.key, m)) continue;
         bool child_no_check;
         if (delta_prunes(m, board, may_delta, delta_base, picker, score, pv_out, child_no_check)) continue;
         UndoRecord undo;

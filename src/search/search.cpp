@@ -171,6 +171,7 @@ PlayedLine search_start() {
     threads_resume();
     search_iterate(0);
     workers_stop();
+    strength_wait();
     return choose_played_line();
 }
 

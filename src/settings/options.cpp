@@ -85,7 +85,7 @@ Option option_table[] = {
     // Playing strength for people: on, the engine plays at about the rating UCI_Elo (the
     // range is the one calibrated; its top is full strength).
     {OptionId::UCILimitStrength, "UCI_LimitStrength", true, "false", "check", "", nullptr},
-    {OptionId::UCIElo, "UCI_Elo", true, "1800", "spin", "min 1400 max 2200", nullptr},
+    {OptionId::UCIElo, "UCI_Elo", true, "1800", "spin", "min 800 max 2200", nullptr},
     // A button: empties the transposition table and the histories, as a new game does.
     {OptionId::ClearHash, "Clear Hash", true, "", "button", "", nullptr},
     // Every reported score followed by the win, draw and loss rates it stands for, per
