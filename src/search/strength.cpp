@@ -27,7 +27,9 @@ struct CalibrationPoint {
 // Below 1400 the budget stays that of 1400 (a search of a thousand nodes already sees
 // little beyond the exchanges), and the player overlooks a growing share of the moves.
 constexpr CalibrationPoint Calibration[] = {
-    {800, 1000.0, 20.0, 0.60},     // provisional
+    {800, 1000.0, 20.0, 0.30},     // set by the ladder: against 1000 as 1400 against 1600
+    {1000, 1000.0, 20.0, 0.15},    // against 1200 likewise
+    {1200, 1000.0, 20.0, 0.05},    // against 1400 likewise
     {1400, 1000.0, 20.0, 0.0},     // measured
     {1800, 32000.0, 15.0, 0.0},    // measured
     {2000, 150000.0, 8.0, 0.0},    // between the measured points and the top

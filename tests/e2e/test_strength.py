@@ -122,6 +122,18 @@ class LimitOn(unittest.TestCase):
         finish(self, engine)
 
 
+class LowestRatings(unittest.TestCase):
+    def test_the_lowest_rating_sometimes_overlooks_a_hanging_queen(self):
+        # 800 overlooks some 30 % of the moves, the capture among them at times; a player
+        # who sees it takes it. (All taken in 40 searches: odds of about one in a million.)
+        engine = new_engine(("UCI_LimitStrength", "true"), ("UCI_Elo", "800"))
+        moves = [answer(search(engine, HANGING_QUEEN, "go depth 30")) for _ in range(40)]
+        self.assertLessEqual(set(moves), legal_moves(HANGING_QUEEN))
+        self.assertLess(moves.count("f3g5"), 40, moves)
+        self.assertGreaterEqual(moves.count("f3g5"), 10, moves)
+        finish(self, engine)
+
+
 class LimitInEverySearch(unittest.TestCase):
     def test_a_ponder_search_keeps_its_budget_and_waits_for_ponderhit(self):
         engine = new_engine(("UCI_LimitStrength", "true"), ("UCI_Elo", "1400"))
