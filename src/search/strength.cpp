@@ -1,7 +1,9 @@
-// The calibration: a rating's node budget and choice temperature are interpolated between
-// the measured points of the table below (the budget on a log scale). The points were set
-// by matches against a rating-limited reference engine at 10 s + 0.1 s a game; the README
-// holds the table of results.
+// The calibration: a rating's node budget, choice temperature and share of overlooked
+// moves are interpolated between the measured points of the table below (the budget on a
+// log scale). From 1400 up the points were set by matches against a rating-limited
+// reference engine at 10 s + 0.1 s a game; below it, where no reference is calibrated, by
+// a ladder of the engine's own levels, each scoring against the level 200 above it as 1400
+// scores against 1600. The README holds the table of results.
 #include "search/strength.h"
 
 #include <algorithm>
@@ -41,7 +43,7 @@ constexpr double DrawRange = 18446744073709551616.0;   // 2^64
 constexpr double MostOverlooked = 0.95;
 
 // A person takes time to answer: on the clock the limited player answers once this share
-// of the move's planned time has passed (a search at full strength ends between 0.6 and
+// of the move's target time has passed (a search at full strength ends between 0.6 and
 // about 1.3 of it), under a fixed move time at that time; a depth or a node count is
 // answered when reached, as at full strength.
 constexpr double PaceShare = 0.8;

@@ -2,13 +2,12 @@
 // rating "UCI_Elo": strength_limit_search gives it, at its start, a budget of nodes that
 // grows with the rating (and ends a ponder or infinite search too), a pace (the time a
 // person would take, which strength_wait lets pass before the answer) and several root
-// lines to choose among; strength_pick chooses
-// among the lines of its last finished iteration, a worse line less often the further it
-// falls behind the best and the higher the rating. With the option off neither changes
-// anything. Below the lowest rating the budget serves, the player also overlooks moves:
-// strength_overlooks tells the node procedures which ones (a capture, a threat, a mate
-// among them), and the root leaves them out of its list. Nothing else in the engine
-// knows about strength.
+// lines to choose among; strength_pick chooses among the lines of its last finished
+// iteration, a worse line less often the further it falls behind the best and the higher
+// the rating. Below 1400 the player also overlooks moves: strength_overlooks tells the
+// node procedures which ones (a capture, a threat, a mate among them), and the root
+// leaves them out of its list. With the option off none of this changes anything.
+// Nothing else in the engine knows about strength.
 #pragma once
 
 #include <cstdint>

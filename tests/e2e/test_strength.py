@@ -26,10 +26,10 @@ POSITIONS = [
 # Black's queen hangs to the knight; every other move loses it for nothing.
 HANGING_QUEEN = "rnb1kbnr/pppp1ppp/8/4p1q1/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
 
-# Black to move after 1. e4 with 10 s + 0.1 s each: the planned time of the move is
+# Black to move after 1. e4 with 10 s + 0.1 s each: the target time of the move is
 # (0.95 * 10 s - 1 s reserve + 29 * 0.1 s) / 30 = 0.38 s (30 moves planned).
 CLOCK = "go wtime 10000 btime 10000 winc 100 binc 100"
-CLOCK_PLANNED_MS = 380
+CLOCK_TARGET_MS = 380
 BUDGET_1400 = 1000
 
 PV = re.compile(r"^info multipv 1 depth \d+ seldepth \d+ score (cp|mate) (-?\d+) .*? pv (\S+)")
@@ -168,9 +168,9 @@ class HumanPace(unittest.TestCase):
     def test_the_answer_waits_for_the_clocks_time_or_the_fixed_time(self):
         engine = new_engine(("UCI_LimitStrength", "true"), ("UCI_Elo", "1400"))
         # Waiting is what the limit does once its budget is spent: the search itself takes
-        # milliseconds. At full strength the search would end from 0.6 of the planned
-        # time on; the limited answer comes no sooner than half of it.
-        for go, at_least_ms in ((CLOCK, CLOCK_PLANNED_MS // 2), ("go movetime 400", 400 - 10)):
+        # milliseconds. At full strength the search would end from 0.6 of the target
+        # time on; the limited answer comes no sooner than half of the target.
+        for go, at_least_ms in ((CLOCK, CLOCK_TARGET_MS // 2), ("go movetime 400", 400 - 10)):
             with self.subTest(go=go):
                 engine.send("position startpos moves e2e4")
                 engine.send(go)
