@@ -156,7 +156,10 @@ class LimitInEverySearch(unittest.TestCase):
         engine.send("stop")
         lines = early + engine.read_until(lambda line: line.startswith("bestmove"), timeout=60)
         self.assertLess(final_nodes(lines), 48000, lines[-4:])
-        shown = [without_counters(line) for line in lines if line.startswith("info multipv") or
+        # What the search printed, up to its final totals; after them the line played
+        # is shown once more when the choice took another.
+        searched = lines[:max(i for i, line in enumerate(lines) if TOTALS.match(line))]
+        shown = [without_counters(line) for line in searched if line.startswith("info multipv") or
                  re.match(r"^info depth \d+$", line)]
         self.assertGreater(len([line for line in shown if line.startswith("info multipv")]), 3, lines)
         self.assertEqual(len(shown), len(set(shown)), shown)
