@@ -235,13 +235,14 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     Move played_list[MoveListCapacity];
     int futility_value = FutilityNotComputed;
     bool first_reduce = true;
+    // The strength limit's player overlooks moves, never an evasion: a check is noticed.
+    const bool may_overlook = !in_check && strength_overlooking();
     bool overlooked = false;
 
     // 10. The move loop.
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
-        // 10.0 A move the strength limit's player does not see (never an evasion: a check
-        // is always noticed).
-        if (!in_check && strength_overlooks(board.key, m)) {
+        // 10.0 A move the strength limit's player does not see.
+        if (may_overlook && strength_overlooks(board.key, m)) {
             overlooked = true;
             continue;
         }

@@ -48,9 +48,12 @@ void strength_wait();
 // Whether the player overlooks move m in the position of key `key` during this search:
 // false for every move while the limit is off or sees everything. The same position and
 // move give the same answer throughout one search, so that its iterations agree; the next
-// search draws other blind spots.
+// search draws other blind spots. strength_overlooking: whether this search overlooks any
+// move (read once a node, so that the move loop of a search that sees everything tests a
+// local flag only).
+inline bool strength_overlooking() { return search_limits.overlook_threshold != 0; }
 inline bool strength_overlooks(std::uint64_t key, int m) {
-    if (search_limits.overlook_threshold == 0) return false;
+    if (!strength_overlooking()) return false;
     std::uint64_t h = (key ^ search_limits.overlook_seed) + static_cast<std::uint64_t>(m) * 0x9E3779B97F4A7C15ULL;
     h ^= h >> 31;
     h *= 0xD6E8FEB86659FD93ULL;
