@@ -142,7 +142,8 @@ void strength_limit_search() {
         search_limits.node_limit_binds = true;
     }
     if (limit.overlook > 0.0) {
-        search_limits.overlook_threshold = static_cast<std::uint64_t>(std::min(limit.overlook, MostOverlooked) * (DrawRange / 2.0)) * 2;
+        const double share = std::min(limit.overlook, MostOverlooked);
+        search_limits.overlook_threshold = static_cast<std::uint64_t>(share * DrawRange);
         search_limits.overlook_seed = generator()();
         overlook_root_moves();
     }
