@@ -115,6 +115,7 @@ void search_reset() {
     search_limits.node_limit_binds = false;
     movelist_clear(search_limits.search_moves);
     search_limits.clock_only = false;
+    search_limits.main_thread_only = false;
     search_limits.overlook_threshold = 0;
     search_limits.overlook_seed = 0;
     search_limits.tablebases = TablebaseSearch{};
@@ -126,7 +127,8 @@ void search_set_node_limit(std::int64_t limit) {
     search_limits.node_limit = limit;
     // The main thread compares the total at its checks: check often enough that all
     // threads together overshoot the limit by a few percent at most.
-    const std::int64_t interval = limit / (NodeCheckShare * thread_count);
+    const int searching = search_limits.main_thread_only ? 1 : thread_count;
+    const std::int64_t interval = limit / (NodeCheckShare * searching);
     const int check = static_cast<int>(std::clamp<std::int64_t>(interval, 1, CheckInterval));
     for (int thread = 0; thread < thread_count; ++thread) {
         search_threads[thread].control.check_countdown = check;

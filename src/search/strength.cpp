@@ -122,10 +122,14 @@ StrengthLimit strength_limit_now() {
 
 void strength_limit_search() {
     const StrengthLimit limit = strength_limit_now();
+    search_limits.main_thread_only = false;
     search_limits.overlook_threshold = 0;
     search_limits.overlook_seed = 0;
     pace = Pace{false, 0.0};
     if (!limit.active) return;
+    // Workers would share the budget with the main thread and leave it a shallower search
+    // the more of them run: a limited player searches alone.
+    search_limits.main_thread_only = true;
     search_limits.last_line = std::max(search_limits.last_line, limit.lines - 1);
     // A search asked for by depth or nodes (a forced move's short search among them) is
     // answered when done; one by time alone takes its time.

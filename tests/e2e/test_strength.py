@@ -113,6 +113,17 @@ class LimitOn(unittest.TestCase):
         self.assertLess(nodes[0] * 10, nodes[-1])
         finish(self, engine)
 
+    def test_the_budget_is_one_players_whatever_the_threads(self):
+        # One thread searches the budget alone, deterministically; more threads would
+        # share it and leave the main thread a shallower search. They stay idle.
+        def searched(threads):
+            engine = new_engine(("UCI_LimitStrength", "true"), ("UCI_Elo", "1800"), ("Threads", threads))
+            lines = search(engine, MIDDLEGAME, "go depth 30")
+            finish(self, engine)
+            return final_nodes(lines), [without_counters(line) for line in lines if line.startswith("info depth")]
+
+        self.assertEqual(searched("4"), searched("1"))
+
     def test_the_choice_varies_but_never_gives_the_game_away(self):
         engine = new_engine(("UCI_LimitStrength", "true"), ("UCI_Elo", "1400"))
         openings = {answer(search(engine, POSITIONS[0], "go depth 30")) for _ in range(12)}
