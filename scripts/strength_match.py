@@ -4,7 +4,8 @@ stockfish limited to the same rating (its "UCI_LimitStrength" and "UCI_Elo"), or
 against the engine itself limited to another rating, through fastchess.
 
 For each rating R it plays --games games at --tc from the openings file (each opening
-twice, colours swapped) and prints the engine's score, its mean time and mean depth per
+twice, colours swapped) and prints the engine's score, the rating difference it means
+with its 95 % interval, its mean time and mean depth per
 move (read from fastchess's PGN comments), its time losses and every fastchess warning
 that names it. Exit status 1 when a game was lost on time, ended on an illegal move or
 crash, or fastchess warned about the engine.
@@ -18,6 +19,7 @@ Usage: scripts/strength_match.py --fastchess PATH [--engine PATH] [--elo 1400,18
 """
 
 import argparse
+import math
 import os
 import re
 import subprocess
@@ -71,6 +73,25 @@ def moves_of(pgn_text, player):
     return moves
 
 
+def elo_difference(wins, losses, draws):
+    """The rating difference a score means, and the half-width of its 95 % interval
+    (from the spread of the games' results); None where the score is 0 or 1."""
+    games = wins + losses + draws
+    if games == 0:
+        return None
+    score = (wins + draws / 2) / games
+    spread = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / games
+    margin = 1.96 * math.sqrt(spread / games)
+
+    def rating(s):
+        return -400 * math.log10(1 / s - 1) if 0 < s < 1 else None
+
+    low, middle, high = rating(score - margin), rating(score), rating(score + margin)
+    if middle is None or low is None or high is None:
+        return None
+    return middle, (high - low) / 2
+
+
 def play(args, elo, folder):
     name = "veskar"
     opponent = f"veskar{args.versus_self}" if args.versus_self else f"stockfish{elo}"
@@ -113,7 +134,9 @@ def play(args, elo, folder):
     score = 100.0 * (wins + draws / 2) / games if games else 0.0
     mean_time = sum(t for t, _ in moves) / len(moves) if moves else 0.0
     mean_depth = sum(d for _, d in moves) / len(moves) if moves else 0.0
-    print(f"R {elo} vs {opponent}: +{wins} -{losses} ={draws} ({score:.1f}%), "
+    difference = elo_difference(wins, losses, draws)
+    rating = f"Elo {difference[0]:+.0f} +- {difference[1]:.0f}" if difference else "Elo beyond measure"
+    print(f"R {elo} vs {opponent}: +{wins} -{losses} ={draws} ({score:.1f}%, {rating}), "
           f"{mean_time:.3f} s and depth {mean_depth:.1f} per move, {faults} faults, {len(warnings)} warnings")
     for line in warnings[:5]:
         print("   ", line)

@@ -42,6 +42,11 @@ struct PrintedLines {
     // where a line of the new depth may repeat the move of an old one.
     bool complete_set_shown;
     bool slots_shown;          // the slots printed last are the slots as they stand
+    // The shown slots as printed last, while the search has lines it does not show (the
+    // strength limit's): a hidden line found leaves them as they were, and they are not
+    // printed again for it.
+    ReportLine printed_slots[MaxLines];
+    int printed_count;
 
     // "UCI_ShowWDL", read once a search: every score is followed by its win, draw and
     // loss per mille.
@@ -298,6 +303,23 @@ int shown_seldepth(const PlayedLine& played) {
     return played.seldepth;
 }
 
+// The slots a report shows: those asked for (the strength limit may search more).
+int shown_slot_count() { return std::min(search_limits.shown_line_count, MaxLines); }
+
+// With hidden lines: the shown slots read as they were printed last, bounds included.
+bool shown_slots_as_printed() {
+    const int count = shown_slot_count();
+    if (search_limits.shown_line_count >= search_limits.line_count || printed.printed_count != count) return false;
+    for (int k = 0; k < count; ++k) {
+        const ReportLine& now = report_lines[k];
+        const ReportLine& then = printed.printed_slots[k];
+        if (now.depth != then.depth || now.seldepth != then.seldepth || now.score != then.score ||
+            now.bound != then.bound || std::strcmp(now.pv_text, then.pv_text) != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int score_to_mate(int score) {
@@ -332,13 +354,20 @@ void send_pv_lines(int thread) {
     const RootLine& root_line = search_threads[0].lines[line_index];
     store_report_line(line_index, report_line_of(root_line, line_index, state.max_height));
     fill_slots_below(line_index);
-    printed.slots_shown = false;
-    printed.complete_set_shown = false;
 
     // At depth 1 the lines come out once, complete, when the last of them is done.
-    if (root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line())) {
-        for (int k = 0; k < search_limits.shown_line_count && k < MaxLines; ++k) print_report_line(k, report_lines[k]);
+    const bool due = root_line.depth >= 2 || (root_line.depth == 1 && line_index == search_limits.last_line());
+    if (!(due && shown_slots_as_printed())) {
+        printed.slots_shown = false;
+        printed.complete_set_shown = false;
+    }
+    if (due && !printed.slots_shown) {
+        for (int k = 0; k < shown_slot_count(); ++k) print_report_line(k, report_lines[k]);
         printed.slots_shown = true;
+        if (search_limits.shown_line_count < search_limits.line_count) {
+            printed.printed_count = shown_slot_count();
+            std::copy(report_lines, report_lines + printed.printed_count, printed.printed_slots);
+        }
     }
 
     score_drop_test(root_line.score, root_line.depth);
@@ -382,6 +411,7 @@ void report_lines_clear() {
     printed.last_pv[0] = '\0';
     printed.complete_set_shown = false;
     printed.slots_shown = false;
+    printed.printed_count = 0;
     printed.show_wdl = option_get_bool(OptionId::UCIShowWDL);
 }
 

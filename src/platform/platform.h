@@ -32,6 +32,8 @@ void timer_start(Timer& timer);
 double timer_elapsed_real(const Timer& timer);
 double timer_elapsed_cpu(const Timer& timer);
 double timer_cpu_usage(const Timer& timer);
+// The calling thread waits about this long (at least a millisecond's tick of the system).
+void sleep_seconds(double seconds);
 
 // ---- input ----
 // True when input (or the end of input) waits on standard input; never blocks. A console

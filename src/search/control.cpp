@@ -85,6 +85,9 @@ TimeFlags& main_flags() { return search_threads[0].root.flags; }
 
 bool node_limit_reached() { return search_limits.node_limited && total_nodes() >= search_limits.node_limit; }
 
+// A limit that ends the search whether or not it is infinite.
+bool binding_limit_reached() { return search_limits.node_limit_binds && node_limit_reached(); }
+
 }  // namespace
 
 SearchReports search_reports = NoReports;
@@ -110,8 +113,12 @@ void search_reset() {
     search_limits.time_max = 0.0;
     search_limits.node_limited = false;
     search_limits.node_limit = 0;
+    search_limits.node_limit_binds = false;
     movelist_clear(search_limits.search_moves);
     search_limits.clock_only = false;
+    search_limits.main_thread_only = false;
+    search_limits.overlook_threshold = 0;
+    search_limits.overlook_seed = 0;
     search_limits.tablebases = TablebaseSearch{};
     for (int thread = 0; thread < thread_count; ++thread) reset_thread(thread);
 }
@@ -121,7 +128,8 @@ void search_set_node_limit(std::int64_t limit) {
     search_limits.node_limit = limit;
     // The main thread compares the total at its checks: check often enough that all
     // threads together overshoot the limit by a few percent at most.
-    const std::int64_t interval = limit / (NodeCheckShare * thread_count);
+    const int searching = search_limits.main_thread_only ? 1 : thread_count;
+    const std::int64_t interval = limit / (NodeCheckShare * searching);
     const int check = static_cast<int>(std::clamp<std::int64_t>(interval, 1, CheckInterval));
     for (int thread = 0; thread < thread_count; ++thread) {
         search_threads[thread].control.check_countdown = check;
@@ -165,6 +173,7 @@ void periodic_check(int thread) {
     if (!control.may_stop.load(std::memory_order_relaxed)) return;
     if (control.stop.load(std::memory_order_relaxed)) throw SearchAborted{};
     if (flags.stop_requested.load(std::memory_order_relaxed) && !search_limits.infinite) throw SearchAborted{};
+    if (binding_limit_reached()) throw SearchAborted{};
 }
 
 bool end_of_line_tests(int depth, int line_index) {
@@ -199,7 +208,7 @@ bool end_of_line_tests(int depth, int line_index) {
             flags.stop_requested.store(true, std::memory_order_relaxed);
     }
 
-    if (control.stop.load(std::memory_order_relaxed)) return true;
+    if (control.stop.load(std::memory_order_relaxed) || binding_limit_reached()) return true;
     return flags.stop_requested.load(std::memory_order_relaxed) && !search_limits.infinite;
 }
 

@@ -29,9 +29,16 @@ struct SearchLimits {
     double time_max;
     bool node_limited;          // go "nodes": the search ends once all threads together
     std::int64_t node_limit;    // have searched this many nodes
+    bool node_limit_binds;      // the node limit ends even a ponder or infinite search (the
+                                // strength limit's budget): its answer then waits for
+                                // "ponderhit" or "stop"
     MoveList search_moves;      // go "searchmoves": the legal ones listed; empty: every move
     bool clock_only;            // the own clock is the only limit (a game): a forced move
                                 // is answered after a short search
+    bool main_thread_only;      // the strength limit's search: the workers stay idle, so that
+                                // the budget is one player's, whatever "Threads" says
+    std::uint64_t overlook_threshold;   // strength limit: a move whose draw falls below this is
+    std::uint64_t overlook_seed;        // overlooked (strength_overlooks); 0: every move is seen
     TablebaseSearch tablebases; // what the endgame tables give this search (tablebase_search_start);
                                 // while they are active the reports show their hits (tbhits)
 
@@ -91,7 +98,8 @@ void search_set_reports(const SearchReports& reports);
 void search_reset();                  // the reset step: limits and every thread's state
 void periodic_check(int thread);      // may throw SearchAborted
 // The search ends once all threads together have searched `limit` nodes; the threads'
-// checks come often enough for that (call before the search starts).
+// checks come often enough for that (call before the search starts, after
+// main_thread_only is set).
 void search_set_node_limit(std::int64_t limit);
 
 // After each finished root line of the main thread (its stats refreshed and the depth-end

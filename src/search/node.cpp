@@ -11,6 +11,7 @@
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/state.h"
+#include "search/strength.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
 
@@ -234,9 +235,17 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
     Move played_list[MoveListCapacity];
     int futility_value = FutilityNotComputed;
     bool first_reduce = true;
+    // The strength limit's player overlooks moves, never an evasion: a check is noticed.
+    const bool may_overlook = !in_check && strength_overlooking();
+    bool overlooked = false;
 
     // 10. The move loop.
     for (Move m = picker_next(picker, thread); m != NoMove; m = picker_next(picker, thread)) {
+        // 10.0 A move the strength limit's player does not see.
+        if (may_overlook && strength_overlooks(board.key, m)) {
+            overlooked = true;
+            continue;
+        }
         // 10.1 The child's depth after the extensions.
         ChildDepth next = child_depth(depth, m, board, single_reply, node_type == PvNode,
                                      parent_extended_capture);
@@ -276,8 +285,12 @@ int search_node(SearchThread& thread, int alpha, int beta, int depth, int height
         if (node_type == CutNode) node_type = AllNode;
     }
 
-    // 12. No cutoff: mate or stalemate when nothing was searched, else the best score stored.
-    if (score.best == ScoreNone) return in_check ? height - ScoreMate : ScoreDraw;
+    // 12. No cutoff: mate or stalemate when nothing was searched (a player who saw no move
+    // judges the position as it stands), else the best score stored.
+    if (score.best == ScoreNone) {
+        if (overlooked) return evaluate(board, alpha, beta, thread.caches);
+        return in_check ? height - ScoreMate : ScoreDraw;
+    }
     if (score.best_move != NoMove) history_good_move(score.best_move, board, depth, height, thread);
     tt_store(board.key, score.best_move, depth, bound_flags(score.best, alpha, beta),
              score_to_tt(score.best, height));

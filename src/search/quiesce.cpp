@@ -8,6 +8,7 @@
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/state.h"
+#include "search/strength.h"
 
 namespace veskar {
 
@@ -118,12 +119,15 @@ int search_quiesce(SearchThread& thread, int alpha, int beta, int qdepth, int he
     // A capture the delta test would prune that does not even raise best changes
     // nothing: the picker drops it unseen (see QuiescePicker).
     picker.delta_base = delta_base;
+    // The strength limit's player may not see a capture or a check (an evasion he does).
+    const bool may_overlook = !in_check && strength_overlooking();
 
     // 7. The move loop: delta pruning, the move, the child, a better score or the cutoff.
     for (;;) {
         picker.drop_bound = may_delta ? score.best : QuiesceDropNone;
         const Move m = quiesce_picker_next(picker);
         if (m == NoMove) break;
+        if (may_overlook && strength_overlooks(board.key, m)) continue;
         bool child_no_check;
         if (delta_prunes(m, board, may_delta, delta_base, picker, score, pv_out, child_no_check)) continue;
         UndoRecord undo;

@@ -36,7 +36,8 @@ int multipv_lines() {
 // only, with no reports and no time tests, and end when told to; under a depth limit a
 // worker ends after the limit depth and goes idle, as the main thread ends there: the
 // line played is the deepest one, and a line deeper than asked would otherwise be played.
-// (The limits are written before the workers are woken, and stay during the search.)
+// (The limits are written before the workers are woken, and stay during the search.) A
+// search under the strength limit is the main thread's alone: its workers go idle at once.
 void iterate(SearchThread& thread) {
     const int index = thread_index(thread);
     const bool is_main = index == 0;
@@ -45,6 +46,7 @@ void iterate(SearchThread& thread) {
     const int last_depth = !is_main && search_limits.depth_limited ? std::clamp(search_limits.depth_limit, 1, MaxDepth)
                                                                 : MaxDepth;
     const int line_count = is_main ? search_limits.line_count : 1;
+    if (!is_main && search_limits.main_thread_only) return;
     for (int depth = 1; depth <= last_depth; depth++) {
         if (!is_main) thread.control.may_stop.store(true, std::memory_order_relaxed);
         for (int line = 0; line < line_count; line++) {
@@ -172,6 +174,7 @@ PlayedLine search_start() {
     threads_resume();
     search_iterate(0);
     workers_stop();
+    strength_wait();
     return choose_played_line();
 }
 

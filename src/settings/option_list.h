@@ -77,7 +77,7 @@ VESKAR_OPTION(UCIChess960, "UCI_Chess960", Listed, "false", "check", 0, 0, "", o
 // Playing strength for people: on, the engine plays at about the rating UCI_Elo (the
 // range is the one calibrated; its top is full strength).
 VESKAR_OPTION(UCILimitStrength, "UCI_LimitStrength", Listed, "false", "check", 0, 0, "", nullptr)
-VESKAR_OPTION(UCIElo, "UCI_Elo", Listed, "1800", "spin", 1400, 2200, "", nullptr)
+VESKAR_OPTION(UCIElo, "UCI_Elo", Listed, "1800", "spin", 800, 2200, "", nullptr)
 // A button: empties the transposition table and the histories, as a new game does.
 VESKAR_OPTION(ClearHash, "Clear Hash", Listed, "", "button", 0, 0, "", on_clear_hash)
 // Every reported score followed by the win, draw and loss rates it stands for, per

@@ -183,7 +183,7 @@ class RefusedOptionValues(unittest.TestCase):
     OUT_OF_RANGE = [
         ("Delta Margin", "-5", "min 0 max 500", "0"),
         ("Futility Margin", "99999999999999", "min 0 max 500", "500"),
-        ("UCI_Elo", "1000", "min 1400 max 2200", "1400"),
+        ("UCI_Elo", "600", "min 800 max 2200", "800"),
         ("MultiPV", "0", "min 1 max 10", "1"),
     ]
     # (name, value, the option's "uci" line afterwards): taken without a word.
@@ -216,7 +216,7 @@ class RefusedOptionValues(unittest.TestCase):
                                      [f"option name {name} type spin default {used} {limits}"])
             # A later refusal names the value in use, never the one sent beyond the range.
             self.assertEqual(engine.output_after("setoption name UCI_Elo value abc"),
-                             [self.REFUSAL.format(value="abc", wanted="an integer value", name="UCI_Elo", kept="1400")])
+                             [self.REFUSAL.format(value="abc", wanted="an integer value", name="UCI_Elo", kept="800")])
             self.assertEqual(engine.output_after("setoption name SyzygyPat value x"),
                              ['info string setoption: no option named "SyzygyPat"'])
             for name, value, listed in self.TAKEN:

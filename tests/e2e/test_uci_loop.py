@@ -63,7 +63,7 @@ EXPECTED_OPTIONS = [
     "option name UCI_Chess960 type check default false",
     # Then the strength limit and the Clear Hash button.
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 1800 min 1400 max 2200",
+    "option name UCI_Elo type spin default 1800 min 800 max 2200",
     "option name Clear Hash type button",
     # The win/draw/loss rates with every score come last.
     "option name UCI_ShowWDL type check default false",

@@ -173,9 +173,9 @@ TEST_F(OptionTable, CheckedSetKeepsTheOldValueOfAValueOfTheWrongForm) {
         {"PE", "+200", OptionStatus::Stored, "+200"},
         {"PE", "201", OptionStatus::OutOfRange, "200"},
         {"PE", "-0", OptionStatus::Stored, "-0"},
-        {"UCI_Elo", "1000", OptionStatus::OutOfRange, "1400"},
-        {"UCI_Elo", "1399", OptionStatus::OutOfRange, "1400"},
-        {"UCI_Elo", "1400", OptionStatus::Stored, "1400"},
+        {"UCI_Elo", "600", OptionStatus::OutOfRange, "800"},
+        {"UCI_Elo", "799", OptionStatus::OutOfRange, "800"},
+        {"UCI_Elo", "800", OptionStatus::Stored, "800"},
         {"UCI_Elo", "2201", OptionStatus::OutOfRange, "2200"},
         {"Hash", "2", OptionStatus::OutOfRange, "4"},
         {"Threads", "0", OptionStatus::OutOfRange, "1"},
@@ -270,7 +270,7 @@ TEST_F(OptionTable, SpinRangesAreNumbersAndOnlySpinsHaveThem) {
     struct Case { OptionId id; bool spin; int minimum, maximum; };
     const Case cases[] = {
         {OptionId::Hash, true, 4, 1024},          {OptionId::MultiPv, true, 1, 10},
-        {OptionId::MoveOverhead, true, 0, 5000},  {OptionId::UCIElo, true, 1400, 2200},
+        {OptionId::MoveOverhead, true, 0, 5000},  {OptionId::UCIElo, true, 800, 2200},
         {OptionId::Ponder, false, 0, 0},          {OptionId::NullMovePruning, false, 0, 0},
         {OptionId::ClearHash, false, 0, 0},       {OptionId::SyzygyPath, false, 0, 0},
     };
@@ -383,7 +383,7 @@ TEST_F(OptionHooks, SetoptionStoresTheValueAsSentAndTheNumberItUses) {
         {"setoption name BookFile value\t\t My\t Book.bin\t ", OptionId::BookFile, "My\t Book.bin"},
         {"setoption name Move\tOverhead value\t250", OptionId::MoveOverhead, "250"},
         {"setoption\tname\tmove  overhead\tvalue 9000", OptionId::MoveOverhead, "5000"},
-        {"setoption name UCI_Elo value 1000", OptionId::UCIElo, "1400"},
+        {"setoption name UCI_Elo value 600", OptionId::UCIElo, "800"},
         {"setoption name Move Overhead value 1\t2", OptionId::MoveOverhead, "5000"},   // refused: no integer
     };
     for (const Case& c : cases) {
@@ -391,7 +391,7 @@ TEST_F(OptionHooks, SetoptionStoresTheValueAsSentAndTheNumberItUses) {
         execute(c.line);
         EXPECT_STREQ(option_get(c.id), c.stored);
     }
-    EXPECT_EQ(option_get_int(OptionId::UCIElo), 1400);
+    EXPECT_EQ(option_get_int(OptionId::UCIElo), 800);
 }
 
 // The driver's hooks bring every evaluation weight set by setoption to the evaluation,

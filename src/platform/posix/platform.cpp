@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/time.h>
+#include <time.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -84,6 +85,13 @@ double now_real() {
     timeval tv;
     if (gettimeofday(&tv, nullptr) == -1) my_fatal("now_real(): gettimeofday(): %s\n", std::strerror(errno));
     return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+}
+
+void sleep_seconds(double seconds) {
+    const double whole = std::max(seconds, 0.0);
+    timespec wait{static_cast<time_t>(whole), static_cast<long>((whole - static_cast<double>(static_cast<time_t>(whole))) * 1e9)};
+    while (nanosleep(&wait, &wait) == -1 && errno == EINTR) {
+    }
 }
 
 double now_cpu() {

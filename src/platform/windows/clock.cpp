@@ -19,6 +19,10 @@ double now_real() {
     return static_cast<double>(ticks) * 0.001;
 }
 
+void sleep_seconds(double seconds) {
+    Sleep(static_cast<DWORD>(seconds > 0.0 ? seconds * 1000.0 + 0.5 : 0.0));
+}
+
 double now_cpu() {
     return static_cast<double>(std::clock()) * 0.001;
 }
