@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/strength.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
 #include "settings/options.h"
@@ -105,6 +106,8 @@ void on_clear_hash() { forget_searches(); }
 // A GUI sets UCI_Chess960 before it sends the position; a go without one searches the
 // board as it stands, written in the mode now set where its castling rights allow.
 void on_chess960() { castle_mode_set(root_board, option_get_bool(OptionId::UCIChess960)); }
+
+void on_strength_seed() { strength_seed(static_cast<std::uint64_t>(option_get_int(OptionId::StrengthSeed))); }
 
 // The hook of every option, by OptionId: the last column of settings/option_list.h.
 constexpr OptionHook hook_table[] = {

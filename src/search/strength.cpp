@@ -68,9 +68,12 @@ constexpr int ChoiceLines = 4;   // root lines searched to choose among while li
 // player's mistakes, not a gift of the game in one move. (Mate scores fall out with it.)
 constexpr double ChoiceSpread = 3.0;
 
+std::uint64_t clock_seed() {
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 std::mt19937_64& generator() {
-    static std::mt19937_64 engine(static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937_64 engine(clock_seed());
     return engine;
 }
 
@@ -152,6 +155,8 @@ void strength_limit_search() {
         overlook_root_moves();
     }
 }
+
+void strength_seed(std::uint64_t seed) { generator().seed(seed != 0 ? seed : clock_seed()); }
 
 void strength_wait() {
     if (!pace.active) return;

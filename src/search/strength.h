@@ -45,6 +45,10 @@ void strength_limit_search();
 // or "stop" come; looks at the input meanwhile. Returns at once while the limit is off.
 void strength_wait();
 
+// The generator of the choices and the blind spots starts again from `seed`, or from the
+// clock when it is 0 ("Vesk Strength Seed").
+void strength_seed(std::uint64_t seed);
+
 // Whether the player overlooks move m in the position of key `key` during this search:
 // false for every move while the limit is off or sees everything. The same position and
 // move give the same answer throughout one search, so that its iterations agree; the next

@@ -1,5 +1,5 @@
 // The option table, one row per option, in the order of the answer to "uci" (and of
-// OptionId): its identifier, its name, whether "uci" lists it (the two hidden ones are
+// OptionId): its identifier, its name, whether "uci" lists it (the hidden ones are
 // settable all the same), its default, its type ("spin", "check", "combo", "string" or
 // "button"), a spin's minimum and maximum, a combo's choices ("var A var B ..") and the
 // hook that tells its consumer when "setoption" stores a value (nullptr for an option read
@@ -83,3 +83,7 @@ VESKAR_OPTION(ClearHash, "Clear Hash", Listed, "", "button", 0, 0, "", on_clear_
 // Every reported score followed by the win, draw and loss rates it stands for, per
 // mille (driver/wdl.h); read at the start of every search.
 VESKAR_OPTION(UCIShowWDL, "UCI_ShowWDL", Listed, "false", "check", 0, 0, "", nullptr)
+// For tests and for a game to be played again move for move: the seed of the strength
+// limit's choices and blind spots, drawn from the clock while it is 0. Hidden: no
+// interface needs it.
+VESKAR_OPTION(StrengthSeed, "Vesk Strength Seed", Hidden, "0", "spin", 0, 2147483647, "", on_strength_seed)

@@ -124,7 +124,8 @@ class LimitOn(unittest.TestCase):
         self.assertEqual(searched("4"), searched("1"))
 
     def test_the_choice_varies_but_never_gives_the_game_away(self):
-        engine = new_engine(("UCI_LimitStrength", "true"), ("UCI_Elo", "1400"))
+        # A fixed seed: the twelve choices are the same at every run.
+        engine = new_engine(("UCI_LimitStrength", "true"), ("UCI_Elo", "1400"), ("Vesk Strength Seed", "1"))
         openings = {answer(search(engine, POSITIONS[0], "go depth 30")) for _ in range(12)}
         self.assertGreater(len(openings), 1)
         for _ in range(5):
