@@ -9,11 +9,10 @@
 #include "driver/report.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "driver/info_line.h"
 #include "driver/uci.h"
 #include "driver/wdl.h"
 #include "eval/score.h"
@@ -54,87 +53,6 @@ struct PrintedLines {
 };
 
 PrintedLines printed;
-
-// What an info line that carries the node count holds besides the search's counters:
-// the parts a line of its kind has, the others left unset. The counters themselves (time,
-// nodes, nps, tablebase hits, processor load) are read by send_info when it prints, so
-// that every line shows the same figures in the same places and a new one is added once.
-struct InfoLine {
-    enum class Nps { None, Always, WhenTimed };   // WhenTimed: only with a time above 0
-    int multipv = 0;              // 0: no "multipv" part
-    bool has_depth = false;       // "depth .. seldepth .."
-    int depth = 0;
-    int seldepth = 0;
-    bool has_score = false;       // "score cp .." or "score mate ..", then the bound word
-    int score = 0;
-    const char* bound = "";
-    Nps nps = Nps::None;
-    bool has_hashfull = false;
-    bool has_cpuload = false;
-    const char* pv = nullptr;     // nullptr: no "pv" part
-};
-
-constexpr int InfoTextSize = PvTextSize + 256;   // a full line of moves and every field
-
-// An info line's text, written field by field; a text that does not fit is cut.
-class InfoText {
-public:
-    void add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        if (length_ >= InfoTextSize - 1) return;
-        va_list arguments;
-        va_start(arguments, format);
-        const int written = std::vsnprintf(text_ + length_, static_cast<std::size_t>(InfoTextSize - length_),
-                                           format, arguments);
-        va_end(arguments);
-        if (written > 0) length_ = std::min(length_ + written, InfoTextSize - 1);
-    }
-    const char* text() const { return text_; }
-
-private:
-    char text_[InfoTextSize] = "info";
-    int length_ = 4;
-};
-
-// Nodes per second of all threads together, over the main thread's time.
-double total_nps(std::int64_t nodes, double time) { return time > 0.0 ? static_cast<double>(nodes) / time : 0.0; }
-
-// A root the tables call drawn: its lines show the draw score (unless the search found
-// a mate or a tablebase result), which the model would read as a likely draw only.
-bool root_is_tablebase_draw() { return search_limits.tablebases.root == TablebaseOutcome::Draw; }
-
-// " wdl W D L" of a score of the root position, after its score and bound.
-void add_wdl(InfoText& text, int score) {
-    const Wdl wdl = wdl_of_score(score, wdl_material(root_board), root_is_tablebase_draw());
-    text.add(" wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
-}
-
-// Sends one info line. Time is the main thread's; nodes and tablebase hits are those of
-// all threads at this moment, so that they never fall from one line to the next. The hits
-// are shown only in a search that probes the tablebases. The rate and the table's fill
-// follow the nodes, where interfaces look for them beside the counts.
-void send_info(const InfoLine& line) {
-    const ThreadStats& stats = search_threads[0].state.stats;
-    InfoText text;
-    if (line.multipv > 0) text.add(" multipv %d", line.multipv);
-    if (line.has_depth) text.add(" depth %d seldepth %d", line.depth, line.seldepth);
-    if (line.has_score) {
-        const int mate = score_to_mate(line.score);
-        text.add(mate != 0 ? " score mate %d%s" : " score cp %d%s", mate != 0 ? mate : line.score, line.bound);
-        if (printed.show_wdl) add_wdl(text, line.score);
-    }
-    const std::int64_t nodes = total_nodes();
-    const double time_ms = stats.time * 1000.0;
-    text.add(" time %.0f nodes %lld", time_ms, static_cast<long long>(nodes));
-    // The rounding of the time printed: a line that shows "time 0" shows no rate.
-    const bool timed = std::nearbyint(time_ms) > 0.0;
-    if (line.nps == InfoLine::Nps::Always || (line.nps == InfoLine::Nps::WhenTimed && timed))
-        text.add(" nps %.0f", total_nps(nodes, stats.time));
-    if (line.has_hashfull) text.add(" hashfull %.0f", tt_hashfull());
-    if (search_limits.tablebases.active) text.add(" tbhits %lld", static_cast<long long>(total_tb_hits()));
-    if (line.has_cpuload) text.add(" cpuload %.0f", stats.cpu_usage * 1000.0);
-    if (line.pv != nullptr) text.add(" pv %s", line.pv);
-    send_line("%s", text.text());
-}
 
 // The first move of a root line, NoMove for an empty one.
 Move first_move(const RootLine& root_line) {
@@ -211,6 +129,7 @@ void send_pv_line(int multipv, int depth, int seldepth, int score, const char* b
     line.nps = InfoLine::Nps::WhenTimed;
     line.has_hashfull = true;
     line.pv = pv;
+    line.wdl = printed.show_wdl;
     send_info(line);
     if (multipv == 1) {
         // At most the buffer's room: a longer text is cut, always terminated.
