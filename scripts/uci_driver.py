@@ -164,6 +164,13 @@ class Engine:
             command = [program] + list(args)
         else:
             command = engine_command(args)
+        self._spawn_args = (command, stdin, env, preexec_fn)
+        self._sent = False
+        self._started_again = False
+        self._spawn()
+
+    def _spawn(self):
+        command, stdin, env, preexec_fn = self._spawn_args
         self.process = subprocess.Popen(
             command,
             stdin=subprocess.PIPE if stdin is None else stdin,
@@ -177,6 +184,27 @@ class Engine:
         self._out_reader.start()
         self._err_reader.start()
 
+    def _failed_to_start_under_wine(self):
+        """Wine, with many programs starting at once, now and then fails to start one: it
+        ends at once, having written nothing (or the launcher's report of the failed
+        creation). Such a start may be tried once more, before anything was sent."""
+        if not windows() or self._started_again or self._sent or self._spawn_args[1] is not None:
+            return False
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            return False
+        self._err_reader.join(timeout=2)
+        said = self.stderr_text()
+        return not self.transcript and (said == "" or said.startswith("launcher: CreateProcess() failed"))
+
+    def _start_again(self):
+        self._started_again = True
+        self._lines = queue.Queue()
+        self._stdout_chunks = []
+        self._stderr_chunks = []
+        self._spawn()
+
     # ---- context manager: the process never outlives the test ----
     def __enter__(self):
         return self
@@ -187,20 +215,22 @@ class Engine:
 
     # ---- readers ----
     def _read_stdout(self):
-        for raw in iter(self.process.stdout.readline, b""):
-            self._stdout_chunks.append(raw)
-            self._lines.put(_strip_line_end(raw).decode("utf-8", "replace"))
-        self._lines.put(_EOF)
+        # The stream and the stores of this start (a start made again has its own).
+        stream, chunks, lines = self.process.stdout, self._stdout_chunks, self._lines
+        for raw in iter(stream.readline, b""):
+            chunks.append(raw)
+            lines.put(_strip_line_end(raw).decode("utf-8", "replace"))
+        lines.put(_EOF)
 
     def _read_stderr(self):
         # Each chunk as it arrives (a buffered read of 4096 would wait for all of them):
         # the end of the stream may come late, after the program's exit, when a process
         # it started still holds the stream (the first program under wine in a prefix
         # starts wine's services, which keep it until they end a few seconds later).
-        descriptor = self.process.stderr.fileno()
+        descriptor, chunks = self.process.stderr.fileno(), self._stderr_chunks
         try:
             for chunk in iter(lambda: os.read(descriptor, 4096), b""):
-                self._stderr_chunks.append(chunk)
+                chunks.append(chunk)
         except (OSError, ValueError):
             pass   # closed by kill() on the way out of a test
 
@@ -211,11 +241,13 @@ class Engine:
     # ---- writing ----
     def send(self, line):
         """Write one command line (a newline is added)."""
+        self._sent = True
         self.process.stdin.write((line + "\n").encode())
         self.process.stdin.flush()
 
     def send_raw(self, data):
         """Write bytes or text exactly as given (no newline added)."""
+        self._sent = True
         if isinstance(data, str):
             data = data.encode()
         self.process.stdin.write(data)
@@ -272,7 +304,14 @@ class Engine:
 
     def skip_banner(self):
         """Read the credits banner (six lines and an empty one); return its lines."""
-        lines = [self.read_line() for _ in range(BANNER_LINES)]
+        try:
+            first = self.read_line()
+        except EngineError:
+            if not self._failed_to_start_under_wine():
+                raise
+            self._start_again()
+            first = self.read_line()
+        lines = [first] + [self.read_line() for _ in range(BANNER_LINES - 1)]
         if lines[-1] != "":
             raise EngineError(f"banner does not end with an empty line: {lines!r}")
         return lines

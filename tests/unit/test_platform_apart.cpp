@@ -14,7 +14,9 @@
 #include <thread>
 #include <chrono>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -79,7 +81,13 @@ TEST(RunApart, TheChildsEndAndWordsReachTheCaller) {
 
 TEST(PrivateFolder, OnlyThisUsersAndNeverOneThatWasThere) {
     namespace fs = std::filesystem;
-    const fs::path base = fs::temp_directory_path() / "veskar-private-test";
+    // A base of this process's own: two test runs at once must not share one.
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    const fs::path base = fs::temp_directory_path() / ("veskar-private-test-" + std::to_string(process));
     fs::remove_all(base);
     fs::create_directory(base);
 #ifndef _WIN32

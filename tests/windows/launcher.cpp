@@ -81,11 +81,19 @@ int main() {
     startup.hStdInput = pipe_read;
     startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
     startup.hStdError = inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    // Under wine, with many programs starting at once, process creation fails now and
+    // then with an internal error (1359) that a moment later does not recur: the
+    // launcher tries a few times before it gives up.
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        std::fprintf(stderr, "launcher: CreateProcess() failed: %lu\n", GetLastError());
-        return 2;
+    constexpr int StartAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) break;
+        const DWORD error = GetLastError();
+        if (attempt == StartAttempts || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            std::fprintf(stderr, "launcher: CreateProcess() failed: %lu\n", error);
+            return 2;
+        }
+        Sleep(static_cast<DWORD>(100 * attempt));
     }
     CloseHandle(pipe_read);
     CloseHandle(process.hThread);
