@@ -75,10 +75,13 @@ ReportLine report_line_of(const RootLine& root_line, int line_index, int seldept
     return line;
 }
 
+// The slots a report shows: those asked for (the strength limit may search more).
+int shown_slot_count() { return std::min(search_limits.shown_line_count, MaxLines); }
+
 // The lines of the last complete set that the reports show: those asked for (the strength
 // limit may search more to choose among); 0 while no iteration has finished.
 int shown_set_count() {
-    return std::min({last_complete_set().count, search_limits.shown_line_count, MaxLines});
+    return std::min(last_complete_set().count, shown_slot_count());
 }
 
 // Line k of the last complete set, as it was shown.
@@ -159,7 +162,7 @@ bool slots_hold_move(const ReportLine* slots, int count, Move m) {
 // The set has a line for every slot shown, and the lines above take at most as many of
 // its moves as they fill slots, so the slots below are always filled.
 void fill_slots_below(int line_index) {
-    const int count = std::min(search_limits.shown_line_count, MaxLines);
+    const int count = shown_slot_count();
     const int kept = shown_set_count();
     if (kept == 0 || line_index + 1 >= count) return;
     const CompleteSet& set = last_complete_set();
@@ -221,9 +224,6 @@ int shown_seldepth(const PlayedLine& played) {
     }
     return played.seldepth;
 }
-
-// The slots a report shows: those asked for (the strength limit may search more).
-int shown_slot_count() { return std::min(search_limits.shown_line_count, MaxLines); }
 
 // With hidden lines: the shown slots read as they were printed last, bounds included.
 bool shown_slots_as_printed() {

@@ -39,12 +39,21 @@ TEST_F(Chess960, CollectionSliceToDepthThree) {
     }
 }
 
+// A position and its perft counts to depths 1, 2 and 3 (from an independent engine in
+// Chess960 mode).
+struct PerftCase {
+    const char* fen;
+    std::uint64_t nodes[3];
+};
+
+void expect_counts(Board& board, const PerftCase& c) {
+    for (int depth = 1; depth <= 3; ++depth) {
+        EXPECT_EQ(perft(board, depth), c.nodes[depth - 1]) << "depth " << depth;
+    }
+}
+
 TEST_F(Chess960, CastlingCornersAgreeWithOracle) {
-    struct Case {
-        const char* fen;
-        std::uint64_t nodes[3];   // depths 1, 2, 3
-    };
-    const Case cases[] = {
+    const PerftCase cases[] = {
         // The king stays on g1 for the short castling, crosses f1..c1 for the long one.
         {"1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1", {24, 576, 13518}},
         // The rook stays on f1 (short) or d1 (long).
@@ -69,12 +78,9 @@ TEST_F(Chess960, CastlingCornersAgreeWithOracle) {
         {"2r1kr2/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {22, 521, 12044}},
         {"b3k2r/8/8/8/8/8/8/R3K1rB w KQkq - 0 1", {3, 108, 2187}},
     };
-    for (const Case& c : cases) {
+    for (const PerftCase& c : cases) {
         SCOPED_TRACE(c.fen);
-        auto board = board_960(c.fen);
-        for (int depth = 1; depth <= 3; ++depth) {
-            EXPECT_EQ(perft(*board, depth), c.nodes[depth - 1]) << "depth " << depth;
-        }
+        expect_counts(*board_960(c.fen), c);
     }
 }
 
@@ -82,11 +88,7 @@ TEST_F(Chess960, CastlingCornersAgreeWithOracle) {
 // without the option, and its K Q k q name the outermost rook of their wing in any order
 // of the letters (counts from an independent engine in Chess960 mode).
 TEST_F(Chess960, MixedFieldsAgreeWithOracle) {
-    struct Case {
-        const char* fen;
-        std::uint64_t nodes[3];   // depths 1, 2, 3
-    };
-    const Case cases[] = {
+    const PerftCase cases[] = {
         // K the rook on g1 beside the king on f1, b the black rook on b8.
         {"1r3k1r/8/8/8/8/8/8/1R3KR1 w Kb - 0 1", {24, 468, 11328}},
         {"1r3k1r/8/8/8/8/8/8/1R3KR1 w bK - 0 1", {24, 468, 11328}},
@@ -98,14 +100,12 @@ TEST_F(Chess960, MixedFieldsAgreeWithOracle) {
         {"rr2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1RR1K2R w KCkb - 0 1", {24, 576, 13542}},
         {"2r1kr1r/8/8/8/8/8/8/R1R1K1R1 w QGfk - 0 1", {29, 796, 24147}},
     };
-    for (const Case& c : cases) {
+    for (const PerftCase& c : cases) {
         for (const bool option : {false, true}) {
             SCOPED_TRACE(std::string(c.fen) + (option ? " (Chess960)" : ""));
             auto board = board_960(c.fen, option);
             EXPECT_TRUE(board->chess960);
-            for (int depth = 1; depth <= 3; ++depth) {
-                EXPECT_EQ(perft(*board, depth), c.nodes[depth - 1]) << "depth " << depth;
-            }
+            expect_counts(*board, c);
         }
     }
 }
